@@ -1,0 +1,35 @@
+# The two everyday commands: `make demo` and `make test`.
+BUILD ?= build
+CXX ?= g++
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+DEMO_BOARD := $(CURDIR)/examples/demo-board/
+PROGRAMS := confdump maildump filedump evntdump
+
+.PHONY: all build demo test clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Runs every program built so far on the bundled demo board, in a fresh
+# build/demo folder. Each runs in a session of its own, with its console and
+# display output kept in files, so that it does not clear this terminal.
+demo: build
+	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
+	@cd $(BUILD)/demo && for p in $(PROGRAMS); do \
+	  if [ -x ../bin/$$p ]; then \
+	    QUICKBBS=$(DEMO_BOARD) setsid -w ../bin/$$p >$$p.console 2>$$p.display; \
+	    echo "$$p exited with status $$?"; \
+	  fi; \
+	done
+	@echo "Reports written in $(BUILD)/demo:"; cd $(BUILD)/demo && ls -1 *.OUT
+	@echo "View one on a UTF-8 terminal with: iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,34 @@
+// The building blocks of the programs' banners, each one line of text
+// (without its line end), and the screen banner they share.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qbbs {
+
+class TextStream;
+
+inline constexpr std::string_view ProgramVersion = "1.00";
+inline constexpr std::string_view CopyrightNotice = "Copyright (C) 2026 The Config Dump Tools Authors";
+
+std::string SolidRow();
+std::string ShadedRow();
+std::string TitleLine(std::size_t indent, std::string_view title);
+std::string CopyrightLine(std::size_t indent = 10);
+std::string RuleLine(std::size_t indent = 9);
+std::string VersionLine();
+
+// How the screen banner of a program differs from the others'.
+struct ScreenBannerLayout {
+  std::string_view title;
+  std::size_t titleIndent;
+  std::size_t emptyLinesBeforeTitle;
+};
+
+// The screen banner: an empty line, the solid and shaded rows, the title,
+// copyright, rule and version lines, the rows again and two empty lines.
+void WriteScreenBanner(TextStream& console, const ScreenBannerLayout& layout);
+
+}  // namespace qbbs

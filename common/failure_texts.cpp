@@ -1,0 +1,45 @@
+#include "frame.h"
+
+namespace qbbs {
+
+const FailureTexts ConfdumpTexts{
+    " not found in current directory or QUICKBBS environment path!",
+    "   * Aborting program",
+    MessageStream::Console,
+    MessageStream::Console,
+    "Error reading file - ",
+    MessageStream::Screen,
+    MessageStream::Console,
+};
+
+const FailureTexts MaildumpTexts{
+    "        not found in current directory or QUICKBBS environment path!",
+    "           * Aborting program",
+    MessageStream::Console,
+    MessageStream::Console,
+    "               Error reading file - ",
+    MessageStream::Console,
+    MessageStream::Console,
+};
+
+const FailureTexts FiledumpTexts{
+    " not found in current directory or QUICKBBS environment path!",
+    "   * Aborting program",
+    MessageStream::Console,
+    MessageStream::Console,
+    "Error reading file - ",
+    MessageStream::Console,
+    MessageStream::Console,
+};
+
+const FailureTexts EvntdumpTexts{
+    "   not found in current directory or QUICKBBS environment path!",
+    "      * Aborting program",
+    MessageStream::Screen,
+    MessageStream::Screen,
+    "        Error reading file - ",
+    MessageStream::Screen,
+    MessageStream::Screen,
+};
+
+}  // namespace qbbs

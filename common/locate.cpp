@@ -1,0 +1,30 @@
+#include "locate.h"
+
+#include "platform.h"
+
+namespace qbbs {
+
+bool FileExists(const std::string& name) {
+  int fd = platform::OpenConfigFile(name);
+  if (fd < 0) return false;
+  platform::CloseFile(fd);
+  return true;
+}
+
+std::string QuickbbsDirectory(std::string_view value) {
+  std::string directory(value);
+  if (directory.empty() || directory.back() != platform::DirectorySeparator) {
+    directory.push_back(platform::DirectorySeparator);
+  }
+  return directory;
+}
+
+std::string FindConfigFile(std::string_view name) {
+  std::string path(name);
+  if (FileExists(path)) return path;
+  path = QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS")).append(name);
+  if (FileExists(path)) return path;
+  return "";
+}
+
+}  // namespace qbbs

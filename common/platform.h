@@ -1,0 +1,72 @@
+// Everything that differs between operating systems: the display, clearing
+// it, opening configuration files, creating the report, the directory
+// separator and the error numbers a failed run ends with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qbbs::platform {
+
+inline constexpr char DirectorySeparator = '/';
+
+// Exit status of a run whose standard output was closed when it started
+// (the DOS "invalid handle" number).
+inline constexpr int ClosedOutputError = 6;
+// Exit status of a write, flush or close that fails.
+inline constexpr int WriteFailedError = 101;
+
+struct StartState {
+  bool outputWasClosed = false;
+};
+
+// Keeps descriptors 0 to 2 occupied (on the null device where they were
+// closed) so that no file the program opens can take one of them, and turns
+// broken pipes and file-size limits into failed writes instead of signals.
+StartState PrepareProcess();
+
+// The descriptor that reaches the display: the controlling terminal, or
+// standard error where there is none. `owned` tells whether to close it.
+struct Display {
+  int fd = 2;
+  bool owned = false;
+};
+Display OpenDisplay();
+
+bool IsTerminal(int fd);
+
+// Bytes that clear a terminal and put the cursor at its top left corner.
+inline constexpr std::string_view ClearScreenSequence = "\x1b[H\x1b[2J";
+
+// Opens an existing configuration file for reading and writing, the access
+// the package's files are opened with; nothing is ever written through it.
+// Returns -1 when it cannot be opened.
+int OpenConfigFile(const std::string& path);
+
+// Creates the report file or empties an existing one. Returns -1 and leaves
+// the reason in errno when that fails.
+int CreateReportFile(const std::string& name);
+
+// The run-time error number for a stream that could not be created, in the
+// DOS numbering that batch files test.
+int CreateErrorNumber(int systemError);
+
+// Reads exactly out.size() bytes at offset; false when the file ends first
+// or the read fails.
+bool ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
+
+// Writes all of data; false (errno set) when any part cannot be written.
+bool WriteAll(int fd, std::string_view data);
+
+bool CloseFile(int fd);
+
+// The text of a system error number, for run-time error messages.
+std::string ErrorText(int systemError);
+
+// The value of an environment variable; empty when unset.
+std::string EnvironmentValue(const char* name);
+
+}  // namespace qbbs::platform

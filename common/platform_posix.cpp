@@ -1,0 +1,97 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qbbs::platform {
+
+StartState PrepareProcess() {
+  StartState state;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) state.outputWasClosed = true;
+    // open() takes the lowest free descriptor, which is this one.
+    int held = open("/dev/null", O_RDWR);
+    if (held != -1 && held != fd) close(held);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  return state;
+}
+
+Display OpenDisplay() {
+  int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd == -1) return Display{2, false};
+  return Display{fd, true};
+}
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+int OpenConfigFile(const std::string& path) {
+  if (path.empty()) return -1;
+  return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+int CreateReportFile(const std::string& name) {
+  return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int CreateErrorNumber(int systemError) {
+  switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return 5;
+    default:
+      return WriteFailedError;
+  }
+}
+
+bool ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t got = pread(fd, out.data() + done, out.size() - done,
+                        static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t put = write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    if (put == 0) {
+      errno = EIO;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
+
+std::string ErrorText(int systemError) { return std::strerror(systemError); }
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace qbbs::platform

@@ -1,0 +1,46 @@
+#include "event_table.h"
+
+#include <array>
+
+#include "record_source.h"
+#include "renderers.h"
+#include "text_stream.h"
+
+namespace qbbs {
+
+std::string EventStatusText(std::uint8_t status) {
+  static constexpr std::string_view Texts[] = {"Deleted ", "Enabled ", "Disabled"};
+  return CodeText(Texts, status, 8);
+}
+
+std::string DaysText(std::uint8_t days) {
+  std::string text = "DDDDDDD";
+  for (int bit = 6; bit >= 0; --bit) text[bit] = (days & (1u << bit)) ? 'Y' : 'N';
+  return text;
+}
+
+std::string EventRow(int eventNumber, const EventRecord& event) {
+  std::string row = RightJustified(eventNumber, 6);
+  row += RightJustified(EventStatusText(event.status), 14);
+  row += RightJustified(event.time, 5);
+  row += RightJustified(YesNoText(event.forced), 10);
+  row += RightJustified(event.errorLevel, 11);
+  row += RightJustified(DaysText(event.days), 19);
+  return row;
+}
+
+bool WriteEventTable(TextStream& report, RecordSource& events) {
+  report.EndLine();
+  report.Line(std::string(21, ' ') + "System Event Configuration");
+  report.EndLine();
+  report.Line("  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ");
+  report.Line(" " + std::string(72, '-'));
+  std::array<std::uint8_t, EventRecordSize> buffer{};
+  for (int eventNumber = 1; eventNumber <= MaxEvents; ++eventNumber) {
+    if (!events.Read(static_cast<std::uint32_t>(eventNumber - 1), buffer)) return false;
+    report.Line(EventRow(eventNumber, DecodeEventRecord(buffer)));
+  }
+  return true;
+}
+
+}  // namespace qbbs

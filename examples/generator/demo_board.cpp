@@ -1,0 +1,12 @@
+#include "demo_board.h"
+
+namespace qbbs::build {
+
+std::vector<BoardFile> DemoBoardFiles() {
+  return {
+      {"QUICKCFG.DAT", DemoConfigFile()},
+      {"EVENTCFG.DAT", DemoEventFile()},
+  };
+}
+
+}  // namespace qbbs::build

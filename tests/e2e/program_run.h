@@ -1,0 +1,78 @@
+// Runs a real program binary the way a user does, in a folder of its own,
+// and captures everything it shows: standard output, standard error, what
+// reached the display (a pseudo-terminal that is its controlling terminal)
+// and its exit status.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qbbs::test {
+
+enum class Output {
+  Terminal,  // the pseudo-terminal, so the display shows it too
+  File,      // a file of its own, captured as RunResult::output
+  DevFull,   // /dev/full: every write fails with "no space left"
+  Closed,    // the descriptor is closed when the program starts
+};
+
+struct RunOptions {
+  std::filesystem::path workDir;         // the program's current directory
+  std::optional<std::string> quickbbs;   // QUICKBBS, unset when empty
+  Output output = Output::File;
+  bool withTerminal = true;  // a controlling terminal; without one the display is standard error
+  bool stderrClosed = false;
+  bool stdinClosed = false;
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+};
+
+struct RunResult {
+  int status = -1;       // the exit status; -1 when it did not exit normally
+  int signal = 0;        // the signal that ended it, if any
+  std::string output;    // standard output (Output::File)
+  std::string errors;    // standard error
+  std::string display;   // what the controlling terminal received
+};
+
+// The path of a program built into build/bin.
+std::filesystem::path ProgramPath(const std::string& program);
+
+RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// A whole file's bytes; empty when it does not exist.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Bytes, size and modification time of every file below a folder, to show
+// that a run left its input files untouched.
+struct FileState {
+  std::string bytes;
+  long long modifiedNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+using FolderState = std::map<std::string, FileState>;
+FolderState TakeFolderState(const std::filesystem::path& folder);
+
+// A fresh temporary folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool RunningAsRoot();
+
+// Text helpers for expected outputs: every line ends with CR LF.
+std::string Lines(const std::vector<std::string>& lines);
+std::string Spaces(std::size_t count);
+
+}  // namespace qbbs::test

@@ -1,0 +1,37 @@
+#include "program_test.h"
+
+namespace qbbs::test {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The inputs of a run: everything but the reports it writes.
+FolderState InputState(const fs::path& folder) {
+  FolderState state = TakeFolderState(folder);
+  std::erase_if(state, [](const auto& entry) { return fs::path(entry.first).extension() == ".OUT"; });
+  return state;
+}
+
+}  // namespace
+
+ProgramTest::ProgramTest() : work_(root_.Path() / "work"), board_(root_.Path() / "board") {
+  fs::create_directories(work_);
+  fs::create_directories(board_);
+}
+
+void ProgramTest::Put(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+RunResult ProgramTest::Run(const std::string& program, RunOptions options) {
+  if (options.workDir.empty()) options.workDir = work_;
+  FolderState workBefore = InputState(work_);
+  FolderState boardBefore = InputState(board_);
+  RunResult result = RunProgram(program, options);
+  EXPECT_EQ(InputState(work_), workBefore) << "the run changed a file in the current directory";
+  EXPECT_EQ(InputState(board_), boardBefore) << "the run changed a file in the QUICKBBS directory";
+  EXPECT_EQ(result.signal, 0) << "the program was ended by a signal";
+  return result;
+}
+
+}  // namespace qbbs::test

@@ -1,0 +1,36 @@
+// A test fixture with two folders: `Work()`, the program's current
+// directory, and `Board()`, a board folder to point QUICKBBS at. Every run
+// checks that it left the configuration files in both untouched.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace qbbs::test {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+
+  const std::filesystem::path& Work() const { return work_; }
+  const std::filesystem::path& Board() const { return board_; }
+
+  static void Put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+  std::string Report(const std::string& name) const { return ReadBytes(work_ / name); }
+
+  // Runs `program` in Work() (unless the options name another folder) and
+  // fails the test when any input file changed.
+  RunResult Run(const std::string& program, RunOptions options = {});
+
+ private:
+  TempFolder root_;
+  std::filesystem::path work_;
+  std::filesystem::path board_;
+};
+
+}  // namespace qbbs::test

@@ -1,0 +1,63 @@
+#include "record_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qbbs {
+namespace {
+
+struct Sample {
+  std::int16_t signedWord = 0;
+  std::uint16_t unsignedWord = 0;
+  std::int32_t longWord = 0;
+  CountedString<3> text;
+  SecurityBlock security;
+  std::array<std::int16_t, 2> pair{};
+};
+
+template <class Visitor>
+constexpr void Layout(Visitor& v, Sample& s) {
+  v.Field(s.signedWord);
+  v.Field(s.unsignedWord);
+  v.Field(s.longWord);
+  v.Skip(1);
+  v.Field(s.text);
+  v.Field(s.security);
+  v.Field(s.pair);
+}
+static_assert(LayoutSize<Sample>() == 2 + 2 + 4 + 1 + 4 + 6 + 4);
+
+TEST(DecodeRecord, ReadsLittleEndianFieldsWithTheirSignedness) {
+  std::vector<std::uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0xEE,
+                                     2,    'a',  'b',  'c',  0x64, 0x00, 3,    0,    0,
+                                     0x80, 0x34, 0x12, 0xFE, 0xFF};
+  Sample s = DecodeRecord<Sample>(bytes);
+  EXPECT_EQ(s.signedWord, -1);
+  EXPECT_EQ(s.unsignedWord, 65535);
+  EXPECT_EQ(s.longWord, INT32_MIN);
+  EXPECT_EQ(s.text.Text(), "ab");
+  EXPECT_EQ(s.security.level, 100);
+  EXPECT_EQ(s.security.flagsA, 3);
+  EXPECT_EQ(s.security.flagsD, 0x80);
+  EXPECT_EQ(s.pair[0], 0x1234);
+  EXPECT_EQ(s.pair[1], -2);
+}
+
+TEST(DecodeRecord, CutsALengthByteAboveTheCapacity) {
+  std::vector<std::uint8_t> bytes(23, 0);
+  bytes[9] = 200;  // damaged length byte
+  bytes[10] = 'x';
+  bytes[11] = 'y';
+  bytes[12] = 'z';
+  bytes[13] = 'W';  // first byte of the next field
+  EXPECT_EQ(DecodeRecord<Sample>(bytes).text.Text(), "xyz");
+}
+
+TEST(DecodeRecord, RefusesTooFewBytes) {
+  std::vector<std::uint8_t> bytes(22, 0);
+  EXPECT_THROW(DecodeRecord<Sample>(bytes), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace qbbs

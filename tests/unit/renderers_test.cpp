@@ -1,0 +1,58 @@
+#include "renderers.h"
+
+#include <gtest/gtest.h>
+
+namespace qbbs {
+namespace {
+
+struct ByteCase {
+  unsigned value;
+  const char* text;
+};
+
+TEST(YesNoText, ShowsBooleanBytesInThreeColumns) {
+  for (const ByteCase& c : std::initializer_list<ByteCase>{{0, "No "}, {1, "Yes"}, {2, "2  "}, {17, "17 "}, {255, "255"}}) {
+    EXPECT_EQ(YesNoText(static_cast<std::uint8_t>(c.value)), c.text) << c.value;
+  }
+}
+
+TEST(FlagBitsText, ShowsFlagOneFirst) {
+  for (const ByteCase& c : std::initializer_list<ByteCase>{
+           {0, "--------"}, {1, "X-------"}, {5, "X-X-----"}, {128, "-------X"}, {255, "XXXXXXXX"}, {0x5A, "-X-XX-X-"}}) {
+    EXPECT_EQ(FlagBitsText(static_cast<std::uint8_t>(c.value)), c.text) << c.value;
+  }
+}
+
+TEST(ColourName, NamesTheSixteenTextColours) {
+  const char* names[] = {"Black ",     "Blue",        "Green",      "Cyan",      "Red",       "Magenta",
+                         "Brown",      "Light grey",  "Dark grey",  "Light blue", "Light green", "Light cyan",
+                         "Light red",  "Light magenta", "Yellow",   "White"};
+  for (long colour = 0; colour < 16; ++colour) EXPECT_EQ(ColourName(colour), names[colour]) << colour;
+}
+
+TEST(ColourName, ShowsOtherNumbersAsTheNumber) {
+  EXPECT_EQ(ColourName(16), "16");
+  EXPECT_EQ(ColourName(255), "255");
+  EXPECT_EQ(ColourName(-1), "-1");
+  EXPECT_EQ(ColourName(32767), "32767");
+}
+
+TEST(UpperCased, ChangesOnlyAToZ) {
+  EXPECT_EQ(UpperCased("c:\\qbbs\\msgcfg.dat"), "C:\\QBBS\\MSGCFG.DAT");
+  EXPECT_EQ(UpperCased("/home/ada/bbs-1/eventcfg.dat"), "/HOME/ADA/BBS-1/EVENTCFG.DAT");
+  // Code page 437 letters such as 0x84 (a umlaut) keep their bytes.
+  EXPECT_EQ(UpperCased("\x84z{`@["), "\x84Z{`@[");
+  EXPECT_EQ(UpperCased(""), "");
+}
+
+TEST(Justified, PadsToTheWidthAndNeverCuts) {
+  EXPECT_EQ(RightJustified(7, 3), "  7");
+  EXPECT_EQ(RightJustified(-1, 5), "   -1");
+  EXPECT_EQ(RightJustified(123456, 5), "123456");
+  EXPECT_EQ(RightJustified("Yes", 10), "       Yes");
+  EXPECT_EQ(LeftJustified("2", 3), "2  ");
+  EXPECT_EQ(LeftJustified("1000", 3), "1000");
+}
+
+}  // namespace
+}  // namespace qbbs
