@@ -20,8 +20,8 @@ enum class Output {
 };
 
 struct RunOptions {
-  std::filesystem::path workDir;         // the program's current directory
-  std::optional<std::string> quickbbs;   // QUICKBBS, unset when empty
+  std::filesystem::path workDir{};       // the program's current directory
+  std::optional<std::string> quickbbs{}; // QUICKBBS, unset when empty
   Output output = Output::File;
   bool withTerminal = true;  // a controlling terminal; without one the display is standard error
   bool stderrClosed = false;
