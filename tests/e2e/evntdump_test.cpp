@@ -1,28 +1,215 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "event_file.h"
+#include "expected_banner.h"
 #include "program_test.h"
 
 namespace qbbs::test {
 namespace {
 
+namespace fs = std::filesystem;
 using build::EventFields;
 
-class EvntdumpTest : public ProgramTest {};
+const std::string ProgramTitle = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
+const std::string ReportName = "275VORAR.OUT";
+const std::string Bell = "\a";
 
-TEST_F(EvntdumpTest, Smoke) {
-  Put(Work() / "QUICKCFG.DAT", std::vector<std::uint8_t>(2084));
-  Put(Work() / "EVENTCFG.DAT", build::EventFileBytes(std::vector<EventFields>(30)));
-  RunResult r = Run("evntdump", {.output = Output::Terminal});
-  EXPECT_EQ(r.status, 0);
-  std::cerr << r.display.size() << " [" << r.errors << "]\n";
-  RunResult f = Run("evntdump", {.output = Output::File});
-  EXPECT_EQ(f.status, 0);
-  std::cerr << f.display.size() << " " << f.output.size() << " [" << f.errors << "]\n";
-  RunResult n = Run("evntdump", {.output = Output::File, .withTerminal = false});
-  std::cerr << n.display.size() << " " << n.output.size() << " [" << n.errors.size() << "]\n";
-  RunResult c = Run("evntdump", {.output = Output::Closed});
-  std::cerr << c.status << " " << c.display.size() << " [" << c.errors << "]\n";
+const std::vector<std::string> ReportHead = {
+    "",
+    Title(12, ProgramTitle),
+    "",
+    Copyright(8),
+    Rule(7),
+    "",
+    "",
+    Spaces(21) + "System Event Configuration",
+    "",
+    "  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ",
+    " " + std::string(72, '-'),
+};
+
+// The row of an event slot that holds nothing but zeros: the event number
+// right-justified in six columns, then the zero fields.
+std::string EmptyRow(int number) {
+  std::string digits = std::to_string(number);
+  return Spaces(6 - digits.size()) + digits + "      Deleted     0       No           0            NNNNNNN";
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class EvntdumpTest : public ProgramTest {
+ protected:
+  void PutBoard(const fs::path& folder, const build::Bytes& events) {
+    Put(folder / "QUICKCFG.DAT", build::Bytes(2084));
+    Put(folder / "EVENTCFG.DAT", events);
+  }
+  static build::Bytes EmptySchedule(std::size_t size) {
+    build::Bytes bytes = build::EventFileBytes(std::vector<EventFields>(30));
+    bytes.resize(size);
+    return bytes;
+  }
+  static std::string ReadErrorLines(const std::string& path) {
+    return Lines({"", Bell + "        Error reading file - " + path, ""});
+  }
+  static std::string NotFoundLines(const std::string& name) {
+    return Lines({"", name + "   not found in current directory or QUICKBBS environment path!",
+                  Bell + "      * Aborting program"});
+  }
+};
+
+std::string RowsOfEmptySlots(int from, int to) {
+  std::string rows;
+  for (int n = from; n <= to; ++n) rows += EmptyRow(n) + "\r\n";
+  return rows;
+}
+
+TEST_F(EvntdumpTest, WritesTheWholeReportOfAThirtyEventFile) {
+  std::vector<EventFields> events(30);
+  events[2] = {.status = 1, .time = 45, .errorLevel = 50, .days = 62, .forced = 0, .filler = 0x5A};
+  events[29] = {.status = 0, .time = 0, .errorLevel = 0, .days = 65, .forced = 1};
+  PutBoard(Work(), build::EventFileBytes(events));
+
+  RunResult run = Run("evntdump");
+
+  std::vector<std::string> rows;
+  for (int n = 1; n <= 30; ++n) rows.push_back(EmptyRow(n));
+  rows[2] = "     3      Enabled    45       No          50            NYYYYYN";
+  rows[29] = "    30      Deleted     0       Yes          0            YNNNNNY";
+  rows.push_back("");
+  const std::string report = Lines(Concat(ReportHead, rows));
+  EXPECT_EQ(Report(ReportName), report);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 42);
+  EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+  // With standard output redirected, the display is cleared and gets the
+  // one empty line below the banner.
+  EXPECT_EQ(run.display, ClearScreen + "\r\n");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(EvntdumpTest, TheDisplayShowsTheBannerThenOneEmptyLine) {
+  PutBoard(Work(), EmptySchedule(570));
+  RunResult run = Run("evntdump", {.output = Output::Terminal});
+  EXPECT_EQ(run.display, ClearScreen + Lines(ScreenBanner(ProgramTitle, 14, 3)) + "\r\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(EvntdumpTest, WithoutATerminalTheDisplayLinesGoToStandardError) {
+  PutBoard(Work(), EmptySchedule(570));
+  RunResult run = Run("evntdump", {.withTerminal = false});
+  EXPECT_EQ(run.errors, "\r\n");  // no clear-screen codes where no terminal is
+  EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(EvntdumpTest, ShortOrLongFilesEndAtTheFirstMissingRecord) {
+  struct Case {
+    std::size_t size;
+    int completeRows;
+    bool readError;
+  };
+  for (const Case& c : {Case{551, 29, true}, Case{560, 29, true}, Case{0, 0, true}, Case{18, 0, true},
+                        Case{600, 30, false}}) {
+    SCOPED_TRACE(c.size);
+    PutBoard(Work(), EmptySchedule(c.size));
+    if (c.size > 570) {
+      build::Bytes bytes = EmptySchedule(570);
+      bytes.resize(c.size, 0x01);  // a 31st record and more: never shown
+      Put(Work() / "EVENTCFG.DAT", bytes);
+    }
+    RunResult run = Run("evntdump");
+    std::string expected = Lines(ReportHead) + RowsOfEmptySlots(1, c.completeRows);
+    if (!c.readError) expected += "\r\n";
+    EXPECT_EQ(Report(ReportName), expected);
+    EXPECT_EQ(run.display, ClearScreen + (c.readError ? "\r\n" + ReadErrorLines("EVENTCFG.DAT") : "\r\n"));
+    EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+    EXPECT_EQ(run.status, c.readError ? 1 : 0);
+  }
+}
+
+TEST_F(EvntdumpTest, FindsBothFilesInTheQuickbbsDirectory) {
+  PutBoard(Board(), EmptySchedule(551));
+  const std::string lowerBoard = Board().string() + "/sub.dir";
+  fs::create_directories(lowerBoard);
+  PutBoard(lowerBoard, EmptySchedule(551));
+  for (const std::string& quickbbs : {lowerBoard, lowerBoard + "/"}) {
+    SCOPED_TRACE(quickbbs);
+    RunResult run = Run("evntdump", {.quickbbs = quickbbs});
+    // The read error names the located path in capitals, with no doubled separator.
+    std::string path = lowerBoard + "/EVENTCFG.DAT";
+    for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(run.display, ClearScreen + "\r\n" + ReadErrorLines(path));
+    EXPECT_EQ(Report(ReportName), Lines(ReportHead) + RowsOfEmptySlots(1, 29));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(EvntdumpTest, AMissingFileEndsTheRunWithAnEmptyReport) {
+  struct Case {
+    bool quickcfg;
+    bool eventcfg;
+    std::string named;
+  };
+  for (const Case& c : {Case{false, true, "QUICKCFG.DAT"}, Case{true, false, "EVENTCFG.DAT"},
+                        Case{false, false, "QUICKCFG.DAT"}}) {
+    SCOPED_TRACE(c.named);
+    fs::remove(Work() / "QUICKCFG.DAT");
+    fs::remove(Work() / "EVENTCFG.DAT");
+    if (c.quickcfg) Put(Work() / "QUICKCFG.DAT", build::Bytes(2084));
+    if (c.eventcfg) Put(Work() / "EVENTCFG.DAT", EmptySchedule(570));
+    WriteBytes(Work() / ReportName, "an older report\r\n");
+    RunResult run = Run("evntdump", {.quickbbs = Board().string()});
+    EXPECT_EQ(run.display, ClearScreen + NotFoundLines(c.named));
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(Work() / ReportName));
+    EXPECT_EQ(Report(ReportName), "");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(EvntdumpTest, AReadOnlyScheduleCountsAsNotFound) {
+  PutBoard(Work(), EmptySchedule(570));
+  fs::permissions(Work() / "EVENTCFG.DAT", fs::perms::owner_read | fs::perms::group_read);
+  if (RunningAsRoot()) GTEST_SKIP() << "root can open a read-only file for writing";
+  RunResult run = Run("evntdump", {.quickbbs = Board().string()});
+  EXPECT_EQ(run.display, ClearScreen + NotFoundLines("EVENTCFG.DAT"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(EvntdumpTest, AReportThatCannotBeCreatedEndsWithARuntimeError) {
+  PutBoard(Work(), EmptySchedule(570));
+  fs::create_directory(Work() / ReportName);
+  RunResult run = Run("evntdump");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.errors.rfind("Runtime error 5: ", 0), 0u) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.display, ClearScreen);
+}
+
+TEST_F(EvntdumpTest, AFullDiskEndsWithRuntimeError101) {
+  PutBoard(Work(), EmptySchedule(570));
+  fs::create_symlink("/dev/full", Work() / ReportName);
+  RunResult report = Run("evntdump");
+  EXPECT_EQ(report.status, 101);
+  EXPECT_EQ(report.errors.rfind("Runtime error 101: ", 0), 0u) << report.errors;
+  fs::remove(Work() / ReportName);
+
+  RunResult console = Run("evntdump", {.output = Output::DevFull});
+  EXPECT_EQ(console.status, 101);
+  EXPECT_EQ(console.errors.rfind("Runtime error 101: ", 0), 0u) << console.errors;
+}
+
+TEST_F(EvntdumpTest, AClosedStandardOutputEndsTheRunBeforeTheReport) {
+  PutBoard(Work(), EmptySchedule(570));
+  RunResult run = Run("evntdump", {.output = Output::Closed});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.errors.rfind("Runtime error 6: ", 0), 0u) << run.errors;
+  EXPECT_FALSE(fs::exists(Work() / ReportName));
 }
 
 }  // namespace
