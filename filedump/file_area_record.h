@@ -1,0 +1,46 @@
+// One file area of FILECFG.DAT.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "record_layout.h"
+
+namespace qbbs {
+
+inline constexpr std::size_t FileAreaRecordSize = 234;
+inline constexpr int MaxFileAreas = 200;
+
+struct FileAreaRecord {
+  CountedString<66> areaName;  // empty for an area slot not in use
+  CountedString<66> filePath;
+  CountedString<66> listPath;
+  std::uint8_t allowUploads = 0;
+  std::uint8_t ignoreKFileRatio = 0;
+  std::uint8_t ignoreRatios = 0;
+  SecurityBlock downloadSecurity;
+  SecurityBlock searchSecurity;
+  SecurityBlock templateSecurity;
+};
+
+template <class Visitor>
+constexpr void Layout(Visitor& v, FileAreaRecord& r) {
+  v.Field(r.areaName);
+  v.Field(r.filePath);
+  v.Field(r.listPath);
+  v.Field(r.allowUploads);
+  v.Field(r.ignoreKFileRatio);
+  v.Field(r.ignoreRatios);
+  v.Field(r.downloadSecurity);
+  v.Field(r.searchSecurity);
+  v.Field(r.templateSecurity);
+  v.Skip(12);  // bytes 222 to 233 are not shown
+}
+static_assert(LayoutSize<FileAreaRecord>() == FileAreaRecordSize);
+
+inline FileAreaRecord DecodeFileAreaRecord(std::span<const std::uint8_t> bytes) {
+  return DecodeRecord<FileAreaRecord>(bytes);
+}
+
+}  // namespace qbbs
