@@ -6,6 +6,7 @@ std::vector<BoardFile> DemoBoardFiles() {
   return {
       {"QUICKCFG.DAT", DemoConfigFile()},
       {"EVENTCFG.DAT", DemoEventFile()},
+      {"MSGCFG.DAT", DemoMsgAreaFile()},
   };
 }
 

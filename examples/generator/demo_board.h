@@ -10,6 +10,7 @@ namespace qbbs::build {
 
 Bytes DemoConfigFile();
 Bytes DemoEventFile();
+Bytes DemoMsgAreaFile();
 
 struct BoardFile {
   std::string name;
