@@ -33,11 +33,12 @@ constexpr std::string_view Origin = "Quernby Point BBS * Ostrelak * (2:280/1042)
 // Area n is entry n - 1; the slots between the areas in use stay empty.
 Bytes DemoMsgAreaFile() {
   std::vector<MsgAreaFields> areas(200);
-  areas[0] = {.areaName = "Netmail", .mailType = NetMail, .messageStatus = Private, .akaAddress = 0,
+  areas[0] = {.areaName = "Netmail", .mailType = NetMail, .messageStatus = Private, .aliases = NoAliases,
               .allowDelete = 1, .maxMessages = 500, .daysKeepReceived = 14, .daysKeepOld = 30,
               .security = MemberSecurity};
-  areas[1] = {.areaName = "Local: General chat", .combined = 1, .aliases = MaybeAliases, .allowDelete = 1,
-              .maxMessages = 1000, .daysKeepReceived = 30, .daysKeepOld = 60, .security = EveryoneSecurity};
+  areas[1] = {.areaName = "Local: General chat", .mailType = Standard, .combined = 1, .aliases = MaybeAliases,
+              .allowDelete = 1, .maxMessages = 1000, .daysKeepReceived = 30, .daysKeepOld = 60,
+              .security = EveryoneSecurity};
   areas[2] = {.areaName = "Local: Questions to the sysop", .messageStatus = Private, .allowDelete = 1,
               .maxMessages = 200, .daysKeepReceived = 7, .daysKeepOld = 90, .security = EveryoneSecurity};
   areas[4] = {.areaName = "Local: For sale and wanted", .messageStatus = Public, .combined = 1,
