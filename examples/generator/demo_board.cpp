@@ -7,6 +7,7 @@ std::vector<BoardFile> DemoBoardFiles() {
       {"QUICKCFG.DAT", DemoConfigFile()},
       {"EVENTCFG.DAT", DemoEventFile()},
       {"FILECFG.DAT", DemoFileAreaFile()},
+      {"MSGCFG.DAT", DemoMsgAreaFile()},
   };
 }
 

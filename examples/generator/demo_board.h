@@ -11,6 +11,7 @@ namespace qbbs::build {
 Bytes DemoConfigFile();
 Bytes DemoEventFile();
 Bytes DemoFileAreaFile();
+Bytes DemoMsgAreaFile();
 
 struct BoardFile {
   std::string name;

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "banner.h"
+#include "msg_area_file.h"
+#include "program_test.h"
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using build::MsgAreaFields;
+
+const std::string ClearScreen = "\x1b[H\x1b[2J";
+const std::string LeftOrnament = "\xDB\xB0\xDB\xB0";
+const std::string RightOrnament = "\xB0\xDB\xB0\xDB";
+
+const std::string TitleLine =
+    Spaces(14) + LeftOrnament + "   TABDUMP  -  FILES 2.75 OUTPUT CREATER   " + RightOrnament + "  ";
+const std::string CopyrightLine = Spaces(10) + std::string(CopyrightNotice);
+const std::string RuleLine = Spaces(9) + std::string(59, '-');
+const std::string SolidRow = Spaces(3) + std::string(73, '\xDB');
+const std::string ShadedRow = Spaces(3) + std::string(73, '\xB0');
+const std::string VersionLine = Spaces(24) + LeftOrnament + "   Version 1.00   " + RightOrnament;
+
+const std::string ScreenBanner = Lines({"", SolidRow, ShadedRow, "", "", "", TitleLine, "", "", CopyrightLine,
+                                        RuleLine, "", "", VersionLine, "", "", "", "", SolidRow, ShadedRow, "", ""});
+const std::string ReportHead = Lines({"", TitleLine, "", CopyrightLine, RuleLine, ""});
+const std::string ClosingLines = Lines({"       The Balance of the MSGCFG.DAT is an Array [1..12] of a Byte ", "", "",
+                                        "     Thanks for Using MAILDUMP by Quernby - Ostrelak"});
+
+const std::string NotFoundLines =
+    Lines({"", "MSGCFG.DAT        not found in current directory or QUICKBBS environment path!",
+           "\a           * Aborting program"});
+
+std::string ReadErrorLines(const std::string& pathInCapitals) {
+  return Lines({"", "\a               Error reading file - " + pathInCapitals, ""});
+}
+
+// The block of an area whose fields after the name are all zero.
+std::string NameOnlyBlock(const std::string& heading, const std::string& name) {
+  std::vector<std::string> lines = {"",
+                                    "\x04 Message area " + heading,
+                                    "  Message area name              : " + name,
+                                    "  Type of mail                   : Standard",
+                                    "  Messages status                : Both   ",
+                                    "  Combined                       : No ",
+                                    "  Aliases allowed                : No   ",
+                                    "  AKA address                    : 0",
+                                    "  Origin line : ",
+                                    "  Allow user to delete messages  : No ",
+                                    "  Maximum number of messages     : 0",
+                                    "  Days to keep recieved messages : 0",
+                                    "  Days to keep old messages      : 0"};
+  for (int section = 0; section < 4; ++section) {
+    lines.insert(lines.end(), {"", "   Default New User Security     : 0",
+                               "   Default flags  - A flag       : --------",
+                               "                    B flag       : --------",
+                               "                    C flag       : --------",
+                               "                    D flag       : --------"});
+  }
+  lines.push_back("");
+  return Lines(lines);
+}
+
+// `records` records, those named in `names` (by area number) in use.
+build::Bytes AreaFile(std::size_t records, const std::map<int, std::string>& names) {
+  // An unused slot still holds settings: only its empty name marks it.
+  std::vector<MsgAreaFields> areas(records, {.mailType = 3, .messageStatus = 1, .combined = 1, .aliases = 2,
+                                              .originLine = "An old origin", .maxMessages = 9, .balance = 0xFF});
+  for (const auto& [number, name] : names) areas.at(static_cast<std::size_t>(number - 1)) = {.areaName = name};
+  return build::MsgAreaFileBytes(areas);
+}
+
+build::Bytes Cut(build::Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string Capitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+class MaildumpTest : public ProgramTest {
+ protected:
+  std::string Report() const { return ProgramTest::Report("275ZOZ.OUT"); }
+};
+
+TEST_F(MaildumpTest, ReportsEveryAreaInUseAmongTwoHundredRecords) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {{7, "Seven"}, {8, "Eight"}, {45, "Forty-five"}, {200, "Last"}}));
+  RunResult r = Run("maildump");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  7", "Seven") + NameOnlyBlock("  8", "Eight") +
+                          NameOnlyBlock(" 45", "Forty-five") + NameOnlyBlock("200", "Last") + ClosingLines);
+  EXPECT_EQ(r.output, ScreenBanner);
+  EXPECT_EQ(r.display, ClearScreen + "\r\n\r\n") << "the display gets only its two empty lines";
+  EXPECT_EQ(r.errors, "");
+}
+
+TEST_F(MaildumpTest, IgnoresTheTailOfALongerFile) {
+  build::Bytes bytes = AreaFile(201, {{200, "Last"}, {201, "Beyond"}});
+  bytes.insert(bytes.end(), 60, 'x');
+  Put(Work() / "MSGCFG.DAT", bytes);
+  RunResult r = Run("maildump");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("200", "Last") + ClosingLines);
+}
+
+TEST_F(MaildumpTest, NoAreaInUseGivesTenLines) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {}));
+  RunResult r = Run("maildump");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Report(), Lines({"", TitleLine, "", CopyrightLine, RuleLine, "",
+                             "       The Balance of the MSGCFG.DAT is an Array [1..12] of a Byte ", "", "",
+                             "     Thanks for Using MAILDUMP by Quernby - Ostrelak"}));
+}
+
+TEST_F(MaildumpTest, ShowsTheBannerAndTheEmptyLinesOnATerminal) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
+  RunResult r = Run("maildump", {.output = Output::Terminal});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.display, ClearScreen + "\r\n" + ScreenBanner + "\r\n");
+  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  1", "One") + ClosingLines);
+}
+
+TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) {
+  const std::map<int, std::string> names = {{1, "One"}, {57, "Fifty-seven"}, {58, "Fifty-eight"},
+                                            {199, "One hundred ninety-nine"}, {200, "Last"}};
+  struct Case {
+    const char* what;
+    build::Bytes bytes;
+    std::string blocksBefore;
+  };
+  const Case cases[] = {
+      {"one byte short", Cut(AreaFile(200, names), 200 * 148 - 1),
+       NameOnlyBlock("  1", "One") + NameOnlyBlock(" 57", "Fifty-seven") + NameOnlyBlock(" 58", "Fifty-eight") +
+           NameOnlyBlock("199", "One hundred ninety-nine")},
+      {"57 records", Cut(AreaFile(200, names), 57 * 148),
+       NameOnlyBlock("  1", "One") + NameOnlyBlock(" 57", "Fifty-seven")},
+      {"empty", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Work() / "MSGCFG.DAT");
+    Put(Board() / "MSGCFG.DAT", c.bytes);
+    RunResult r = Run("maildump", {.quickbbs = Board().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Report(), ReportHead + c.blocksBefore);
+    EXPECT_EQ(r.output, ScreenBanner + ReadErrorLines(Capitals((Board() / "MSGCFG.DAT").string())));
+    EXPECT_EQ(r.display, ClearScreen + "\r\n");
+  }
+}
+
+TEST_F(MaildumpTest, ReadErrorNamesAFileInTheCurrentDirectoryByItsName) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(3, {{2, "Two"}}));
+  Put(Board() / "MSGCFG.DAT", AreaFile(200, {}));
+  RunResult r = Run("maildump", {.quickbbs = Board().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  2", "Two"));
+  EXPECT_EQ(r.output, ScreenBanner + ReadErrorLines("MSGCFG.DAT"));
+}
+
+TEST_F(MaildumpTest, NotFoundEndsTheRunWithAnEmptyReport) {
+  for (const std::optional<std::string>& quickbbs : {std::optional<std::string>(), std::optional(Board().string())}) {
+    SCOPED_TRACE(quickbbs.value_or("QUICKBBS unset"));
+    WriteBytes(Work() / "275ZOZ.OUT", "an older report\r\n");
+    RunResult r = Run("maildump", {.quickbbs = quickbbs});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, NotFoundLines);
+    EXPECT_EQ(r.display, ClearScreen + "\r\n");
+    ASSERT_TRUE(fs::exists(Work() / "275ZOZ.OUT"));
+    EXPECT_EQ(fs::file_size(Work() / "275ZOZ.OUT"), 0u);
+  }
+}
+
+TEST_F(MaildumpTest, CreatesTheReportBeforeCheckingTheConsole) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
+  RunResult r = Run("maildump", {.output = Output::Closed});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.errors.rfind("Runtime error 6", 0), 0u) << r.errors;
+  EXPECT_EQ(r.display, ClearScreen) << "the run ends before the display's first empty line";
+  ASSERT_TRUE(fs::exists(Work() / "275ZOZ.OUT"));
+  EXPECT_EQ(fs::file_size(Work() / "275ZOZ.OUT"), 0u);
+}
+
+TEST_F(MaildumpTest, AReportThatCannotBeCreatedEndsTheRunFirst) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
+  fs::create_directory(Work() / "275ZOZ.OUT");
+  RunResult r = Run("maildump");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.errors.rfind("Runtime error 5", 0), 0u) << r.errors;
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.display, ClearScreen);
+}
+
+TEST_F(MaildumpTest, AFullConsoleEndsTheRunWithAWriteError) {
+  Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
+  RunResult r = Run("maildump", {.output = Output::DevFull});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.errors.rfind("Runtime error 101", 0), 0u) << r.errors;
+}
+
+}  // namespace
+}  // namespace qbbs::test
