@@ -2,11 +2,14 @@
 // in memory (tests and fuzzing run the same body code over both).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "record_layout.h"
 
 namespace qbbs {
 
@@ -44,5 +47,18 @@ class MemoryRecords final : public RecordSource {
  private:
   std::span<const std::uint8_t> bytes_;
 };
+
+// Reads records 0 to count - 1 of `source` in order and hands each one,
+// decoded, to `use` together with its number counted from 1. Returns false
+// at the first record that cannot be read; the ones before it were handed on.
+template <class Record, class Use>
+bool ForEachRecord(RecordSource& source, int count, Use&& use) {
+  std::array<std::uint8_t, LayoutSize<Record>()> buffer{};
+  for (int number = 1; number <= count; ++number) {
+    if (!source.Read(static_cast<std::uint32_t>(number - 1), buffer)) return false;
+    use(number, DecodeRecord<Record>(buffer));
+  }
+  return true;
+}
 
 }  // namespace qbbs

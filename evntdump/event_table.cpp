@@ -35,12 +35,9 @@ bool WriteEventTable(TextStream& report, RecordSource& events) {
   report.EndLine();
   report.Line("  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ");
   report.Line(" " + std::string(72, '-'));
-  std::array<std::uint8_t, EventRecordSize> buffer{};
-  for (int eventNumber = 1; eventNumber <= MaxEvents; ++eventNumber) {
-    if (!events.Read(static_cast<std::uint32_t>(eventNumber - 1), buffer)) return false;
-    report.Line(EventRow(eventNumber, DecodeEventRecord(buffer)));
-  }
-  return true;
+  return ForEachRecord<EventRecord>(events, MaxEvents, [&](int eventNumber, const EventRecord& event) {
+    report.Line(EventRow(eventNumber, event));
+  });
 }
 
 }  // namespace qbbs

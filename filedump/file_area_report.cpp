@@ -50,13 +50,9 @@ void WriteFileAreaBlock(TextStream& report, int areaNumber, const FileAreaRecord
 }
 
 bool WriteFileAreas(TextStream& report, RecordSource& areas) {
-  std::array<std::uint8_t, FileAreaRecordSize> buffer{};
-  for (int areaNumber = 1; areaNumber <= MaxFileAreas; ++areaNumber) {
-    if (!areas.Read(static_cast<std::uint32_t>(areaNumber - 1), buffer)) return false;
-    FileAreaRecord area = DecodeFileAreaRecord(buffer);
+  return ForEachRecord<FileAreaRecord>(areas, MaxFileAreas, [&](int areaNumber, const FileAreaRecord& area) {
     if (!area.areaName.Empty()) WriteFileAreaBlock(report, areaNumber, area);
-  }
-  return true;
+  });
 }
 
 }  // namespace qbbs

@@ -65,13 +65,9 @@ void WriteAreaBlock(int areaNumber, const MsgAreaRecord& area, TextStream& repor
 }
 
 bool WriteAllAreas(TextStream& report, RecordSource& areas) {
-  std::array<std::uint8_t, MsgAreaRecordSize> buffer{};
-  for (int areaNumber = 1; areaNumber <= MaxMsgAreas; ++areaNumber) {
-    if (!areas.Read(static_cast<std::uint32_t>(areaNumber - 1), buffer)) return false;
-    MsgAreaRecord area = DecodeMsgAreaRecord(buffer);
+  return ForEachRecord<MsgAreaRecord>(areas, MaxMsgAreas, [&](int areaNumber, const MsgAreaRecord& area) {
     if (!area.areaName.Empty()) WriteAreaBlock(areaNumber, area, report);
-  }
-  return true;
+  });
 }
 
 }  // namespace qbbs

@@ -10,9 +10,7 @@ Bytes EventRecordBytes(const EventFields& event) {
 }
 
 Bytes EventFileBytes(const std::vector<EventFields>& events) {
-  std::vector<Bytes> records;
-  for (const EventFields& event : events) records.push_back(EventRecordBytes(event));
-  return Concatenated(records);
+  return FileOf(events, EventRecordBytes);
 }
 
 }  // namespace qbbs::build

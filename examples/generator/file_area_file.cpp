@@ -21,9 +21,7 @@ Bytes FileAreaRecordBytes(const FileAreaFields& area) {
 }
 
 Bytes FileAreaFileBytes(const std::vector<FileAreaFields>& areas) {
-  std::vector<Bytes> records;
-  for (const FileAreaFields& area : areas) records.push_back(FileAreaRecordBytes(area));
-  return Concatenated(records);
+  return FileOf(areas, FileAreaRecordBytes);
 }
 
 }  // namespace qbbs::build

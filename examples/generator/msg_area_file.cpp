@@ -22,9 +22,7 @@ Bytes MsgAreaRecordBytes(const MsgAreaFields& area) {
 }
 
 Bytes MsgAreaFileBytes(const std::vector<MsgAreaFields>& areas) {
-  std::vector<Bytes> records;
-  for (const MsgAreaFields& area : areas) records.push_back(MsgAreaRecordBytes(area));
-  return Concatenated(records);
+  return FileOf(areas, MsgAreaRecordBytes);
 }
 
 }  // namespace qbbs::build

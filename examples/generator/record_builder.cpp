@@ -59,12 +59,6 @@ RecordBuilder& RecordBuilder::Security(std::size_t offset, std::uint16_t level, 
   return U8(offset + 5, d);
 }
 
-Bytes Concatenated(const std::vector<Bytes>& records) {
-  Bytes all;
-  for (const Bytes& record : records) all.insert(all.end(), record.begin(), record.end());
-  return all;
-}
-
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -36,8 +36,16 @@ class RecordBuilder {
   Bytes bytes_;
 };
 
-// The records one after another, as a file holds them.
-Bytes Concatenated(const std::vector<Bytes>& records);
+// A file of one record per entry, in order, each made by `toRecord`.
+template <class Fields, class ToRecord>
+Bytes FileOf(const std::vector<Fields>& entries, ToRecord toRecord) {
+  Bytes file;
+  for (const Fields& entry : entries) {
+    Bytes record = toRecord(entry);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
