@@ -18,10 +18,10 @@ const std::string Bell = "\a";
 
 const std::vector<std::string> ReportHead = {
     "",
-    Title(12, ProgramTitle),
+    TitleLineText(12, ProgramTitle),
     "",
-    Copyright(8),
-    Rule(7),
+    CopyrightLineText(8),
+    RuleLineText(7),
     "",
     "",
     Spaces(21) + "System Event Configuration",
@@ -84,7 +84,7 @@ TEST_F(EvntdumpTest, WritesTheWholeReportOfAThirtyEventFile) {
   const std::string report = Lines(Concat(ReportHead, rows));
   EXPECT_EQ(Report(ReportName), report);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 42);
-  EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+  EXPECT_EQ(run.output, ScreenBannerText(ProgramTitle, 14, 3));
   // With standard output redirected, the display is cleared and gets the
   // one empty line below the banner.
   EXPECT_EQ(run.display, ClearScreen + "\r\n");
@@ -95,7 +95,7 @@ TEST_F(EvntdumpTest, WritesTheWholeReportOfAThirtyEventFile) {
 TEST_F(EvntdumpTest, TheDisplayShowsTheBannerThenOneEmptyLine) {
   PutBoard(Work(), EmptySchedule(570));
   RunResult run = Run("evntdump", {.output = Output::Terminal});
-  EXPECT_EQ(run.display, ClearScreen + Lines(ScreenBanner(ProgramTitle, 14, 3)) + "\r\n");
+  EXPECT_EQ(run.display, ClearScreen + ScreenBannerText(ProgramTitle, 14, 3) + "\r\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -103,7 +103,7 @@ TEST_F(EvntdumpTest, WithoutATerminalTheDisplayLinesGoToStandardError) {
   PutBoard(Work(), EmptySchedule(570));
   RunResult run = Run("evntdump", {.withTerminal = false});
   EXPECT_EQ(run.errors, "\r\n");  // no clear-screen codes where no terminal is
-  EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+  EXPECT_EQ(run.output, ScreenBannerText(ProgramTitle, 14, 3));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(EvntdumpTest, ShortOrLongFilesEndAtTheFirstMissingRecord) {
     if (!c.readError) expected += "\r\n";
     EXPECT_EQ(Report(ReportName), expected);
     EXPECT_EQ(run.display, ClearScreen + (c.readError ? "\r\n" + ReadErrorLines("EVENTCFG.DAT") : "\r\n"));
-    EXPECT_EQ(run.output, Lines(ScreenBanner(ProgramTitle, 14, 3)));
+    EXPECT_EQ(run.output, ScreenBannerText(ProgramTitle, 14, 3));
     EXPECT_EQ(run.status, c.readError ? 1 : 0);
   }
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "banner.h"
+#include "expected_banner.h"
 #include "file_area_file.h"
 #include "program_test.h"
 
@@ -14,20 +14,11 @@ namespace {
 using build::FileAreaFields;
 
 const std::string Title = "FILEDUMP  -  FILES 2.75 OUTPUT CREATER";
-const std::string LeftOrnament = "\xDB\xB0\xDB\xB0";
-const std::string RightOrnament = "\xB0\xDB\xB0\xDB";
-const std::string TitleText = Spaces(13) + LeftOrnament + Spaces(3) + Title + Spaces(3) + RightOrnament + Spaces(2);
-const std::string CopyrightText = Spaces(10) + std::string(CopyrightNotice);
-const std::string RuleText = Spaces(9) + std::string(59, '-');
-const std::string SolidText = Spaces(3) + std::string(73, '\xDB');
-const std::string ShadedText = Spaces(3) + std::string(73, '\xB0');
-const std::string VersionText = Spaces(24) + LeftOrnament + "   Version 1.00   " + RightOrnament;
+const std::string TitleText = TitleLineText(13, Title);
+const std::string CopyrightText = CopyrightLineText(10);
+const std::string RuleText = RuleLineText(9);
 const std::string ThankYou = "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
-const std::string ClearScreen = "\x1b[H\x1b[2J";
-
-const std::string ScreenBanner = Lines({"", SolidText, ShadedText, "", "", "", TitleText, "", "", CopyrightText,
-                                        RuleText, "", "", VersionText, "", "", "", "", SolidText, ShadedText, "",
-                                        ""});
+const std::string ScreenBanner = ScreenBannerText(Title, 13, 3);
 const std::string ReportHead = Lines({"", TitleText, "", CopyrightText, RuleText, ""});
 const std::string ReportEnd =
     Lines({"   That is all of the files with Names listed in it...!", "", ThankYou});

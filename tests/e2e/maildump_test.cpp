@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "banner.h"
+#include "expected_banner.h"
 #include "msg_area_file.h"
 #include "program_test.h"
 
@@ -15,20 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 using build::MsgAreaFields;
 
-const std::string ClearScreen = "\x1b[H\x1b[2J";
-const std::string LeftOrnament = "\xDB\xB0\xDB\xB0";
-const std::string RightOrnament = "\xB0\xDB\xB0\xDB";
-
-const std::string TitleLine =
-    Spaces(14) + LeftOrnament + "   TABDUMP  -  FILES 2.75 OUTPUT CREATER   " + RightOrnament + "  ";
-const std::string CopyrightLine = Spaces(10) + std::string(CopyrightNotice);
-const std::string RuleLine = Spaces(9) + std::string(59, '-');
-const std::string SolidRow = Spaces(3) + std::string(73, '\xDB');
-const std::string ShadedRow = Spaces(3) + std::string(73, '\xB0');
-const std::string VersionLine = Spaces(24) + LeftOrnament + "   Version 1.00   " + RightOrnament;
-
-const std::string ScreenBanner = Lines({"", SolidRow, ShadedRow, "", "", "", TitleLine, "", "", CopyrightLine,
-                                        RuleLine, "", "", VersionLine, "", "", "", "", SolidRow, ShadedRow, "", ""});
+const std::string ProgramTitle = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
+const std::string TitleLine = TitleLineText(14, ProgramTitle);
+const std::string CopyrightLine = CopyrightLineText(10);
+const std::string RuleLine = RuleLineText(9);
+const std::string ScreenBanner = ScreenBannerText(ProgramTitle, 14, 3);
 const std::string ReportHead = Lines({"", TitleLine, "", CopyrightLine, RuleLine, ""});
 const std::string ClosingLines = Lines({"       The Balance of the MSGCFG.DAT is an Array [1..12] of a Byte ", "", "",
                                         "     Thanks for Using MAILDUMP by Quernby - Ostrelak"});

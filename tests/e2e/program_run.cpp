@@ -200,12 +200,4 @@ TempFolder::~TempFolder() {
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string Spaces(std::size_t count) { return std::string(count, ' '); }
-
 }  // namespace qbbs::test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "report_lines.h"
+
 namespace qbbs::test {
 
 enum class Output {
@@ -70,9 +72,5 @@ class TempFolder {
 };
 
 bool RunningAsRoot();
-
-// Text helpers for expected outputs: every line ends with CR LF.
-std::string Lines(const std::vector<std::string>& lines);
-std::string Spaces(std::size_t count);
 
 }  // namespace qbbs::test

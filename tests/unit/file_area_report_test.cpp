@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report_lines.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,24 +15,10 @@
 namespace qbbs {
 namespace {
 
+using test::Lines;
+using test::SplitLines;
+
 using build::FileAreaFields;
-
-std::string Joined(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 std::string BlockOf(int areaNumber, const build::Bytes& bytes) {
   TextStream report;
@@ -52,7 +40,7 @@ TEST(WriteFileAreaBlock, WritesAllTwentySevenLinesWithEachSecurityFromItsOwnByte
                       .fileTemplate = {.level = 300, .flagsA = 0xFF, .flagsB = 0x00, .flagsC = 0x81, .flagsD = 0x08},
                       .filler = 0xEE};
   EXPECT_EQ(BlockOf(7, build::FileAreaRecordBytes(area)),
-            Joined({"",
+            Lines({"",
                     "- File area   7",
                     "",
                     "  File area name             : Utilities",

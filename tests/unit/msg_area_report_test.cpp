@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report_lines.h"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 
 namespace qbbs {
 namespace {
+
+using test::Lines;
+using test::SplitLines;
 
 using build::MsgAreaFields;
 
@@ -38,23 +43,6 @@ TEST(MsgAreaRenderers, NoMaybeYesTextIsFiveColumnsWide) {
            {0, "No   "}, {1, "Maybe"}, {2, "Yes  "}, {3, "3    "}, {255, "255  "}}) {
     EXPECT_EQ(NoMaybeYesText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
   }
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 std::string Block(int areaNumber, const MsgAreaFields& fields) {
@@ -96,7 +84,7 @@ TEST(WriteAreaBlock, AnAllZeroAreaAfterItsNameGetsTheFullBlock) {
   }
   expected.push_back("");
   ASSERT_EQ(expected.size(), 38u);
-  EXPECT_EQ(Block(12, {.areaName = "Fido"}), Joined(expected));
+  EXPECT_EQ(Block(12, {.areaName = "Fido"}), Lines(expected));
 }
 
 TEST(WriteAreaBlock, ShowsEveryFieldOnItsOwnLine) {
@@ -139,7 +127,7 @@ TEST(WriteAreaBlock, ShowsEveryFieldOnItsOwnLine) {
   expected.push_back("");
   Append(expected, SecuritySection("32768", "X------X", "-X----X-", "--X--X--", "---XX---"));
   expected.push_back("");
-  EXPECT_EQ(Block(200, area), Joined(expected));
+  EXPECT_EQ(Block(200, area), Lines(expected));
 }
 
 TEST(WriteAreaBlock, HeadsTheBlockWithTheAreaNumberInThreeColumns) {
