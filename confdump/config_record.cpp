@@ -1,0 +1,13 @@
+#include "config_record.h"
+
+#include "record_source.h"
+
+namespace qbbs {
+
+std::optional<ConfigRecord> ReadConfigRecord(RecordSource& source) {
+  std::array<std::uint8_t, ConfigRecordSize> bytes{};
+  if (!source.Read(0, bytes)) return std::nullopt;
+  return DecodeRecord<ConfigRecord>(bytes);
+}
+
+}  // namespace qbbs

@@ -1,0 +1,108 @@
+// MODEM PARAMETERS, SYSTEM PATHS, SYSTEM MISCELLANEOUS STRINGS,
+// USER RESTRICTIONS and Address.
+#include <string>
+
+#include "config_sections.h"
+#include "section_lines.h"
+#include "text_stream.h"
+
+namespace qbbs {
+namespace {
+
+using R = const ConfigRecord&;
+
+constexpr ValueLine ModemLines[] = {
+    {"   Com Port                     : ", [](R r) { return std::to_string(r.comPort); }},
+    {"   Initialisation Delay         : ", [](R r) { return std::to_string(r.initDelay); }},
+    {"   Modem Delay                  : ", [](R r) { return std::to_string(r.modemDelay); }},
+    {"   Initialisation Times         : ", [](R r) { return std::to_string(r.initTimes); }},
+    {"   Answer Wait                  : ", [](R r) { return std::to_string(r.answerWait); }},
+    {"   Modem Initialisation String  : ", [](R r) { return Text(r.modemInitString); }},
+    {"   Modem Busy String            : ", [](R r) { return Text(r.modemBusyString); }},
+    {"   Modem Initialisation Responce: ", [](R r) { return Text(r.modemInitResponse); }},
+    {"   Modem Busy Responce          : ", [](R r) { return Text(r.modemBusyResponse); }},
+    {"   Connect 300                  : ", [](R r) { return Text(r.connect300); }},
+    {"   Connect 1200                 : ", [](R r) { return Text(r.connect1200); }},
+    {"   Connect 2400                 : ", [](R r) { return Text(r.connect2400); }},
+    {"   Connect 9600                 : ", [](R r) { return Text(r.connect9600); }},
+    {"   Connect 19200                : ", [](R r) { return Text(r.connect19200); }},
+    {"   Connect 38400                : ", [](R r) { return Text(r.connect38400); }},
+};
+
+// The netmail directory alone has four spaces before its colon.
+constexpr TwoLineItem PathItems[] = {
+    {"   Editor Command String    ", "   : ", [](R r) { return Text(r.editorCommand); }},
+    {"   Menus directory   ", "   : ", [](R r) { return Text(r.menusPath); }},
+    {"   Text files directory  ", "   : ", [](R r) { return Text(r.textFilesPath); }},
+    {"   Netmail directory ", "    : ", [](R r) { return Text(r.netmailPath); }},
+    {"   Nodelist directory  ", "   : ", [](R r) { return Text(r.nodelistPath); }},
+    {"   Message base directory    ", "   : ", [](R r) { return Text(r.msgBasePath); }},
+    {"   Swap Path  ", "   : ", [](R r) { return Text(r.swapPath); }},
+    {"   OverLay Path   ", "   : ", [](R r) { return Text(r.overlayPath); }},
+};
+
+// The default origin line alone has four spaces before its colon.
+constexpr TwoLineItem StringItems[] = {
+    {"   Loading Message ", "   : ", [](R r) { return Text(r.loadingMessage); }},
+    {"   Selection Message", "   : ", [](R r) { return Text(r.selectionMessage); }},
+    {"   No Mail Received Message ", "   : ", [](R r) { return Text(r.noMailMessage); }},
+    {"   Default Origin Line ", "    : ", [](R r) { return Text(r.defaultOrigin); }},
+    {"   Quote String ", "   : ", [](R r) { return Text(r.quoteString); }},
+};
+
+// Times are the stored numbers; nothing converts them to hours.
+constexpr ValueLine RestrictionLines[] = {
+    {"   Low Buad Rate Start Time    : ", [](R r) { return std::to_string(r.lowBaudStart); }},
+    {"   Low Buad Rate End Time      : ", [](R r) { return std::to_string(r.lowBaudEnd); }},
+    {"   Down Load Hours Start Time  : ", [](R r) { return std::to_string(r.downloadStart); }},
+    {"   Down Load Hours End Time    : ", [](R r) { return std::to_string(r.downloadEnd); }},
+    {"   Maximum Number of Pages     : ", [](R r) { return std::to_string(r.maxPages); }},
+    {"   Page Bell Length            : ", [](R r) { return std::to_string(r.pageBellLength); }},
+    {"   Paging Hours Start Time     : ", [](R r) { return std::to_string(r.pagingStart); }},
+    {"   Paging Hours End Time       : ", [](R r) { return std::to_string(r.pagingEnd); }},
+    {"   Miminum Baud Rate           : ", [](R r) { return std::to_string(r.minBaud); }},
+    {"   Miminum Baud to use Graphic : ", [](R r) { return std::to_string(r.minGraphicsBaud); }},
+    {"   Miminum Baud for Transfers  : ", [](R r) { return std::to_string(r.minTransferBaud); }},
+};
+
+constexpr std::string_view MatrixAddressLabel = "    Matrix Addresses             : ";
+// Addresses 0 to 9; the stored address 10 is never shown.
+constexpr std::size_t ShownMatrixAddresses = 10;
+
+}  // namespace
+
+void WriteModemSection(const ConfigRecord& record, TextStream& report) {
+  WriteSectionHeader(report, "MODEM PARAMETERS -");
+  WriteValueLines(report, ModemLines, record);
+  EndSection(report);
+}
+
+void WritePathsSection(const ConfigRecord& record, TextStream& report) {
+  WriteSectionHeader(report, "SYSTEM PATHS -");
+  WriteTwoLineItems(report, PathItems, record);
+  EndSection(report);
+}
+
+void WriteStringsSection(const ConfigRecord& record, TextStream& report) {
+  WriteSectionHeader(report, "SYSTEM MISCELLANEOUS STRINGS -");
+  WriteTwoLineItems(report, StringItems, record);
+  EndSection(report);
+}
+
+void WriteRestrictionsSection(const ConfigRecord& record, TextStream& report) {
+  WriteSectionHeader(report, "USER RESTRICTIONS -");
+  WriteValueLines(report, RestrictionLines, record);
+  EndSection(report);
+}
+
+void WriteAddressSection(const ConfigRecord& record, TextStream& report) {
+  WriteSectionHeader(report, "Address -");
+  for (std::size_t i = 0; i < ShownMatrixAddresses; ++i) {
+    report.Write(MatrixAddressLabel);
+    report.Line(std::to_string(record.matrixZone[i]) + ":" + std::to_string(record.matrixNet[i]) + "/" +
+                std::to_string(record.matrixNode[i]) + "." + std::to_string(record.matrixPoint[i]));
+  }
+  EndSection(report);
+}
+
+}  // namespace qbbs
