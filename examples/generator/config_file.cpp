@@ -5,10 +5,6 @@
 namespace qbbs::build {
 namespace {
 
-void Security(RecordBuilder& record, std::size_t offset, const SecurityFields& s) {
-  record.Security(offset, s.level, s.flagsA, s.flagsB, s.flagsC, s.flagsD);
-}
-
 void StoredFlags(RecordBuilder& record, std::size_t offset, const std::string& flags) {
   if (flags.size() > 8) throw std::length_error("member flags hold eight characters");
   record.Raw(offset, Bytes(flags.begin(), flags.end()));
@@ -40,10 +36,10 @@ Bytes ConfigRecordBytes(const ConfigFields& c) {
     record.I16(1377 + 2 * i, c.matrix[i].node).I16(1399 + 2 * i, c.matrix[i].point);
   }
 
-  Security(record, 1423, c.newUserSecurity);
-  Security(record, 1429, c.minNewUserSecurity);
+  record.Security(1423, c.newUserSecurity);
+  record.Security(1429, c.minNewUserSecurity);
   record.I16(1435, c.newUserCredit);
-  Security(record, 1437, c.sysopSecurity);
+  record.Security(1437, c.sysopSecurity);
   record.Text(1443, 35, c.sysopName).Text(1479, 40, c.systemName);
 
   const std::uint8_t switches[] = {

@@ -12,13 +12,6 @@ namespace qbbs::build {
 
 inline constexpr std::size_t ConfigBytes = 2084;
 
-struct SecurityFields {
-  std::uint16_t level = 0;
-  std::uint8_t flagsA = 0;
-  std::uint8_t flagsB = 0;
-  std::uint8_t flagsC = 0;
-  std::uint8_t flagsD = 0;
-};
 
 struct MatrixAddress {
   std::int16_t zone = 0;

@@ -7,12 +7,12 @@
 namespace qbbs::build {
 namespace {
 
-constexpr FileAreaSecurity NewUsers{.level = 10};
-constexpr FileAreaSecurity Members{.level = 50, .flagsA = 0x01};
-constexpr FileAreaSecurity Sysop{.level = 255, .flagsA = 0xFF, .flagsD = 0x80};
+constexpr SecurityFields NewUsers{.level = 10};
+constexpr SecurityFields Members{.level = 50, .flagsA = 0x01};
+constexpr SecurityFields Sysop{.level = 255, .flagsA = 0xFF, .flagsD = 0x80};
 
 // An area whose files and list live in their own folder below C:\QBBS\FILES.
-FileAreaFields Area(std::string name, const std::string& folder, FileAreaSecurity download) {
+FileAreaFields Area(std::string name, const std::string& folder, SecurityFields download) {
   return {.areaName = std::move(name),
           .filePath = "C:\\QBBS\\FILES\\" + folder + "\\",
           .listPath = "C:\\QBBS\\FILES\\" + folder + "\\FILES.BBS",

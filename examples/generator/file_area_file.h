@@ -9,14 +9,6 @@
 
 namespace qbbs::build {
 
-// A security level and the flag sets A, B, C and D of one file area.
-struct FileAreaSecurity {
-  std::uint16_t level = 0;
-  std::uint8_t flagsA = 0;
-  std::uint8_t flagsB = 0;
-  std::uint8_t flagsC = 0;
-  std::uint8_t flagsD = 0;
-};
 
 struct FileAreaFields {
   std::string areaName{};  // empty for an area not in use
@@ -25,9 +17,9 @@ struct FileAreaFields {
   std::uint8_t allowUploads = 0;
   std::uint8_t ignoreKFileRatio = 0;
   std::uint8_t ignoreRatios = 0;
-  FileAreaSecurity download{};
-  FileAreaSecurity search{};
-  FileAreaSecurity fileTemplate{};
+  SecurityFields download{};
+  SecurityFields search{};
+  SecurityFields fileTemplate{};
   std::uint8_t filler = 0;  // every one of bytes 222 to 233, never shown
 };
 

@@ -14,8 +14,7 @@ Bytes MsgAreaRecordBytes(const MsgAreaFields& area) {
   record.U16(106, area.maxMessages).U16(108, area.daysKeepReceived).U16(110, area.daysKeepOld);
   const std::size_t securityOffsets[] = {112, 118, 124, 130};
   for (std::size_t i = 0; i < 4; ++i) {
-    const SecurityFields& s = area.security[i];
-    record.Security(securityOffsets[i], s.level, s.flagsA, s.flagsB, s.flagsC, s.flagsD);
+    record.Security(securityOffsets[i], area.security[i]);
   }
   for (std::size_t offset = 136; offset < MsgAreaBytes; ++offset) record.U8(offset, area.balance);
   return record.Get();

@@ -11,13 +11,6 @@
 
 namespace qbbs::build {
 
-struct SecurityFields {
-  std::uint16_t level = 0;
-  std::uint8_t flagsA = 0;
-  std::uint8_t flagsB = 0;
-  std::uint8_t flagsC = 0;
-  std::uint8_t flagsD = 0;
-};
 
 struct MsgAreaFields {
   std::string areaName{};  // empty for an area not in use

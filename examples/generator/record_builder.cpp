@@ -50,13 +50,12 @@ RecordBuilder& RecordBuilder::Raw(std::size_t offset, std::span<const std::uint8
   return *this;
 }
 
-RecordBuilder& RecordBuilder::Security(std::size_t offset, std::uint16_t level, std::uint8_t a,
-                                       std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  U16(offset, level);
-  U8(offset + 2, a);
-  U8(offset + 3, b);
-  U8(offset + 4, c);
-  return U8(offset + 5, d);
+RecordBuilder& RecordBuilder::Security(std::size_t offset, const SecurityFields& security) {
+  U16(offset, security.level);
+  U8(offset + 2, security.flagsA);
+  U8(offset + 3, security.flagsB);
+  U8(offset + 4, security.flagsC);
+  return U8(offset + 5, security.flagsD);
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {

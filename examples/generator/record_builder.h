@@ -13,6 +13,15 @@ namespace qbbs::build {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A security level followed by the flag sets A, B, C and D.
+struct SecurityFields {
+  std::uint16_t level = 0;
+  std::uint8_t flagsA = 0;
+  std::uint8_t flagsB = 0;
+  std::uint8_t flagsC = 0;
+  std::uint8_t flagsD = 0;
+};
+
 class RecordBuilder {
  public:
   explicit RecordBuilder(std::size_t size) : bytes_(size, 0) {}
@@ -25,9 +34,7 @@ class RecordBuilder {
   // room for `capacity` characters. The text must fit.
   RecordBuilder& Text(std::size_t offset, std::size_t capacity, std::string_view text);
   RecordBuilder& Raw(std::size_t offset, std::span<const std::uint8_t> bytes);
-  // A security level followed by the flag sets A, B, C and D.
-  RecordBuilder& Security(std::size_t offset, std::uint16_t level, std::uint8_t a, std::uint8_t b,
-                          std::uint8_t c, std::uint8_t d);
+  RecordBuilder& Security(std::size_t offset, const SecurityFields& security);
 
   const Bytes& Get() const { return bytes_; }
 
