@@ -172,13 +172,26 @@ TEST_F(EvntdumpTest, AMissingFileEndsTheRunWithAnEmptyReport) {
   }
 }
 
-TEST_F(EvntdumpTest, AReadOnlyScheduleCountsAsNotFound) {
-  PutBoard(Work(), EmptySchedule(570));
-  fs::permissions(Work() / "EVENTCFG.DAT", fs::perms::owner_read | fs::perms::group_read);
-  if (RunningAsRoot()) GTEST_SKIP() << "root can open a read-only file for writing";
-  RunResult run = Run("evntdump", {.quickbbs = Board().string()});
-  EXPECT_EQ(run.display, ClearScreen + NotFoundLines("EVENTCFG.DAT"));
-  EXPECT_EQ(run.status, 1);
+TEST_F(EvntdumpTest, AReadOnlyFileCountsAsNotFound) {
+  // Run as an ordinary user: root may open a read-only file for writing.
+  for (const std::string name : {"QUICKCFG.DAT", "EVENTCFG.DAT"}) {
+    SCOPED_TRACE(name);
+    PutBoard(Work(), EmptySchedule(570));
+    PutBoard(Board(), EmptySchedule(570));
+    OpenFoldersToEveryone();
+    fs::permissions(Work() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunResult run = Run("evntdump", {.quickbbs = Board().string(), .unprivileged = true});
+    // The search goes on to the QUICKBBS directory, whose copy is used.
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Report(ReportName), Lines(ReportHead) + RowsOfEmptySlots(1, 30) + "\r\n");
+
+    fs::permissions(Board() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    run = Run("evntdump", {.quickbbs = Board().string(), .unprivileged = true});
+    EXPECT_EQ(run.display, ClearScreen + NotFoundLines(name));
+    EXPECT_EQ(run.status, 1);
+    fs::permissions(Work() / name, fs::perms::owner_all);
+    fs::permissions(Board() / name, fs::perms::owner_all);
+  }
 }
 
 TEST_F(EvntdumpTest, AReportThatCannotBeCreatedEndsWithARuntimeError) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
@@ -94,6 +95,11 @@ void PlaceOn(int fd, const char* path, int flags) {
   if (options.stderrClosed) {
     errFd = fcntl(2, F_DUPFD_CLOEXEC, 10);  // kept only to report a failed exec
     close(2);
+  }
+  if (options.unprivileged && geteuid() == 0) {
+    const gid_t nobodyGroup = 65534;
+    const uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(nobody) != 0) ChildFail("setuid");
   }
   char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
   execve(binary.c_str(), argv, envp);
@@ -199,5 +205,12 @@ TempFolder::~TempFolder() {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+void OpenToEveryone(const fs::path& path) {
+  fs::perms all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  if (fs::is_directory(path)) all |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path, all);
+}
 
 }  // namespace qbbs::test

@@ -29,6 +29,10 @@ struct RunOptions {
   bool stderrClosed = false;
   bool stdinClosed = false;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  // Run as an ordinary user even when the tests run as root, so that file
+  // permissions apply (the user "nobody"); the folders and files the
+  // program is to use must then be open to that user.
+  bool unprivileged = false;
 };
 
 struct RunResult {
@@ -72,5 +76,8 @@ class TempFolder {
 };
 
 bool RunningAsRoot();
+
+// Opens a file or folder to every user: read and write, and search for a folder.
+void OpenToEveryone(const std::filesystem::path& path);
 
 }  // namespace qbbs::test

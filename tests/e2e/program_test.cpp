@@ -23,6 +23,14 @@ void ProgramTest::Put(const fs::path& path, const std::vector<std::uint8_t>& byt
   WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
+void ProgramTest::OpenFoldersToEveryone() {
+  OpenToEveryone(root_.Path());
+  for (const fs::path& folder : {work_, board_}) {
+    OpenToEveryone(folder);
+    for (const auto& entry : fs::directory_iterator(folder)) OpenToEveryone(entry.path());
+  }
+}
+
 RunResult ProgramTest::Run(const std::string& program, RunOptions options) {
   if (options.workDir.empty()) options.workDir = work_;
   FolderState workBefore = InputState(work_);

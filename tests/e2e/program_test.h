@@ -21,6 +21,9 @@ class ProgramTest : public ::testing::Test {
   const std::filesystem::path& Board() const { return board_; }
 
   static void Put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+  // For runs with RunOptions::unprivileged: the folders (and the files
+  // already in them) become open to every user.
+  void OpenFoldersToEveryone();
   std::string Report(const std::string& name) const { return ReadBytes(work_ / name); }
 
   // Runs `program` in Work() (unless the options name another folder) and
