@@ -3,6 +3,7 @@
 // the records it needs, one read each, counted under strace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
@@ -63,8 +64,13 @@ TEST_P(SparseFileTest, AFourGibibyteFileReadsOnlyTheRecordsNeeded) {
   ASSERT_LT(info.st_blocks * 512LL, 1LL << 20) << "the file system made no hole";
 
   const fs::path trace = NewFolder("trace") / "calls";
-  RunResult big = Run(c.program, {.wrapper = {strace, "-qq", "-y", "-s", "0", "-e", "trace=" + TracedCalls,
-                                              "-o", trace.string()}});
+  std::vector<std::string> wrapper = {strace, "-qq", "-y", "-s", "0", "-e", "trace=" + TracedCalls,
+                                      "-o", trace.string()};
+  // A sanitizer build's leak check cannot run under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  wrapper.insert(wrapper.begin() + 1,
+                 {"-E", "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+  RunResult big = Run(c.program, {.wrapper = wrapper});
   EXPECT_EQ(big.status, 0);
   EXPECT_EQ(Report(c.reportName), smallReport);
   EXPECT_EQ(big.output, small.output);
