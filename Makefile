@@ -33,3 +33,28 @@ demo: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Sanitizer build of the whole suite (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, halting on the first report).
+ASAN_BUILD ?= build-asan
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+
+.PHONY: asan fuzz bench
+
+asan:
+	$(SANITIZER_ENV) $(MAKE) test BUILD=$(ASAN_BUILD) CXX=clang++ CMAKE_FLAGS=-DQBBS_SANITIZE=ON
+
+# Builds the libFuzzer targets and runs each for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQBBS_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
+
+# Median wall time and peak memory of each program on the demo board, beside
+# cat copying the same bytes; BENCH_RUNS runs each.
+BENCH_RUNS ?= 300
+bench: build
+	$(BUILD)/tests/program_bench $(BUILD)/bin $(CURDIR)/examples/demo-board $(BUILD)/bench $(BENCH_RUNS)

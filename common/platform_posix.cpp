@@ -5,17 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace qbbs::platform {
 
-StartState PrepareProcess() {
+StartState PrepareProcess(const char* nullDevice) {
   StartState state;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     if (fd == 1) state.outputWasClosed = true;
-    // open() takes the lowest free descriptor, which is this one.
-    int held = open("/dev/null", O_RDWR);
+    // open() takes the lowest free descriptor, which is this one. Where the
+    // null device cannot be opened, the root folder opened for no access
+    // holds the place instead: writes to it fail, but no report or
+    // configuration file can take a standard descriptor and receive
+    // console text.
+    int held = open(nullDevice, O_RDWR);
+    if (held == -1) held = open("/", O_PATH);
     if (held != -1 && held != fd) close(held);
   }
   std::signal(SIGPIPE, SIG_IGN);
@@ -37,7 +43,12 @@ int OpenConfigFile(const std::string& path) {
 }
 
 int CreateReportFile(const std::string& name) {
-  return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  // Opened without blocking, so that a named pipe under the report's name
+  // that nobody reads fails (ENXIO) instead of waiting for ever; writes
+  // then block as usual.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 int CreateErrorNumber(int systemError) {
@@ -75,6 +86,13 @@ bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t put = write(fd, data.data(), data.size());
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor left non-blocking by whoever started the program:
+      // wait until it takes more, as a blocking write would.
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      return false;
+    }
     if (put < 0) return false;
     if (put == 0) {
       errno = EIO;

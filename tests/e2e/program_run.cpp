@@ -53,8 +53,8 @@ void PlaceOn(int fd, const char* path, int flags) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(const std::string& binary, const RunOptions& options, const char* terminal,
-                             const std::string& outPath, const std::string& errPath, char* const* envp) {
+[[noreturn]] void StartChild(char* const* argv, const RunOptions& options, const char* terminal,
+                             const std::string& outPath, int errWrite, char* const* envp) {
   setsid();
   int slave = -1;
   if (options.withTerminal) {
@@ -82,7 +82,7 @@ void PlaceOn(int fd, const char* path, int flags) {
     case Output::Closed:
       break;
   }
-  PlaceOn(2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (dup2(errWrite, 2) < 0) ChildFail("dup2");
   if (slave > 2) close(slave);
   if (options.fileSizeLimit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -101,10 +101,18 @@ void PlaceOn(int fd, const char* path, int flags) {
     const uid_t nobody = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(nobody) != 0) ChildFail("setuid");
   }
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  execve(binary.c_str(), argv, envp);
+  execve(argv[0], argv, envp);
   if (errFd >= 0) dup2(errFd, 2);
   ChildFail("execve");
+}
+
+// Appends what `fd` has ready to `to`; false at its end or on an error.
+bool Drain(int fd, std::string& to) {
+  char chunk[4096];
+  ssize_t got = read(fd, chunk, sizeof chunk);
+  if (got <= 0) return false;
+  to.append(chunk, static_cast<std::size_t>(got));
+  return true;
 }
 
 }  // namespace
@@ -112,13 +120,20 @@ void PlaceOn(int fd, const char* path, int flags) {
 RunResult RunProgram(const std::string& program, const RunOptions& options) {
   TempFolder captures;
   const std::string outPath = (captures.Path() / "stdout").string();
-  const std::string errPath = (captures.Path() / "stderr").string();
-  const std::string binary = ProgramPath(program).string();
 
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
-  const std::string terminal = ptsname(master);
+  char terminal[128];
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, terminal, sizeof terminal) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  int errPipe[2];
+  if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
 
+  std::vector<std::string> args = options.wrapper;
+  args.push_back(ProgramPath(program).string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
@@ -126,37 +141,43 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) StartChild(binary, options, terminal.c_str(), outPath, errPath, envp.data());
+  if (pid == 0) StartChild(argv.data(), options, terminal, outPath, errPipe[1], envp.data());
+  close(errPipe[1]);
 
   RunResult result;
   int waitStatus = 0;
   bool exited = false;
+  bool errorsOpen = true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 20) > 0 && (ready.revents & POLLIN)) {
-      char chunk[4096];
-      ssize_t got = read(master, chunk, sizeof chunk);
-      if (got > 0) {
-        result.display.append(chunk, static_cast<std::size_t>(got));
-        continue;
+    pollfd ready[2] = {{master, POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    bool got = false;
+    if (poll(ready, errorsOpen ? 2 : 1, 20) > 0) {
+      if ((ready[0].revents & POLLIN) && Drain(master, result.display)) got = true;
+      if (errorsOpen && (ready[1].revents & (POLLIN | POLLHUP))) {
+        if (Drain(errPipe[0], result.errors)) {
+          got = true;
+        } else {
+          errorsOpen = false;
+        }
       }
-    } else if (ready.revents & (POLLHUP | POLLERR)) {
-      usleep(1000);  // no terminal open on the other side: nothing to read
+      // No terminal open on the other side: nothing to read for now.
+      if (!got && (ready[0].revents & (POLLHUP | POLLERR))) usleep(1000);
     }
-    if (exited) break;
-    if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
+    if (got) continue;
+    if (exited && !errorsOpen) break;
+    if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) {
       exited = true;
-    } else if (std::chrono::steady_clock::now() > deadline) {
+    } else if (!exited && std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
     }
   }
   close(master);
+  close(errPipe[0]);
 
   if (WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   if (WIFSIGNALED(waitStatus)) result.signal = WTERMSIG(waitStatus);
   result.output = ReadBytes(outPath);
-  result.errors = ReadBytes(errPath);
   return result;
 }
 
@@ -171,6 +192,36 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+namespace {
+
+long long Nanoseconds(const timespec& time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// The offset and bytes of every data extent of a large file.
+std::string DataExtents(const fs::path& path) {
+  std::string extents;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  off_t end = lseek(fd, 0, SEEK_END);
+  for (off_t data = lseek(fd, 0, SEEK_DATA); data >= 0 && data < end; data = lseek(fd, data, SEEK_DATA)) {
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) hole = end;
+    extents += "@" + std::to_string(data) + ":";
+    std::string chunk(static_cast<std::size_t>(hole - data), '\0');
+    if (pread(fd, chunk.data(), chunk.size(), data) != static_cast<ssize_t>(chunk.size())) {
+      close(fd);
+      throw std::runtime_error("cannot read " + path.string());
+    }
+    extents += chunk;
+    data = hole;
+  }
+  close(fd);
+  return extents;
+}
+
+}  // namespace
+
 FolderState TakeFolderState(const fs::path& folder) {
   FolderState state;
   if (!fs::exists(folder)) return state;
@@ -179,8 +230,10 @@ FolderState TakeFolderState(const fs::path& folder) {
     struct stat info {};
     if (stat(entry.path().c_str(), &info) != 0) continue;
     FileState file;
-    file.bytes = ReadBytes(entry.path());
-    file.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    file.size = info.st_size;
+    file.bytes = info.st_size > LargeFileBytes ? DataExtents(entry.path()) : ReadBytes(entry.path());
+    file.modifiedNs = Nanoseconds(info.st_mtim);
+    file.changedNs = Nanoseconds(info.st_ctim);
     state[fs::relative(entry.path(), folder).string()] = file;
   }
   return state;
@@ -211,6 +264,19 @@ void OpenToEveryone(const fs::path& path) {
                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
   if (fs::is_directory(path)) all |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   fs::permissions(path, all);
+}
+
+std::string FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return "";
 }
 
 }  // namespace qbbs::test

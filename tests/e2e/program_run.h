@@ -33,13 +33,16 @@ struct RunOptions {
   // permissions apply (the user "nobody"); the folders and files the
   // program is to use must then be open to that user.
   bool unprivileged = false;
+  // A command the program runs under, for instance a tracer: its first word
+  // is an absolute path, the program's path follows its last word.
+  std::vector<std::string> wrapper{};
 };
 
 struct RunResult {
   int status = -1;       // the exit status; -1 when it did not exit normally
   int signal = 0;        // the signal that ended it, if any
   std::string output;    // standard output (Output::File)
-  std::string errors;    // standard error
+  std::string errors;    // standard error (a pipe, so a file-size limit never cuts it)
   std::string display;   // what the controlling terminal received
 };
 
@@ -52,11 +55,16 @@ RunResult RunProgram(const std::string& program, const RunOptions& options);
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// Bytes, size and modification time of every file below a folder, to show
-// that a run left its input files untouched.
+// Bytes, size, modification and change times of every file below a folder,
+// to show that a run left its input files untouched. A file larger than
+// LargeFileBytes keeps, instead of its bytes, the offsets and bytes of its
+// data extents: its holes read as zeros, so that still fixes every byte.
+inline constexpr long long LargeFileBytes = 64LL << 20;
 struct FileState {
   std::string bytes;
+  long long size = 0;
   long long modifiedNs = 0;
+  long long changedNs = 0;
   bool operator==(const FileState&) const = default;
 };
 using FolderState = std::map<std::string, FileState>;
@@ -79,5 +87,7 @@ bool RunningAsRoot();
 
 // Opens a file or folder to every user: read and write, and search for a folder.
 void OpenToEveryone(const std::filesystem::path& path);
+// The absolute path of a tool found on PATH; empty when there is none.
+std::string FindTool(const std::string& name);
 
 }  // namespace qbbs::test

@@ -19,6 +19,12 @@ ProgramTest::ProgramTest() : work_(root_.Path() / "work"), board_(root_.Path() /
   fs::create_directories(board_);
 }
 
+fs::path ProgramTest::NewFolder(const std::string& name) const {
+  fs::path folder = root_.Path() / name;
+  fs::create_directories(folder);
+  return folder;
+}
+
 void ProgramTest::Put(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
@@ -33,10 +39,10 @@ void ProgramTest::OpenFoldersToEveryone() {
 
 RunResult ProgramTest::Run(const std::string& program, RunOptions options) {
   if (options.workDir.empty()) options.workDir = work_;
-  FolderState workBefore = InputState(work_);
+  FolderState workBefore = InputState(options.workDir);
   FolderState boardBefore = InputState(board_);
   RunResult result = RunProgram(program, options);
-  EXPECT_EQ(InputState(work_), workBefore) << "the run changed a file in the current directory";
+  EXPECT_EQ(InputState(options.workDir), workBefore) << "the run changed a file in the current directory";
   EXPECT_EQ(InputState(board_), boardBefore) << "the run changed a file in the QUICKBBS directory";
   EXPECT_EQ(result.signal, 0) << "the program was ended by a signal";
   return result;

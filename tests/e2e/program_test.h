@@ -25,9 +25,13 @@ class ProgramTest : public ::testing::Test {
   // already in them) become open to every user.
   void OpenFoldersToEveryone();
   std::string Report(const std::string& name) const { return ReadBytes(work_ / name); }
+  // A further folder next to Work() and Board(), for runs of their own.
+  std::filesystem::path NewFolder(const std::string& name) const;
 
   // Runs `program` in Work() (unless the options name another folder) and
-  // fails the test when any input file changed.
+  // fails the test when any input file in its current directory or in
+  // Board() changed. Safe to call from several threads at once for runs in
+  // folders of their own.
   RunResult Run(const std::string& program, RunOptions options = {});
 
  private:

@@ -1,0 +1,121 @@
+// Runs each program of the table on the demo board many times and prints
+// its median wall time and peak resident memory beside those of `cat`
+// reading the same input file and writing the same output bytes.
+//
+// usage: program_bench BIN_DIR DEMO_BOARD SCRATCH [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "program_run.h"
+#include "program_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qbbs::test::ReadBytes;
+using qbbs::test::WriteBytes;
+
+struct Sample {
+  double ms;
+  long rssKiB;
+};
+
+// One run in `workDir`, without a controlling terminal, standard output
+// into `outPath` and standard error into `errPath`.
+Sample RunOnce(const std::vector<std::string>& command, const fs::path& workDir, const std::string& quickbbs,
+               const fs::path& outPath, const fs::path& errPath) {
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::string quickbbsEntry = "QUICKBBS=" + quickbbs;
+  char path[] = "PATH=/usr/bin:/bin";
+  char* envp[] = {quickbbsEntry.data(), path, nullptr};
+
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("cannot run " + command[0]);
+  auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(command[0] + " failed");
+  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+template <class T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: program_bench BIN_DIR DEMO_BOARD SCRATCH [RUNS]\n");
+    return 2;
+  }
+  const fs::path binDir = fs::absolute(argv[1]), demoBoard = argv[2], scratch = fs::absolute(argv[3]);
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 300;
+  try {
+    fs::remove_all(scratch);
+    const fs::path board = scratch / "board", work = scratch / "work";
+    fs::create_directories(work);
+    fs::copy(demoBoard, board);  // the bundled files stay untouched
+    const std::string quickbbs = board.string() + "/";
+    std::printf("%-9s %5s %10s %8s %6s %10s %8s  %s\n", "program", "runs", "median ms", "cat ms", "ratio",
+                "peak KiB", "cat KiB", "targets (1.2x cat, 4 MiB)");
+    for (const auto& c : qbbs::test::ProgramCases()) {
+      const std::string program = (binDir / c.program).string();
+      const fs::path console = scratch / "console", display = scratch / "display";
+      RunOnce({program}, work, quickbbs, console, display);
+      // cat reads the input file and a file of the program's output bytes
+      // (report and console text) and writes both.
+      const fs::path outputs = scratch / "outputs";
+      WriteBytes(outputs, ReadBytes(work / c.reportName) + ReadBytes(console));
+      const std::vector<std::string> cat = {"/bin/cat", (board / c.recordFile).string(), outputs.string()};
+
+      std::vector<double> programMs, catMs;
+      std::vector<long> programKiB, catKiB;
+      for (int i = 0; i < runs; ++i) {
+        Sample p = RunOnce({program}, work, quickbbs, console, display);
+        Sample k = RunOnce(cat, work, quickbbs, work / "copy.OUT", display);
+        programMs.push_back(p.ms);
+        programKiB.push_back(p.rssKiB);
+        catMs.push_back(k.ms);
+        catKiB.push_back(k.rssKiB);
+      }
+      const double ms = Median(programMs), baseMs = Median(catMs);
+      const long kib = *std::max_element(programKiB.begin(), programKiB.end());
+      const long baseKib = *std::max_element(catKiB.begin(), catKiB.end());
+      const bool fast = ms <= 1.2 * baseMs, small = kib < 4096;
+      std::printf("%-9s %5d %10.3f %8.3f %6.2f %10ld %8ld  %s\n", c.program.c_str(), runs, ms, baseMs, ms / baseMs, kib,
+                  baseKib, fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "program_bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

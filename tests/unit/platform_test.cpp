@@ -1,0 +1,52 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace qbbs {
+namespace {
+
+// Where the null device cannot be opened, closed standard descriptors are
+// still held, so the next file opened never lands on one of them.
+TEST(PrepareProcess, HoldsClosedDescriptorsWithoutANullDevice) {
+  EXPECT_EXIT(
+      {
+        close(0);
+        close(2);
+        platform::PrepareProcess("/no/such/null/device");
+        int file = open("/proc/self/exe", O_RDONLY);
+        bool held = fcntl(0, F_GETFD) != -1 && fcntl(2, F_GETFD) != -1;
+        // The placeholder takes no text: a write to it fails.
+        bool refuses = write(2, "x", 1) == -1;
+        _exit(file > 2 && held && refuses ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A pipe left non-blocking by the caller fills up; the write waits for the
+// reader instead of failing half-way.
+TEST(WriteAll, WaitsOnANonBlockingPipeUntilEverythingIsWritten) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  const std::string data(256 * 1024, 'Q');
+  std::string received;
+  std::thread reader([&] {
+    usleep(20000);  // the pipe is full before anything is read
+    fcntl(ends[0], F_SETFL, 0);
+    char chunk[8192];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, got);
+  });
+  EXPECT_TRUE(platform::WriteAll(ends[1], data));
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(received, data);
+}
+
+}  // namespace
+}  // namespace qbbs
