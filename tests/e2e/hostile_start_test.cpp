@@ -105,10 +105,11 @@ TEST_P(HostileStartTest, AReportThatCannotBeWrittenEndsWithARuntimeError) {
 }
 
 TEST_P(HostileStartTest, AnUnwritableCurrentDirectoryEndsWithRuntimeError5) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may create files in a folder without write permission";
+  // As an ordinary user: root may create files in a folder without write permission.
+  OpenFoldersToEveryone();
   fs::permissions(Work(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  RunResult run = Run(GetParam().program);
+  RunResult run = Run(GetParam().program, {.unprivileged = true});
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(StartsWith(run.errors, "Runtime error 5: ")) << run.errors;
   EXPECT_FALSE(ReportExists());

@@ -1,0 +1,20 @@
+// Arbitrary bytes as QUICKCFG.DAT, through the nine sections into memory.
+#include <cstdint>
+
+#include "config_record.h"
+#include "config_sections.h"
+#include "fuzz_check.h"
+#include "record_source.h"
+#include "text_stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qbbs::MemoryRecords file({data, size});
+  qbbs::TextStream report;
+  const auto record = qbbs::ReadConfigRecord(file);
+  if (record) qbbs::WriteConfigSections(*record, report);
+
+  // The nine sections always have the same 153 lines, whatever they hold.
+  constexpr std::size_t SectionLines = 153;
+  qbbs::fuzz::Expect(report.Held(), record ? SectionLines : 0, record.has_value(), size >= qbbs::ConfigRecordSize, data, size);
+  return 0;
+}
