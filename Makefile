@@ -1,12 +1,14 @@
-# The two everyday commands: `make demo` and `make test`.
+# The two everyday commands: `make demo` and `make test`; `make install`
+# (PREFIX, /usr/local unless given) and `make package` (a Debian package).
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 DEMO_BOARD := $(CURDIR)/examples/demo-board/
 PROGRAMS := confdump maildump filedump evntdump
+PREFIX ?= /usr/local
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test install package clean
 
 all: build
 
@@ -30,6 +32,13 @@ demo: build
 	done
 	@echo "Reports written in $(BUILD)/demo:"; cd $(BUILD)/demo && ls -1 *.OUT
 	@echo "View one on a UTF-8 terminal with: iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@echo "Install it with: apt install ./$$(cd $(BUILD) && ls -1t *.deb | head -1) (from $(BUILD))"
 
 clean:
 	rm -rf $(BUILD)
