@@ -22,7 +22,9 @@ TextStream DisplayStream() {
 }
 
 Frame::Frame(const FailureTexts& texts)
-    : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {}
+    : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {
+  screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
+}
 
 void Frame::ClearScreen() {
   if (screen_.IsTerminal()) screen_.Write(platform::ClearScreenSequence);
@@ -33,6 +35,7 @@ void Frame::OpenConsole() {
     RuntimeError(platform::ClosedOutputError, "standard output is closed");
   }
   console_.emplace(1, "standard output", true);
+  console_->ShowBlocksAsUnicode(platform::ShowsUtf8(1));
   console_->SharesDisplayWith(screen_);
 }
 

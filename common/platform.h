@@ -38,6 +38,11 @@ Display OpenDisplay();
 
 bool IsTerminal(int fd);
 
+// True when `fd` is a terminal that shows UTF-8 (the character set of the
+// user's locale), where the banner's code page 437 block bytes would show as
+// garbage; the program's own banner is then shown with Unicode blocks.
+bool ShowsUtf8(int fd);
+
 // Bytes that clear a terminal and put the cursor at its top left corner.
 inline constexpr std::string_view ClearScreenSequence = "\x1b[H\x1b[2J";
 

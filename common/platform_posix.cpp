@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 namespace qbbs::platform {
@@ -30,6 +32,21 @@ Display OpenDisplay() {
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+bool ShowsUtf8(int fd) {
+  if (!IsTerminal(fd)) return false;
+  // The user's locale is consulted and the "C" locale put back at once, so
+  // that nothing else the program does depends on the locale.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const std::string codeset = nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
 
 int OpenConfigFile(const std::string& path) {
   if (path.empty()) return -1;

@@ -27,13 +27,14 @@ fs::path ProgramPath(const std::string& program) { return fs::path(QBBS_BIN_DIR)
 namespace {
 
 // Environment variables passed on besides QUICKBBS: none of the user's own,
-// only what sanitizer builds read.
+// only what sanitizer builds read and what the test itself names.
 std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   if (options.quickbbs) env.push_back("QUICKBBS=" + *options.quickbbs);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
+  env.insert(env.end(), options.environment.begin(), options.environment.end());
   return env;
 }
 

@@ -27,6 +27,7 @@ struct RunOptions {
   bool stderrClosed = false;
   bool stdinClosed = false;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  std::vector<std::string> environment{};  // further NAME=VALUE entries, such as LC_ALL=C.UTF-8
 };
 
 struct RunResult {
