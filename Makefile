@@ -1,5 +1,6 @@
 # The two everyday commands: `make demo` and `make test`; `make install`
-# (PREFIX, /usr/local unless given) and `make package` (a Debian package).
+# (PREFIX, /usr/local unless given), `make package` (a Debian package) and
+# `make test-windows` (cross-built with MinGW-w64, run under Wine).
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -7,8 +8,9 @@ CMAKE_FLAGS ?=
 DEMO_BOARD := $(CURDIR)/examples/demo-board/
 PROGRAMS := confdump maildump filedump evntdump
 PREFIX ?= /usr/local
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build demo test install package clean
+.PHONY: all build demo test test-windows install package clean
 
 all: build
 
@@ -18,6 +20,11 @@ build:
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 # Runs every program built so far on the bundled demo board, in a fresh
 # build/demo folder. Each runs in a session of its own, with its console and

@@ -1,6 +1,5 @@
 #include "frame.h"
 
-#include <cerrno>
 #include <stdexcept>
 
 #include "locate.h"
@@ -23,11 +22,14 @@ TextStream DisplayStream() {
 
 Frame::Frame(const FailureTexts& texts)
     : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {
+  platform::SetConfigFileSharing(texts.configSharing);
   screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
 }
 
 void Frame::ClearScreen() {
-  if (screen_.IsTerminal()) screen_.Write(platform::ClearScreenSequence);
+  if (!screen_.IsTerminal()) return;
+  screen_.Flush();  // what was written before the clear is shown before it
+  screen_.Write(platform::ClearDisplay(screen_.Descriptor()));
 }
 
 void Frame::OpenConsole() {
@@ -41,11 +43,11 @@ void Frame::OpenConsole() {
 
 void Frame::CreateReport(std::string_view name) {
   std::string fileName(name);
-  int fd = platform::CreateReportFile(fileName);
+  int error = 0;
+  int fd = platform::CreateReportFile(fileName, error);
   if (fd < 0) {
-    int error = errno;
     RuntimeError(platform::CreateErrorNumber(error),
-                 "cannot create " + fileName + " (" + platform::ErrorText(error) + ")");
+                 "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")");
   }
   report_.emplace(fd, fileName, true);
 }

@@ -33,6 +33,10 @@ Display OpenDisplay() {
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
+void SetConfigFileSharing(ConfigSharing) {}
+
+std::string_view ClearDisplay(int) { return "\x1b[H\x1b[2J"; }
+
 bool ShowsUtf8(int fd) {
   if (!IsTerminal(fd)) return false;
   // The user's locale is consulted and the "C" locale put back at once, so
@@ -53,8 +57,10 @@ int OpenConfigFile(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-int CreateReportFile(const std::string& name) {
-  return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+int CreateReportFile(const std::string& name, int& systemError) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  systemError = fd < 0 ? errno : 0;
+  return fd;
 }
 
 int CreateErrorNumber(int systemError) {
@@ -104,7 +110,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
 
-std::string ErrorText(int systemError) { return std::strerror(systemError); }
+std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);

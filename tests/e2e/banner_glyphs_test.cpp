@@ -35,6 +35,7 @@ std::string WithUnicodeBlocks(const std::string& text) {
 class BannerGlyphsTest : public ProgramTest {
  protected:
   void SetUp() override {
+    QBBS_SKIP_WITHOUT_TERMINAL();
     if (!std::setlocale(LC_CTYPE, Utf8Locale.c_str())) GTEST_SKIP() << Utf8Locale << " is not installed";
     std::setlocale(LC_CTYPE, "C");
     Put(Work() / "QUICKCFG.DAT", build::Bytes(2084));
