@@ -1,12 +1,16 @@
-# The two everyday commands: `make demo` and `make test`.
+# The two everyday commands: `make demo` and `make test`; `make install`
+# (PREFIX, /usr/local unless given), `make package` (a Debian package) and
+# `make test-windows` (cross-built with MinGW-w64, run under Wine).
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 DEMO_BOARD := $(CURDIR)/examples/demo-board/
 PROGRAMS := confdump maildump filedump evntdump
+PREFIX ?= /usr/local
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test test-windows install package clean
 
 all: build
 
@@ -16,6 +20,11 @@ build:
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 # Runs every program built so far on the bundled demo board, in a fresh
 # build/demo folder. Each runs in a session of its own, with its console and
@@ -30,6 +39,13 @@ demo: build
 	done
 	@echo "Reports written in $(BUILD)/demo:"; cd $(BUILD)/demo && ls -1 *.OUT
 	@echo "View one on a UTF-8 terminal with: iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@echo "Install it with: apt install ./$$(cd $(BUILD) && ls -1t *.deb | head -1) (from $(BUILD))"
 
 clean:
 	rm -rf $(BUILD)

@@ -40,18 +40,18 @@ std::string VersionLine() {
 
 void WriteScreenBanner(TextStream& console, const ScreenBannerLayout& layout) {
   EmptyLines(console, 1);
-  console.Line(SolidRow());
-  console.Line(ShadedRow());
+  console.BannerLine(SolidRow());
+  console.BannerLine(ShadedRow());
   EmptyLines(console, static_cast<int>(layout.emptyLinesBeforeTitle));
-  console.Line(TitleLine(layout.titleIndent, layout.title));
+  console.BannerLine(TitleLine(layout.titleIndent, layout.title));
   EmptyLines(console, 2);
-  console.Line(CopyrightLine());
-  console.Line(RuleLine());
+  console.BannerLine(CopyrightLine());
+  console.BannerLine(RuleLine());
   EmptyLines(console, 2);
-  console.Line(VersionLine());
+  console.BannerLine(VersionLine());
   EmptyLines(console, 4);
-  console.Line(SolidRow());
-  console.Line(ShadedRow());
+  console.BannerLine(SolidRow());
+  console.BannerLine(ShadedRow());
   EmptyLines(console, 2);
 }
 

@@ -10,6 +10,7 @@ const FailureTexts ConfdumpTexts{
     "Error reading file - ",
     MessageStream::Screen,
     MessageStream::Console,
+    platform::ConfigSharing::DenyNone,
 };
 
 const FailureTexts MaildumpTexts{
@@ -20,6 +21,7 @@ const FailureTexts MaildumpTexts{
     "               Error reading file - ",
     MessageStream::Console,
     MessageStream::Console,
+    platform::ConfigSharing::DenyNone,
 };
 
 const FailureTexts FiledumpTexts{
@@ -30,6 +32,7 @@ const FailureTexts FiledumpTexts{
     "Error reading file - ",
     MessageStream::Console,
     MessageStream::Console,
+    platform::ConfigSharing::DenyNone,
 };
 
 const FailureTexts EvntdumpTexts{
@@ -40,6 +43,7 @@ const FailureTexts EvntdumpTexts{
     "        Error reading file - ",
     MessageStream::Screen,
     MessageStream::Screen,
+    platform::ConfigSharing::Exclusive,
 };
 
 }  // namespace qbbs

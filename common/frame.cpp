@@ -1,6 +1,5 @@
 #include "frame.h"
 
-#include <cerrno>
 #include <stdexcept>
 
 #include "locate.h"
@@ -22,10 +21,15 @@ TextStream DisplayStream() {
 }
 
 Frame::Frame(const FailureTexts& texts)
-    : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {}
+    : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {
+  platform::SetConfigFileSharing(texts.configSharing);
+  screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
+}
 
 void Frame::ClearScreen() {
-  if (screen_.IsTerminal()) screen_.Write(platform::ClearScreenSequence);
+  if (!screen_.IsTerminal()) return;
+  screen_.Flush();  // what was written before the clear is shown before it
+  screen_.Write(platform::ClearDisplay(screen_.Descriptor()));
 }
 
 void Frame::OpenConsole() {
@@ -33,16 +37,17 @@ void Frame::OpenConsole() {
     RuntimeError(platform::ClosedOutputError, "standard output is closed");
   }
   console_.emplace(1, "standard output", true);
+  console_->ShowBlocksAsUnicode(platform::ShowsUtf8(1));
   console_->SharesDisplayWith(screen_);
 }
 
 void Frame::CreateReport(std::string_view name) {
   std::string fileName(name);
-  int fd = platform::CreateReportFile(fileName);
+  int error = 0;
+  int fd = platform::CreateReportFile(fileName, error);
   if (fd < 0) {
-    int error = errno;
     RuntimeError(platform::CreateErrorNumber(error),
-                 "cannot create " + fileName + " (" + platform::ErrorText(error) + ")");
+                 "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")");
   }
   report_.emplace(fd, fileName, true);
 }

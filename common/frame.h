@@ -13,7 +13,8 @@ namespace qbbs {
 
 enum class MessageStream { Console, Screen };
 
-// What a program shows on its two failure exits, and where.
+// What a program shows on its two failure exits, and where; and how it
+// opens its configuration files.
 struct FailureTexts {
   std::string_view notFound;  // follows the file name
   std::string_view aborting;  // follows the bell
@@ -22,6 +23,7 @@ struct FailureTexts {
   std::string_view readError;  // follows the bell, precedes the path
   MessageStream readErrorOn;
   MessageStream trailingLineEndOn;
+  platform::ConfigSharing configSharing;
 };
 
 extern const FailureTexts ConfdumpTexts;

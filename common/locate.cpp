@@ -13,7 +13,7 @@ bool FileExists(const std::string& name) {
 
 std::string QuickbbsDirectory(std::string_view value) {
   std::string directory(value);
-  if (directory.empty() || directory.back() != platform::DirectorySeparator) {
+  if (directory.empty() || platform::TrailingSeparators.find(directory.back()) == std::string_view::npos) {
     directory.push_back(platform::DirectorySeparator);
   }
   return directory;

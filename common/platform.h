@@ -11,7 +11,21 @@
 
 namespace qbbs::platform {
 
+#ifdef _WIN32
+inline constexpr char DirectorySeparator = '\\';
+// Characters a QUICKBBS value may already end in.
+inline constexpr std::string_view TrailingSeparators = "\\/";
+#else
 inline constexpr char DirectorySeparator = '/';
+inline constexpr std::string_view TrailingSeparators = "/";
+#endif
+
+// How a program opens its configuration files: shared, denying other
+// programs nothing, or in the default mode that lets no other program open
+// the file meanwhile. Only Windows has sharing modes; elsewhere opening for
+// reading and writing is all there is.
+enum class ConfigSharing { DenyNone, Exclusive };
+void SetConfigFileSharing(ConfigSharing sharing);
 
 // Exit status of a run whose standard output was closed when it started
 // (the DOS "invalid handle" number).
@@ -38,21 +52,31 @@ Display OpenDisplay();
 
 bool IsTerminal(int fd);
 
-// Bytes that clear a terminal and put the cursor at its top left corner.
-inline constexpr std::string_view ClearScreenSequence = "\x1b[H\x1b[2J";
+// True when `fd` is a terminal that shows UTF-8 (the character set of the
+// user's locale), where the banner's code page 437 block bytes would show as
+// garbage; the program's own banner is then shown with Unicode blocks.
+bool ShowsUtf8(int fd);
+
+// Clears the display behind the terminal `fd` and puts the cursor at its top
+// left corner. Returns the bytes that do so, to be written in order with the
+// rest (a terminal's escape codes); a Windows console is cleared through its
+// own interface at once and gets no bytes.
+std::string_view ClearDisplay(int fd);
 
 // Opens an existing configuration file for reading and writing, the access
 // the package's files are opened with; nothing is ever written through it.
 // Returns -1 when it cannot be opened.
 int OpenConfigFile(const std::string& path);
 
-// Creates the report file or empties an existing one. Returns -1 and leaves
-// the reason in errno when that fails.
-int CreateReportFile(const std::string& name);
+// Creates the report file or empties an existing one. Returns -1 when that
+// fails, with the system's own error code in `systemError`.
+int CreateReportFile(const std::string& name, int& systemError);
 
 // The run-time error number for a stream that could not be created, in the
 // DOS numbering that batch files test.
 int CreateErrorNumber(int systemError);
+// The text of such a system error code.
+std::string SystemErrorText(int systemError);
 
 // Reads exactly out.size() bytes at offset; false when the file ends first
 // or the read fails.
@@ -63,8 +87,8 @@ bool WriteAll(int fd, std::string_view data);
 
 bool CloseFile(int fd);
 
-// The text of a system error number, for run-time error messages.
-std::string ErrorText(int systemError);
+// The text of a C library error number (errno), for run-time error messages.
+std::string ErrorText(int errorNumber);
 
 // The value of an environment variable; empty when unset.
 std::string EnvironmentValue(const char* name);

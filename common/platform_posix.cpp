@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -37,16 +39,36 @@ Display OpenDisplay() {
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
+void SetConfigFileSharing(ConfigSharing) {}
+
+std::string_view ClearDisplay(int) { return "\x1b[H\x1b[2J"; }
+
+bool ShowsUtf8(int fd) {
+  if (!IsTerminal(fd)) return false;
+  // The user's locale is consulted and the "C" locale put back at once, so
+  // that nothing else the program does depends on the locale.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const std::string codeset = nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
 int OpenConfigFile(const std::string& path) {
   if (path.empty()) return -1;
   return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-int CreateReportFile(const std::string& name) {
+int CreateReportFile(const std::string& name, int& systemError) {
   // Opened without blocking, so that a named pipe under the report's name
   // that nobody reads fails (ENXIO) instead of waiting for ever; writes
   // then block as usual.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+  systemError = fd < 0 ? errno : 0;
   if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
@@ -105,7 +127,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
 
-std::string ErrorText(int systemError) { return std::strerror(systemError); }
+std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);

@@ -29,6 +29,25 @@ void TextStream::Write(std::string_view text) {
 
 void TextStream::EndLine() { Write(LineEnd); }
 
+void TextStream::BannerLine(std::string_view text) {
+  if (!blocksAsUnicode_) {
+    Line(text);
+    return;
+  }
+  std::string shown;
+  shown.reserve(text.size() * 3);
+  for (char byte : text) {
+    if (byte == '\xDB') {
+      shown.append("\xE2\x96\x88");  // U+2588 FULL BLOCK in UTF-8
+    } else if (byte == '\xB0') {
+      shown.append("\xE2\x96\x91");  // U+2591 LIGHT SHADE in UTF-8
+    } else {
+      shown.push_back(byte);
+    }
+  }
+  Line(shown);
+}
+
 void TextStream::Flush() {
   if (InMemory() || buffer_.empty()) return;
   if (!FlushQuietly()) Fail("cannot write", errno);

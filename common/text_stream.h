@@ -27,6 +27,13 @@ class TextStream {
     EndLine();
   }
 
+  // A line of the program's own banner. On a stream that shows block glyphs
+  // as Unicode (a UTF-8 terminal) its code page 437 blocks 0xDB and 0xB0 are
+  // written as U+2588 and U+2591; everywhere else the bytes go out as held.
+  // Stored texts, paths and report lines never go through here.
+  void BannerLine(std::string_view text);
+  void ShowBlocksAsUnicode(bool on) { blocksAsUnicode_ = on; }
+
   void Flush();
   // Flushes and closes the descriptor; the stream takes no more text.
   void Close();
@@ -52,6 +59,7 @@ class TextStream {
   std::string name_;
   bool ownsFd_ = false;
   bool closed_ = false;
+  bool blocksAsUnicode_ = false;
   std::string buffer_;
   TextStream* displayPeer_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "event_file.h"
 #include "expected_banner.h"
@@ -87,15 +88,18 @@ TEST_F(EvntdumpTest, WritesTheWholeReportOfAThirtyEventFile) {
   EXPECT_EQ(run.output, ScreenBannerText(ProgramTitle, 14, 3));
   // With standard output redirected, the display is cleared and gets the
   // one empty line below the banner.
-  EXPECT_EQ(run.display, ClearScreen + "\r\n");
-  EXPECT_EQ(run.errors, "");
+  EXPECT_DISPLAY(run, ClearScreen + "\r\n");
+  // Where the display cannot be had (Windows) it is standard error, and the
+  // empty line lands there, without clear-screen codes.
+  EXPECT_EQ(run.errors, run.displayCaptured ? "" : "\r\n");
   EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(EvntdumpTest, TheDisplayShowsTheBannerThenOneEmptyLine) {
+  QBBS_SKIP_WITHOUT_TERMINAL();
   PutBoard(Work(), EmptySchedule(570));
   RunResult run = Run("evntdump", {.output = Output::Terminal});
-  EXPECT_EQ(run.display, ClearScreen + ScreenBannerText(ProgramTitle, 14, 3) + "\r\n");
+  EXPECT_DISPLAY(run, ClearScreen + ScreenBannerText(ProgramTitle, 14, 3) + "\r\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -126,7 +130,7 @@ TEST_F(EvntdumpTest, ShortOrLongFilesEndAtTheFirstMissingRecord) {
     std::string expected = Lines(ReportHead) + RowsOfEmptySlots(1, c.completeRows);
     if (!c.readError) expected += "\r\n";
     EXPECT_EQ(Report(ReportName), expected);
-    EXPECT_EQ(run.display, ClearScreen + (c.readError ? "\r\n" + ReadErrorLines("EVENTCFG.DAT") : "\r\n"));
+    EXPECT_DISPLAY(run, ClearScreen + (c.readError ? "\r\n" + ReadErrorLines("EVENTCFG.DAT") : "\r\n"));
     EXPECT_EQ(run.output, ScreenBannerText(ProgramTitle, 14, 3));
     EXPECT_EQ(run.status, c.readError ? 1 : 0);
   }
@@ -134,16 +138,19 @@ TEST_F(EvntdumpTest, ShortOrLongFilesEndAtTheFirstMissingRecord) {
 
 TEST_F(EvntdumpTest, FindsBothFilesInTheQuickbbsDirectory) {
   PutBoard(Board(), EmptySchedule(551));
-  const std::string lowerBoard = Board().string() + "/sub.dir";
+  const std::string lowerBoard = Board().string() + PathSeparator + "sub.dir";
   fs::create_directories(lowerBoard);
   PutBoard(lowerBoard, EmptySchedule(551));
-  for (const std::string& quickbbs : {lowerBoard, lowerBoard + "/"}) {
+  std::vector<std::string> values = {lowerBoard, lowerBoard + "/"};
+  if (PathSeparator != '/') values.push_back(lowerBoard + PathSeparator);  // Windows: a backslash too
+  for (const std::string& quickbbs : values) {
     SCOPED_TRACE(quickbbs);
     RunResult run = Run("evntdump", {.quickbbs = quickbbs});
     // The read error names the located path in capitals, with no doubled separator.
-    std::string path = lowerBoard + "/EVENTCFG.DAT";
+    std::string path = quickbbs.ends_with('/') ? quickbbs : lowerBoard + PathSeparator;
+    path += "EVENTCFG.DAT";
     for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(run.display, ClearScreen + "\r\n" + ReadErrorLines(path));
+    EXPECT_DISPLAY(run, ClearScreen + "\r\n" + ReadErrorLines(path));
     EXPECT_EQ(Report(ReportName), Lines(ReportHead) + RowsOfEmptySlots(1, 29));
     EXPECT_EQ(run.status, 1);
   }
@@ -164,7 +171,7 @@ TEST_F(EvntdumpTest, AMissingFileEndsTheRunWithAnEmptyReport) {
     if (c.eventcfg) Put(Work() / "EVENTCFG.DAT", EmptySchedule(570));
     WriteBytes(Work() / ReportName, "an older report\r\n");
     RunResult run = Run("evntdump", {.quickbbs = Board().string()});
-    EXPECT_EQ(run.display, ClearScreen + NotFoundLines(c.named));
+    EXPECT_DISPLAY(run, ClearScreen + NotFoundLines(c.named));
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(fs::exists(Work() / ReportName));
     EXPECT_EQ(Report(ReportName), "");
@@ -173,6 +180,9 @@ TEST_F(EvntdumpTest, AMissingFileEndsTheRunWithAnEmptyReport) {
 }
 
 TEST_F(EvntdumpTest, AReadOnlyFileCountsAsNotFound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only file opens for writing under Wine run by root";
+#endif
   // Run as an ordinary user: root may open a read-only file for writing.
   for (const std::string name : {"QUICKCFG.DAT", "EVENTCFG.DAT"}) {
     SCOPED_TRACE(name);
@@ -187,11 +197,28 @@ TEST_F(EvntdumpTest, AReadOnlyFileCountsAsNotFound) {
 
     fs::permissions(Board() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     run = Run("evntdump", {.quickbbs = Board().string(), .unprivileged = true});
-    EXPECT_EQ(run.display, ClearScreen + NotFoundLines(name));
+    EXPECT_DISPLAY(run, ClearScreen + NotFoundLines(name));
     EXPECT_EQ(run.status, 1);
     fs::permissions(Work() / name, fs::perms::owner_all);
     fs::permissions(Board() / name, fs::perms::owner_all);
   }
+}
+
+TEST_F(EvntdumpTest, AScheduleOpenInAnotherProgramIsNotFoundWhereFilesAreShared) {
+  PutBoard(Work(), EmptySchedule(570));
+  // Held open for reading and writing, sharing it with everybody.
+  std::fstream other(Work() / "EVENTCFG.DAT", std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(other.is_open());
+  RunResult run = Run("evntdump", {.quickbbs = Board().string(), .withTerminal = false});
+#ifdef _WIN32
+  // EVNTDUMP opens its files without sharing, which fails while it is open.
+  EXPECT_EQ(run.errors, NotFoundLines("EVENTCFG.DAT"));
+  EXPECT_EQ(run.status, 1);
+#else
+  // No sharing modes: the file opens all the same.
+  EXPECT_EQ(run.errors, "\r\n");
+  EXPECT_EQ(run.status, 0);
+#endif
 }
 
 TEST_F(EvntdumpTest, AReportThatCannotBeCreatedEndsWithARuntimeError) {
@@ -201,16 +228,18 @@ TEST_F(EvntdumpTest, AReportThatCannotBeCreatedEndsWithARuntimeError) {
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.errors.rfind("Runtime error 5: ", 0), 0u) << run.errors;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.display, ClearScreen);
+  EXPECT_DISPLAY(run, ClearScreen);
 }
 
 TEST_F(EvntdumpTest, AFullDiskEndsWithRuntimeError101) {
   PutBoard(Work(), EmptySchedule(570));
+#ifndef _WIN32  // Windows has no full device to put in the report's place
   fs::create_symlink("/dev/full", Work() / ReportName);
   RunResult report = Run("evntdump");
   EXPECT_EQ(report.status, 101);
   EXPECT_EQ(report.errors.rfind("Runtime error 101: ", 0), 0u) << report.errors;
   fs::remove(Work() / ReportName);
+#endif
 
   RunResult console = Run("evntdump", {.output = Output::DevFull});
   EXPECT_EQ(console.status, 101);

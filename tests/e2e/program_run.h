@@ -2,6 +2,12 @@
 // and captures everything it shows: standard output, standard error, what
 // reached the display (a pseudo-terminal that is its controlling terminal)
 // and its exit status.
+//
+// On Windows there is no pseudo-terminal: a run "with a terminal" gets a
+// hidden console of its own, whose text cannot be read back, so
+// RunResult::displayCaptured is false there; Output::Terminal cannot be had
+// at all (TerminalAvailable() is false; such tests skip). Everything else is
+// captured byte for byte as on Linux.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +23,7 @@ namespace qbbs::test {
 enum class Output {
   Terminal,  // the pseudo-terminal, so the display shows it too
   File,      // a file of its own, captured as RunResult::output
-  DevFull,   // /dev/full: every write fails with "no space left"
+  DevFull,   // every write fails: /dev/full ("no space left"); on Windows a pipe nobody reads
   Closed,    // the descriptor is closed when the program starts
 };
 
@@ -36,6 +42,7 @@ struct RunOptions {
   // A command the program runs under, for instance a tracer: its first word
   // is an absolute path, the program's path follows its last word.
   std::vector<std::string> wrapper{};
+  std::vector<std::string> environment{};  // further NAME=VALUE entries, such as LC_ALL=C.UTF-8
 };
 
 struct RunResult {
@@ -44,7 +51,18 @@ struct RunResult {
   std::string output;    // standard output (Output::File)
   std::string errors;    // standard error (a pipe, so a file-size limit never cuts it)
   std::string display;   // what the controlling terminal received
+  bool displayCaptured = true;  // false where the terminal cannot be read (Windows)
 };
+
+// Whether runs can be given a terminal whose text the test reads
+// (Output::Terminal, RunResult::display): a pseudo-terminal on Linux.
+bool TerminalAvailable();
+
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
 
 // The path of a program built into build/bin.
 std::filesystem::path ProgramPath(const std::string& program);

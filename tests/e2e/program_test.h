@@ -11,6 +11,18 @@
 
 #include "program_run.h"
 
+// For a test that is about the display itself: skipped where no terminal
+// can be read (Windows).
+#define QBBS_SKIP_WITHOUT_TERMINAL() \
+  if (!::qbbs::test::TerminalAvailable()) GTEST_SKIP() << "no readable terminal on this platform"
+
+// Checks what reached the display, where it can be read; on Windows the
+// run's other outputs are still checked by the test.
+#define EXPECT_DISPLAY(run, expected) \
+  if (!(run).displayCaptured) {       \
+  } else                              \
+    EXPECT_EQ((run).display, expected)
+
 namespace qbbs::test {
 
 class ProgramTest : public ::testing::Test {

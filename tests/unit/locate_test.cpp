@@ -5,24 +5,40 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "platform.h"
+#include "process_environment.h"
 
 namespace qbbs {
 namespace {
 namespace fs = std::filesystem;
+using test::SetVariable;
+using test::UnsetVariable;
+
+const std::string Separator(1, platform::DirectorySeparator);
 
 TEST(QuickbbsDirectory, AppendsTheSeparatorOnlyWhereMissing) {
+#ifdef _WIN32
+  EXPECT_EQ(QuickbbsDirectory("C:\\QBBS"), "C:\\QBBS\\");
+  EXPECT_EQ(QuickbbsDirectory("C:\\QBBS\\"), "C:\\QBBS\\");
+  EXPECT_EQ(QuickbbsDirectory("C:/QBBS/"), "C:/QBBS/");  // a slash ends it as well
+  EXPECT_EQ(QuickbbsDirectory("C:"), "C:\\");
+  EXPECT_EQ(QuickbbsDirectory(""), "\\");  // the root of the current drive
+  EXPECT_EQ(QuickbbsDirectory("bbs"), "bbs\\");
+#else
   EXPECT_EQ(QuickbbsDirectory("/srv/qbbs"), "/srv/qbbs/");
   EXPECT_EQ(QuickbbsDirectory("/srv/qbbs/"), "/srv/qbbs/");
   EXPECT_EQ(QuickbbsDirectory(""), "/");
   EXPECT_EQ(QuickbbsDirectory("bbs"), "bbs/");
+  EXPECT_EQ(QuickbbsDirectory("C:\\QBBS\\"), "C:\\QBBS\\/");  // a backslash is a name's character
+#endif
 }
 
 // Runs each case in a fresh current directory with its own QUICKBBS.
 class FindConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qbbs-locate-" + std::to_string(getpid()));
+    root_ = fs::temp_directory_path() / ("qbbs-locate-" + std::to_string(test::ProcessId()));
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "bbs");
     old_ = fs::current_path();
@@ -30,7 +46,11 @@ class FindConfigFileTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_);
-    unsetenv("QUICKBBS");
+    UnsetVariable("QUICKBBS");
+    // Windows deletes no read-only file.
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
     fs::remove_all(root_);
   }
   void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
@@ -41,33 +61,35 @@ class FindConfigFileTest : public ::testing::Test {
 TEST_F(FindConfigFileTest, PrefersTheCurrentDirectory) {
   Touch(root_ / "work/QUICKCFG.DAT");
   Touch(root_ / "bbs/QUICKCFG.DAT");
-  setenv("QUICKBBS", (root_ / "bbs").c_str(), 1);
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
   EXPECT_EQ(FindConfigFile("QUICKCFG.DAT"), "QUICKCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, LooksInTheQuickbbsDirectoryWithOrWithoutSeparator) {
   Touch(root_ / "bbs/MSGCFG.DAT");
-  setenv("QUICKBBS", (root_ / "bbs").c_str(), 1);
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + "/MSGCFG.DAT");
-  setenv("QUICKBBS", ((root_ / "bbs").string() + "/").c_str(), 1);
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
+  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + "MSGCFG.DAT");
+  SetVariable("QUICKBBS", (root_ / "bbs").string() + "/");
   EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + "/MSGCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, GivesTheEmptyTextWhenInNeitherPlace) {
-  setenv("QUICKBBS", (root_ / "bbs").c_str(), 1);
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
   EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), "");
-  unsetenv("QUICKBBS");  // then the root directory is tried
+  UnsetVariable("QUICKBBS");  // then the root directory is tried
   EXPECT_EQ(FindConfigFile("NO-SUCH-QBBS-FILE.DAT"), "");
 }
 
 TEST_F(FindConfigFileTest, UnsetOrEmptyQuickbbsMeansTheRootDirectory) {
-  // A name relative to the root directory is found there only through "/".
-  Touch(root_ / "bbs/ROOTED.DAT");
-  const std::string name = fs::relative(root_ / "bbs/ROOTED.DAT", "/").string();
-  unsetenv("QUICKBBS");
-  EXPECT_EQ(FindConfigFile(name), "/" + name);
-  setenv("QUICKBBS", "", 1);
-  EXPECT_EQ(FindConfigFile(name), "/" + name);
+  // A name relative to the root directory is found there only through the
+  // separator alone ("/", on Windows "\\", the root of the current drive).
+  const fs::path file = root_ / "bbs" / "ROOTED.DAT";
+  Touch(file);
+  const std::string name = fs::relative(file, file.root_path()).string();
+  UnsetVariable("QUICKBBS");
+  EXPECT_EQ(FindConfigFile(name), Separator + name);
+  SetVariable("QUICKBBS", "");
+  EXPECT_EQ(FindConfigFile(name), Separator + name);
 }
 
 TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
@@ -77,7 +99,7 @@ TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
   Touch(root_ / "work/EVENTCFG.DAT");
   EXPECT_TRUE(FileExists("EVENTCFG.DAT"));
   fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
-  if (geteuid() == 0) GTEST_SKIP() << "root opens a read-only file for writing; the check needs a normal user";
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root opens a read-only file for writing; the check needs a normal user";
   EXPECT_FALSE(FileExists("EVENTCFG.DAT"));
 }
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a fresh root and runs each
+# program from there on the demo board: it must end with status 0, its
+# report must open with the program's own first two lines and match, byte for
+# byte, the report of the program in the build tree.
+# Usage: deb_package_test.sh CPACK BUILD_DIR DEMO_BOARD BUILD_BIN PROGRAM...
+set -euo pipefail
+cpack=$1 build=$2 board=$3 built=$4
+shift 4
+programs=("$@")
+
+# Each program's report and the title line its report opens with (after an
+# empty first line): indentation and title text.
+declare -A report=([confdump]=275ZIV.OUT [maildump]=275ZOZ.OUT [filedump]=275DARU.OUT [evntdump]=275VORAR.OUT)
+declare -A indent=([confdump]=11 [maildump]=14 [filedump]=13 [evntdump]=12)
+declare -A title=([confdump]="CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER"
+                  [maildump]="TABDUMP  -  FILES 2.75 OUTPUT CREATER"
+                  [filedump]="FILEDUMP  -  FILES 2.75 OUTPUT CREATER"
+                  [evntdump]="TABDUMP  -  FILES 2.75 OUTPUT CREATER")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; exit 1; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, found: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+[ "$(dpkg-deb -f "$deb" Package)" = qbbs-config-dump ] || { echo "wrong package name"; exit 1; }
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || { echo "wrong architecture"; exit 1; }
+dpkg -x "$deb" "$scratch/root"
+
+status=0
+for p in "${programs[@]}"; do
+  [ -n "${report[$p]:-}" ] || { echo "no report name known for $p"; status=1; continue; }
+  for f in "usr/bin/$p" "usr/share/man/man1/$p.1"; do
+    [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
+  done
+  for where in packaged built; do
+    mkdir -p "$scratch/$where/$p"
+    binary="$scratch/root/usr/bin/$p"
+    [ $where = built ] && binary="$built/$p"
+    # A session of its own: no controlling terminal to clear.
+    (cd "$scratch/$where/$p" && env -i PATH=/usr/bin:/bin QUICKBBS="$board/" setsid -w "$binary" \
+       </dev/null >console 2>display) && ran=0 || ran=$?
+    [ $ran -eq 0 ] || { echo "$where $p exited with status $ran"; cat "$scratch/$where/$p/display"; status=1; }
+  done
+  got="$scratch/packaged/$p/${report[$p]}"
+  printf '\r\n%*s\xDB\xB0\xDB\xB0   %s   \xB0\xDB\xB0\xDB  \r\n' "${indent[$p]}" '' "${title[$p]}" >"$scratch/head"
+  cmp -s "$scratch/head" <(head -c "$(stat -c %s "$scratch/head")" "$got") ||
+    { echo "$p: the report does not open with an empty line and its title line"; status=1; }
+  cmp -s "$got" "$scratch/built/$p/${report[$p]}" ||
+    { echo "$p: the packaged program's report differs from the built one's"; status=1; }
+done
+exit $status
