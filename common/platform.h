@@ -40,7 +40,12 @@ struct StartState {
 // Keeps descriptors 0 to 2 occupied (on the null device where they were
 // closed) so that no file the program opens can take one of them, and turns
 // broken pipes and file-size limits into failed writes instead of signals.
-StartState PrepareProcess(const char* nullDevice = "/dev/null");
+#ifdef _WIN32
+inline constexpr const char* NullDevice = "NUL";
+#else
+inline constexpr const char* NullDevice = "/dev/null";
+#endif
+StartState PrepareProcess(const char* nullDevice = NullDevice);
 
 // The descriptor that reaches the display: the controlling terminal, or
 // standard error where there is none. `owned` tells whether to close it.

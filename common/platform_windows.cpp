@@ -32,13 +32,13 @@ void RestoreOutputCodePage() {
 
 }  // namespace
 
-StartState PrepareProcess() {
+StartState PrepareProcess(const char* nullDevice) {
   StartState state;
   for (int fd = 0; fd <= 2; ++fd) {
     if (!HasHandle(fd)) {
       if (fd == 1) state.outputWasClosed = true;
       // Keeps the descriptor taken, so that no file the program opens gets it.
-      int held = _open("NUL", _O_RDWR | _O_BINARY);
+      int held = _open(nullDevice, _O_RDWR | _O_BINARY);
       if (held != -1 && held != fd) {
         _dup2(held, fd);
         _close(held);
