@@ -13,12 +13,12 @@ namespace {
 constexpr std::string_view Bell = "\a";
 constexpr int FailureStatus = 1;
 
-}  // namespace
-
 TextStream DisplayStream() {
   platform::Display display = platform::OpenDisplay();
   return TextStream(display.fd, "the display", display.owned);
 }
+
+}  // namespace
 
 Frame::Frame(const FailureTexts& texts)
     : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {

@@ -265,7 +265,7 @@ TEST(ConfigReport, EveryLineShowsItsOwnField) {
   for (std::size_t i = 0; i < std::min(lines.size(), DistinctReport.size()); ++i) {
     EXPECT_EQ(lines[i], DistinctReport[i]) << "line " << i + 1;
   }
-  EXPECT_EQ(body, Joined(DistinctReport));
+  EXPECT_EQ(body, Lines(DistinctReport));
 }
 
 TEST(ReadConfigRecord, NeedsTheWholeFirstRecord) {
