@@ -216,6 +216,18 @@ MsgAreaFields RemovedArea() {
           .security = {{{.level = 5, .flagsA = 0xFF}}}, .balance = 0xFF};
 }
 
+// Found by fuzzing the report body: stored texts are written byte for byte,
+// so a CR LF held in a name or an origin line is a line end of its own.
+TEST(WriteAreaBlock, WritesLineEndsHeldInTextsAsTheyAre) {
+  std::string block = Block(9, {.areaName = "Two\r\nLines", .originLine = "\r\n"});
+  std::vector<std::string> lines = SplitLines(block);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[2], "  Message area name              : Two");
+  EXPECT_EQ(lines[3], "Lines");
+  EXPECT_EQ(lines[9], "  Origin line : ");
+  EXPECT_EQ(lines[10], "");
+}
+
 TEST(WriteAllAreas, WritesOneBlockPerNamedAreaInAreaOrder) {
   std::vector<MsgAreaFields> areas(200, RemovedArea());
   areas[0] = {.areaName = "First"};
