@@ -160,7 +160,11 @@ bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const std::size_t chunk = std::min<std::size_t>(data.size(), 1u << 30);
     int put = _write(fd, data.data(), static_cast<unsigned>(chunk));
-    if (put < 0) return false;
+    if (put < 0) {
+      // A pipe whose reader has gone: the C library calls that an invalid argument.
+      if (_doserrno == ERROR_NO_DATA) errno = EPIPE;
+      return false;
+    }
     if (put == 0) {
       errno = EIO;
       return false;

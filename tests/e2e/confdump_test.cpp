@@ -53,7 +53,7 @@ TEST_F(ConfdumpTest, NormalRunWritesConsoleAndReport) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, NormalConsole);
   EXPECT_EQ(LineCount(r.output), 24u);
-  EXPECT_EQ(r.display, ClearScreen);
+  EXPECT_DISPLAY(r, ClearScreen);
   EXPECT_EQ(r.errors, "");
 
   std::string report = Report("275ZIV.OUT");
@@ -67,10 +67,11 @@ TEST_F(ConfdumpTest, NormalRunWritesConsoleAndReport) {
 }
 
 TEST_F(ConfdumpTest, ConsoleOnTheTerminalFollowsTheClearScreen) {
+  QBBS_SKIP_WITHOUT_TERMINAL();
   Put(Work() / "QUICKCFG.DAT", ConfigNamed("Ada Sysop"));
   RunResult r = Run("confdump", {.output = Output::Terminal});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.display, ClearScreen + NormalConsole);
+  EXPECT_DISPLAY(r, ClearScreen + NormalConsole);
 }
 
 TEST_F(ConfdumpTest, OnlyTheFirstRecordIsRead) {
@@ -101,7 +102,10 @@ TEST_F(ConfdumpTest, ShortFileIsAReadError) {
   EXPECT_EQ(r.status, 1);
   // The empty lines go to standard output, the error line to the display.
   EXPECT_EQ(r.output, "\r\n\r\n\r\n");
-  EXPECT_EQ(r.display, ClearScreen + "\aError reading file - QUICKCFG.DAT\r\n");
+  const std::string errorLine = "\aError reading file - QUICKCFG.DAT\r\n";
+  EXPECT_DISPLAY(r, ClearScreen + errorLine);
+  // Where the display cannot be had (Windows) it is standard error, without clear-screen codes.
+  EXPECT_EQ(r.errors, r.displayCaptured ? "" : errorLine);
   EXPECT_TRUE(std::filesystem::exists(Work() / "275ZIV.OUT"));
   EXPECT_EQ(Report("275ZIV.OUT"), "");
 }
@@ -110,8 +114,10 @@ TEST_F(ConfdumpTest, ReadErrorNamesTheQuickbbsPathInCapitals) {
   Put(Board() / "QUICKCFG.DAT", build::Bytes(100, 0));
   RunResult r = Run("confdump", {.quickbbs = Board().string()});
   EXPECT_EQ(r.status, 1);
-  const std::string path = Capitals((Board() / "QUICKCFG.DAT").string());
-  EXPECT_EQ(r.display, ClearScreen + "\aError reading file - " + path + "\r\n");
+  const std::string path = Capitals(Board().string() + PathSeparator + "QUICKCFG.DAT");
+  const std::string errorLine = "\aError reading file - " + path + "\r\n";
+  EXPECT_DISPLAY(r, ClearScreen + errorLine);
+  EXPECT_EQ(r.errors, r.displayCaptured ? "" : errorLine);
   EXPECT_EQ(r.output, "\r\n\r\n\r\n");
 }
 
@@ -120,7 +126,8 @@ TEST_F(ConfdumpTest, NotFoundEmptiesAnOlderReport) {
   RunResult r = Run("confdump", {.quickbbs = Board().string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, Lines({"", "", NotFoundLine, AbortingLine}));
-  EXPECT_EQ(r.display, ClearScreen);
+  EXPECT_DISPLAY(r, ClearScreen);
+  EXPECT_EQ(r.errors, "");
   EXPECT_EQ(Report("275ZIV.OUT"), "");
 }
 
@@ -151,10 +158,12 @@ TEST_F(ConfdumpTest, FailedWritesEndTheRunWithError101) {
   EXPECT_EQ(full.status, 101);
   EXPECT_TRUE(Contains(full.errors, "Runtime error 101")) << full.errors;
 
+#ifndef _WIN32  // Windows has no file size limit for a process
   RunResult limited = Run("confdump", {.fileSizeLimit = 1000});
   EXPECT_EQ(limited.status, 101);
   EXPECT_TRUE(Contains(limited.errors, "Runtime error 101")) << limited.errors;
   EXPECT_LE(Report("275ZIV.OUT").size(), 1000u);
+#endif
 }
 
 }  // namespace

@@ -101,16 +101,17 @@ TEST_F(FiledumpTest, AllAreasUnusedGiveNineLinesAndTheScreenIsOnlyCleared) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Report("275DARU.OUT"), ReportHead + ReportEnd);
   EXPECT_EQ(r.output, ScreenBanner + ConsoleEnd);
-  EXPECT_EQ(r.display, ClearScreen);
+  EXPECT_DISPLAY(r, ClearScreen);
   EXPECT_EQ(r.errors, "");
 }
 
 TEST_F(FiledumpTest, ConsoleOnTheTerminalShowsBannerAndClosingLines) {
+  QBBS_SKIP_WITHOUT_TERMINAL();
   Put(Work() / "QUICKCFG.DAT", ConfigBytes);
   Put(Work() / "FILECFG.DAT", AreaFile({}));
   RunResult r = Run("filedump", {.quickbbs = BoardPath(), .output = Output::Terminal});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.display, ClearScreen + ScreenBanner + ConsoleEnd);
+  EXPECT_DISPLAY(r, ClearScreen + ScreenBanner + ConsoleEnd);
 }
 
 TEST_F(FiledumpTest, FileOfOneHundredFiftyRecordsEndsWithTheReadErrorAfterTheirBlocks) {
@@ -123,7 +124,7 @@ TEST_F(FiledumpTest, FileOfOneHundredFiftyRecordsEndsWithTheReadErrorAfterTheirB
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Report("275DARU.OUT"),
             ReportHead + PlainBlock("  1", "Uploads", "C:\\UP\\") + PlainBlock("150", "Archives", "C:\\ARC\\"));
-  EXPECT_EQ(r.output, ScreenBanner + ReadError(BoardPath() + "/FILECFG.DAT"));
+  EXPECT_EQ(r.output, ScreenBanner + ReadError(BoardPath() + PathSeparator + "FILECFG.DAT"));
 }
 
 TEST_F(FiledumpTest, EmptyConfigFileIsOpenedButNeverRead) {
@@ -137,7 +138,9 @@ TEST_F(FiledumpTest, EmptyConfigFileIsOpenedButNeverRead) {
 TEST_F(FiledumpTest, BothFilesFoundInTheQuickbbsDirectory) {
   Put(Board() / "QUICKCFG.DAT", ConfigBytes);
   Put(Board() / "FILECFG.DAT", AreaFile({{}, {.areaName = "Second", .filePath = "C:\\2\\"}}));
-  for (const std::string& quickbbs : {BoardPath(), BoardPath() + "/"}) {
+  std::vector<std::string> values = {BoardPath(), BoardPath() + "/"};
+  if (PathSeparator != '/') values.push_back(BoardPath() + PathSeparator);  // Windows: a backslash too
+  for (const std::string& quickbbs : values) {
     std::filesystem::remove(Work() / "275DARU.OUT");
     RunResult r = Run("filedump", {.quickbbs = quickbbs});
     EXPECT_EQ(r.status, 0) << quickbbs;

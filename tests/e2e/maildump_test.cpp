@@ -91,8 +91,10 @@ TEST_F(MaildumpTest, ReportsEveryAreaInUseAmongTwoHundredRecords) {
   EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  7", "Seven") + NameOnlyBlock("  8", "Eight") +
                           NameOnlyBlock(" 45", "Forty-five") + NameOnlyBlock("200", "Last") + ClosingLines);
   EXPECT_EQ(r.output, ScreenBanner);
-  EXPECT_EQ(r.display, ClearScreen + "\r\n\r\n") << "the display gets only its two empty lines";
-  EXPECT_EQ(r.errors, "");
+  EXPECT_DISPLAY(r, ClearScreen + "\r\n\r\n") << "the display gets only its two empty lines";
+  // Where the display cannot be had (Windows) it is standard error, and the
+  // two empty lines land there, without clear-screen codes.
+  EXPECT_EQ(r.errors, r.displayCaptured ? "" : "\r\n\r\n");
 }
 
 TEST_F(MaildumpTest, IgnoresTheTailOfALongerFile) {
@@ -114,10 +116,11 @@ TEST_F(MaildumpTest, NoAreaInUseGivesTenLines) {
 }
 
 TEST_F(MaildumpTest, ShowsTheBannerAndTheEmptyLinesOnATerminal) {
+  QBBS_SKIP_WITHOUT_TERMINAL();
   Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
   RunResult r = Run("maildump", {.output = Output::Terminal});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.display, ClearScreen + "\r\n" + ScreenBanner + "\r\n");
+  EXPECT_DISPLAY(r, ClearScreen + "\r\n" + ScreenBanner + "\r\n");
   EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  1", "One") + ClosingLines);
 }
 
@@ -144,8 +147,9 @@ TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) 
     RunResult r = Run("maildump", {.quickbbs = Board().string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Report(), ReportHead + c.blocksBefore);
-    EXPECT_EQ(r.output, ScreenBanner + ReadErrorLines(Capitals((Board() / "MSGCFG.DAT").string())));
-    EXPECT_EQ(r.display, ClearScreen + "\r\n");
+    EXPECT_EQ(r.output, ScreenBanner + ReadErrorLines(Capitals(Board().string() + PathSeparator + "MSGCFG.DAT")));
+    EXPECT_DISPLAY(r, ClearScreen + "\r\n");
+    EXPECT_EQ(r.errors, r.displayCaptured ? "" : "\r\n");
   }
 }
 
@@ -165,7 +169,8 @@ TEST_F(MaildumpTest, NotFoundEndsTheRunWithAnEmptyReport) {
     RunResult r = Run("maildump", {.quickbbs = quickbbs});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, NotFoundLines);
-    EXPECT_EQ(r.display, ClearScreen + "\r\n");
+    EXPECT_DISPLAY(r, ClearScreen + "\r\n");
+    EXPECT_EQ(r.errors, r.displayCaptured ? "" : "\r\n");
     ASSERT_TRUE(fs::exists(Work() / "275ZOZ.OUT"));
     EXPECT_EQ(fs::file_size(Work() / "275ZOZ.OUT"), 0u);
   }
@@ -176,7 +181,7 @@ TEST_F(MaildumpTest, CreatesTheReportBeforeCheckingTheConsole) {
   RunResult r = Run("maildump", {.output = Output::Closed});
   EXPECT_EQ(r.status, 6);
   EXPECT_EQ(r.errors.rfind("Runtime error 6", 0), 0u) << r.errors;
-  EXPECT_EQ(r.display, ClearScreen) << "the run ends before the display's first empty line";
+  EXPECT_DISPLAY(r, ClearScreen) << "the run ends before the display's first empty line";
   ASSERT_TRUE(fs::exists(Work() / "275ZOZ.OUT"));
   EXPECT_EQ(fs::file_size(Work() / "275ZOZ.OUT"), 0u);
 }
@@ -188,14 +193,23 @@ TEST_F(MaildumpTest, AReportThatCannotBeCreatedEndsTheRunFirst) {
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.errors.rfind("Runtime error 5", 0), 0u) << r.errors;
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.display, ClearScreen);
+  EXPECT_DISPLAY(r, ClearScreen);
 }
 
 TEST_F(MaildumpTest, AFullConsoleEndsTheRunWithAWriteError) {
   Put(Work() / "MSGCFG.DAT", AreaFile(200, {{1, "One"}}));
   RunResult r = Run("maildump", {.output = Output::DevFull});
   EXPECT_EQ(r.status, 101);
-  EXPECT_EQ(r.errors.rfind("Runtime error 101", 0), 0u) << r.errors;
+  EXPECT_DISPLAY(r, ClearScreen + "\r\n");
+  // Without a display to read (Windows), its first empty line comes before the error on standard error.
+  const std::string displayed = r.displayCaptured ? "" : "\r\n";
+  EXPECT_EQ(r.errors.rfind(displayed + "Runtime error 101", 0), 0u) << r.errors;
+#ifdef _WIN32
+  // A pipe nobody reads is named as such, not as an invalid argument.
+  EXPECT_NE(r.errors.find("(Broken pipe)"), std::string::npos) << r.errors;
+#else
+  EXPECT_NE(r.errors.find("(No space left on device)"), std::string::npos) << r.errors;
+#endif
 }
 
 }  // namespace
