@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expected_banner.h"
+#include "expected_msg_area.h"
 #include "msg_area_file.h"
 #include "program_test.h"
 
@@ -32,31 +33,6 @@ std::string ReadErrorLines(const std::string& pathInCapitals) {
   return Lines({"", "\a               Error reading file - " + pathInCapitals, ""});
 }
 
-// The block of an area whose fields after the name are all zero.
-std::string NameOnlyBlock(const std::string& heading, const std::string& name) {
-  std::vector<std::string> lines = {"",
-                                    "\x04 Message area " + heading,
-                                    "  Message area name              : " + name,
-                                    "  Type of mail                   : Standard",
-                                    "  Messages status                : Both   ",
-                                    "  Combined                       : No ",
-                                    "  Aliases allowed                : No   ",
-                                    "  AKA address                    : 0",
-                                    "  Origin line : ",
-                                    "  Allow user to delete messages  : No ",
-                                    "  Maximum number of messages     : 0",
-                                    "  Days to keep recieved messages : 0",
-                                    "  Days to keep old messages      : 0"};
-  for (int section = 0; section < 4; ++section) {
-    lines.insert(lines.end(), {"", "   Default New User Security     : 0",
-                               "   Default flags  - A flag       : --------",
-                               "                    B flag       : --------",
-                               "                    C flag       : --------",
-                               "                    D flag       : --------"});
-  }
-  lines.push_back("");
-  return Lines(lines);
-}
 
 // `records` records, those named in `names` (by area number) in use.
 build::Bytes AreaFile(std::size_t records, const std::map<int, std::string>& names) {
@@ -88,8 +64,8 @@ TEST_F(MaildumpTest, ReportsEveryAreaInUseAmongTwoHundredRecords) {
   Put(Work() / "MSGCFG.DAT", AreaFile(200, {{7, "Seven"}, {8, "Eight"}, {45, "Forty-five"}, {200, "Last"}}));
   RunResult r = Run("maildump");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  7", "Seven") + NameOnlyBlock("  8", "Eight") +
-                          NameOnlyBlock(" 45", "Forty-five") + NameOnlyBlock("200", "Last") + ClosingLines);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyAreaBlock("  7", "Seven") + NameOnlyAreaBlock("  8", "Eight") +
+                          NameOnlyAreaBlock(" 45", "Forty-five") + NameOnlyAreaBlock("200", "Last") + ClosingLines);
   EXPECT_EQ(r.output, ScreenBanner);
   EXPECT_DISPLAY(r, ClearScreen + "\r\n\r\n") << "the display gets only its two empty lines";
   // Where the display cannot be had (Windows) it is standard error, and the
@@ -103,7 +79,7 @@ TEST_F(MaildumpTest, IgnoresTheTailOfALongerFile) {
   Put(Work() / "MSGCFG.DAT", bytes);
   RunResult r = Run("maildump");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("200", "Last") + ClosingLines);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyAreaBlock("200", "Last") + ClosingLines);
 }
 
 TEST_F(MaildumpTest, NoAreaInUseGivesTenLines) {
@@ -121,7 +97,7 @@ TEST_F(MaildumpTest, ShowsTheBannerAndTheEmptyLinesOnATerminal) {
   RunResult r = Run("maildump", {.output = Output::Terminal});
   EXPECT_EQ(r.status, 0);
   EXPECT_DISPLAY(r, ClearScreen + "\r\n" + ScreenBanner + "\r\n");
-  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  1", "One") + ClosingLines);
+  EXPECT_EQ(Report(), ReportHead + NameOnlyAreaBlock("  1", "One") + ClosingLines);
 }
 
 TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) {
@@ -134,10 +110,10 @@ TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) 
   };
   const Case cases[] = {
       {"one byte short", Cut(AreaFile(200, names), 200 * 148 - 1),
-       NameOnlyBlock("  1", "One") + NameOnlyBlock(" 57", "Fifty-seven") + NameOnlyBlock(" 58", "Fifty-eight") +
-           NameOnlyBlock("199", "One hundred ninety-nine")},
+       NameOnlyAreaBlock("  1", "One") + NameOnlyAreaBlock(" 57", "Fifty-seven") + NameOnlyAreaBlock(" 58", "Fifty-eight") +
+           NameOnlyAreaBlock("199", "One hundred ninety-nine")},
       {"57 records", Cut(AreaFile(200, names), 57 * 148),
-       NameOnlyBlock("  1", "One") + NameOnlyBlock(" 57", "Fifty-seven")},
+       NameOnlyAreaBlock("  1", "One") + NameOnlyAreaBlock(" 57", "Fifty-seven")},
       {"empty", {}, ""},
   };
   for (const Case& c : cases) {
@@ -158,7 +134,7 @@ TEST_F(MaildumpTest, ReadErrorNamesAFileInTheCurrentDirectoryByItsName) {
   Put(Board() / "MSGCFG.DAT", AreaFile(200, {}));
   RunResult r = Run("maildump", {.quickbbs = Board().string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Report(), ReportHead + NameOnlyBlock("  2", "Two"));
+  EXPECT_EQ(Report(), ReportHead + NameOnlyAreaBlock("  2", "Two"));
   EXPECT_EQ(r.output, ScreenBanner + ReadErrorLines("MSGCFG.DAT"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_msg_area.h"
 #include "report_lines.h"
 
 #include <string>
@@ -63,28 +64,9 @@ void Append(std::vector<std::string>& lines, const std::vector<std::string>& mor
 }
 
 TEST(WriteAreaBlock, AnAllZeroAreaAfterItsNameGetsTheFullBlock) {
-  std::vector<std::string> expected = {
-      "",
-      "\x04 Message area  12",
-      "  Message area name              : Fido",
-      "  Type of mail                   : Standard",
-      "  Messages status                : Both   ",
-      "  Combined                       : No ",
-      "  Aliases allowed                : No   ",
-      "  AKA address                    : 0",
-      "  Origin line : ",
-      "  Allow user to delete messages  : No ",
-      "  Maximum number of messages     : 0",
-      "  Days to keep recieved messages : 0",
-      "  Days to keep old messages      : 0",
-  };
-  for (int section = 0; section < 4; ++section) {
-    expected.push_back("");
-    Append(expected, SecuritySection("0", "--------", "--------", "--------", "--------"));
-  }
-  expected.push_back("");
-  ASSERT_EQ(expected.size(), 38u);
-  EXPECT_EQ(Block(12, {.areaName = "Fido"}), Lines(expected));
+  const std::string expected = test::NameOnlyAreaBlock(" 12", "Fido");
+  ASSERT_EQ(SplitLines(expected).size(), 38u);
+  EXPECT_EQ(Block(12, {.areaName = "Fido"}), expected);
 }
 
 TEST(WriteAreaBlock, ShowsEveryFieldOnItsOwnLine) {
