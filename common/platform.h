@@ -37,14 +37,15 @@ struct StartState {
   bool outputWasClosed = false;
 };
 
-// Keeps descriptors 0 to 2 occupied (on the null device where they were
-// closed) so that no file the program opens can take one of them, and turns
-// broken pipes and file-size limits into failed writes instead of signals.
 #ifdef _WIN32
 inline constexpr const char* NullDevice = "NUL";
 #else
 inline constexpr const char* NullDevice = "/dev/null";
 #endif
+
+// Keeps descriptors 0 to 2 occupied (on the null device where they were
+// closed) so that no file the program opens can take one of them, and turns
+// broken pipes and file-size limits into failed writes instead of signals.
 StartState PrepareProcess(const char* nullDevice = NullDevice);
 
 // The descriptor that reaches the display: the controlling terminal, or
