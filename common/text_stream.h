@@ -46,7 +46,6 @@ class TextStream {
 
   bool IsTerminal() const;
   int Descriptor() const { return fd_; }
-  const std::string& Name() const { return name_; }
   // What an in-memory stream holds.
   const std::string& Held() const { return buffer_; }
 

@@ -1,6 +1,5 @@
 #include "event_table.h"
 
-#include <array>
 
 #include "record_source.h"
 #include "renderers.h"

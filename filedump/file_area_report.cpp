@@ -1,6 +1,5 @@
 #include "file_area_report.h"
 
-#include <array>
 #include <string>
 
 #include "record_source.h"

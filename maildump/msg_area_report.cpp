@@ -1,6 +1,5 @@
 #include "msg_area_report.h"
 
-#include <array>
 #include <string_view>
 
 #include "record_source.h"
