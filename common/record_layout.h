@@ -1,7 +1,8 @@
 // The building blocks of the fixed-layout records. A record type lists its
-// fields once, in record order, in a `Layout(visitor, record)` function; the
-// same list decodes a record from its bytes (ByteCursor) and measures the
-// layout at compile time (LayoutSize), so the offsets cannot drift.
+// fields once, in record order and each under its name, in a
+// `Layout(visitor, record)` function; the same list decodes a record from its
+// bytes (ByteCursor) and measures the layout at compile time (LayoutSize), so
+// the offsets cannot drift.
 #pragma once
 
 #include <algorithm>
@@ -50,7 +51,7 @@ inline constexpr std::size_t StoredSize<std::array<T, N>> = N * StoredSize<T>;
 class LayoutMeasure {
  public:
   template <class T>
-  constexpr void Field(T&) {
+  constexpr void Field(std::string_view, T&) {
     size_ += StoredSize<T>;
   }
   constexpr void Skip(std::size_t count) { size_ += count; }
@@ -65,6 +66,11 @@ class LayoutMeasure {
 class ByteCursor {
  public:
   explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  template <class T>
+  void Field(std::string_view, T& value) {
+    Field(value);
+  }
 
   void Field(std::uint8_t& value) { value = Take(1)[0]; }
   void Field(char& value) { value = static_cast<char>(Take(1)[0]); }

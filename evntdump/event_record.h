@@ -25,11 +25,11 @@ struct EventRecord {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, EventRecord& r) {
-  v.Field(r.status);
-  v.Field(r.time);
-  v.Field(r.errorLevel);
-  v.Field(r.days);
-  v.Field(r.forced);
+  v.Field("status", r.status);
+  v.Field("time", r.time);
+  v.Field("errorLevel", r.errorLevel);
+  v.Field("days", r.days);
+  v.Field("forced", r.forced);
   v.Skip(11);  // bytes 8 to 18 are not shown
 }
 static_assert(LayoutSize<EventRecord>() == EventRecordSize);

@@ -26,15 +26,15 @@ struct FileAreaRecord {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, FileAreaRecord& r) {
-  v.Field(r.areaName);
-  v.Field(r.filePath);
-  v.Field(r.listPath);
-  v.Field(r.allowUploads);
-  v.Field(r.ignoreKFileRatio);
-  v.Field(r.ignoreRatios);
-  v.Field(r.downloadSecurity);
-  v.Field(r.searchSecurity);
-  v.Field(r.templateSecurity);
+  v.Field("areaName", r.areaName);
+  v.Field("filePath", r.filePath);
+  v.Field("listPath", r.listPath);
+  v.Field("allowUploads", r.allowUploads);
+  v.Field("ignoreKFileRatio", r.ignoreKFileRatio);
+  v.Field("ignoreRatios", r.ignoreRatios);
+  v.Field("downloadSecurity", r.downloadSecurity);
+  v.Field("searchSecurity", r.searchSecurity);
+  v.Field("templateSecurity", r.templateSecurity);
   v.Skip(12);  // bytes 222 to 233 are not shown
 }
 static_assert(LayoutSize<FileAreaRecord>() == FileAreaRecordSize);

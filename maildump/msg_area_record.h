@@ -38,21 +38,21 @@ struct MsgAreaRecord {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, MsgAreaRecord& r) {
-  v.Field(r.areaName);
-  v.Field(r.mailType);
-  v.Field(r.messageStatus);
-  v.Field(r.combined);
-  v.Field(r.aliases);
-  v.Field(r.akaAddress);
-  v.Field(r.originLine);
-  v.Field(r.allowDelete);
-  v.Field(r.maxMessages);
-  v.Field(r.daysKeepReceived);
-  v.Field(r.daysKeepOld);
-  v.Field(r.security1);
-  v.Field(r.security2);
-  v.Field(r.security3);
-  v.Field(r.security4);
+  v.Field("areaName", r.areaName);
+  v.Field("mailType", r.mailType);
+  v.Field("messageStatus", r.messageStatus);
+  v.Field("combined", r.combined);
+  v.Field("aliases", r.aliases);
+  v.Field("akaAddress", r.akaAddress);
+  v.Field("originLine", r.originLine);
+  v.Field("allowDelete", r.allowDelete);
+  v.Field("maxMessages", r.maxMessages);
+  v.Field("daysKeepReceived", r.daysKeepReceived);
+  v.Field("daysKeepOld", r.daysKeepOld);
+  v.Field("security1", r.security1);
+  v.Field("security2", r.security2);
+  v.Field("security3", r.security3);
+  v.Field("security4", r.security4);
   v.Skip(12);  // the Balance bytes, not interpreted
 }
 static_assert(LayoutSize<MsgAreaRecord>() == MsgAreaRecordSize);

@@ -18,13 +18,13 @@ struct Sample {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, Sample& s) {
-  v.Field(s.signedWord);
-  v.Field(s.unsignedWord);
-  v.Field(s.longWord);
+  v.Field("signedWord", s.signedWord);
+  v.Field("unsignedWord", s.unsignedWord);
+  v.Field("longWord", s.longWord);
   v.Skip(1);
-  v.Field(s.text);
-  v.Field(s.security);
-  v.Field(s.pair);
+  v.Field("text", s.text);
+  v.Field("security", s.security);
+  v.Field("pair", s.pair);
 }
 static_assert(LayoutSize<Sample>() == 2 + 2 + 4 + 1 + 4 + 6 + 4);
 
