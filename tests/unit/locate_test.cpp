@@ -178,8 +178,6 @@ TEST_P(MatchFileNameTest, MatchesAsDosDoes) {
   EXPECT_EQ(MatchFileName("", c.name), c.expected);
 }
 
-const std::vector<std::string> None;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchFileNameTest,
     ::testing::Values(
