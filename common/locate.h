@@ -2,6 +2,7 @@
 // directory named by QUICKBBS.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,15 @@ bool FileExists(const std::string& name);
 // The directory text that QUICKBBS gives: its value with a directory
 // separator appended unless it ends in one; unset or empty gives the root.
 std::string QuickbbsDirectory(std::string_view value);
+
+// The name under which `name` is held in `directory` (empty: the current
+// directory), matched as DOS matches names: `name` itself when an entry of
+// exactly that name exists (whatever it is), otherwise the first entry in
+// byte order whose name equals it ignoring the case of the letters A to Z.
+// Nothing when there is no such entry or the directory cannot be listed.
+// Where the file system itself ignores case (Windows) `name` is returned
+// as given whenever it exists.
+std::optional<std::string> MatchFileName(const std::string& directory, std::string_view name);
 
 // The path under which `name` is found, or the empty text when it is in
 // neither place.

@@ -20,6 +20,14 @@ inline constexpr char DirectorySeparator = '/';
 inline constexpr std::string_view TrailingSeparators = "/";
 #endif
 
+// Whether the file system finds a name whatever the letter case it is
+// written in, as DOS did (Windows); elsewhere names are matched by hand.
+#ifdef _WIN32
+inline constexpr bool NamesIgnoreCase = true;
+#else
+inline constexpr bool NamesIgnoreCase = false;
+#endif
+
 // How a program opens its configuration files: shared, denying other
 // programs nothing, or in the default mode that lets no other program open
 // the file meanwhile. Only Windows has sharing modes; elsewhere opening for

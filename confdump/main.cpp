@@ -7,6 +7,29 @@
 #include "config_sections.h"
 #include "frame.h"
 #include "record_source.h"
+#include "standard_options.h"
+
+// What `confdump --help` writes.
+constexpr std::string_view Usage = R"(Usage: confdump [--help | --version]
+Writes the system configuration of a QuickBBS 2.75 board, read from
+QUICKCFG.DAT, as a plain-text report to 275ZIV.OUT in the current directory
+(an older 275ZIV.OUT is replaced), and shows a banner on standard output.
+
+QUICKCFG.DAT is looked for in the current directory, then in the folder named
+by the environment variable QUICKBBS (unset or empty: the root folder); its
+name may be in any letter case. A file that cannot be opened for reading and
+writing counts as not found; no configuration file is ever changed.
+
+  --help     show this text and exit
+  --version  show the version and exit
+Any other command line is ignored: the run is the same as without one.
+
+Exit status: 0 the report is complete; 1 a configuration file was not found
+or could not be read; 3, 4 or 5 the report could not be created; 6 standard
+output was closed; 101 a write failed.
+
+For the report's contents, see man confdump.
+)";
 
 namespace {
 
@@ -37,7 +60,8 @@ std::optional<qbbs::ConfigRecord> ReadConfigFile(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  qbbs::AnswerStandardOptions(argc, argv, "confdump", Usage);
   qbbs::Frame frame(qbbs::ConfdumpTexts);
   frame.ClearScreen();
   frame.OpenConsole();

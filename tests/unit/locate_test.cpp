@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
+#include <vector>
 
 #include "platform.h"
 #include "process_environment.h"
@@ -101,6 +104,108 @@ TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
   fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
   if (test::RunningAsRoot()) GTEST_SKIP() << "root opens a read-only file for writing; the check needs a normal user";
   EXPECT_FALSE(FileExists("EVENTCFG.DAT"));
+}
+
+// A name given in another letter case: what the search returns for it, on a
+// file system that tells case apart and on one that does not.
+std::string AsMatched(const std::string& stored, const std::string& asked) {
+  return platform::NamesIgnoreCase ? asked : stored;
+}
+
+TEST_F(FindConfigFileTest, FindsANameInAnyLetterCase) {
+  Touch(root_ / "work/quickcfg.dat");
+  Touch(root_ / "bbs/MsgCfg.Dat");
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
+  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT"), AsMatched("quickcfg.dat", "QUICKCFG.DAT"));
+  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + AsMatched("MsgCfg.Dat", "MSGCFG.DAT"));
+}
+
+TEST_F(FindConfigFileTest, AnyCaseInTheCurrentDirectoryComesBeforeTheQuickbbsDirectory) {
+  Touch(root_ / "work/filecfg.DAT");
+  Touch(root_ / "bbs/FILECFG.DAT");
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
+  EXPECT_EQ(FindConfigFile("FILECFG.DAT"), AsMatched("filecfg.DAT", "FILECFG.DAT"));
+}
+
+TEST_F(FindConfigFileTest, AReadOnlyMatchIsNotFoundAndTheSearchGoesOn) {
+  if (platform::NamesIgnoreCase) GTEST_SKIP() << "the file system matches the case itself";
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root opens a read-only file for writing; the check needs a normal user";
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
+  const std::string inBoard = (root_ / "bbs").string() + Separator + "EVENTCFG.DAT";
+  Touch(root_ / "bbs/EVENTCFG.DAT");
+  // A read-only case variant counts as absent, as a read-only exact name does.
+  Touch(root_ / "work/eventcfg.dat");
+  fs::permissions(root_ / "work/eventcfg.dat", fs::perms::owner_read);
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), inBoard);
+  // The exact name is the file meant even when it does not open: a writable
+  // case variant beside it is not taken instead.
+  fs::remove(root_ / "work/eventcfg.dat");
+  Touch(root_ / "work/EVENTCFG.DAT");
+  Touch(root_ / "work/EventCfg.Dat");
+  fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), inBoard);
+  fs::permissions(root_ / "bbs/EVENTCFG.DAT", fs::perms::owner_read);
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), "");
+}
+
+struct MatchCase {
+  const char* what;
+  std::vector<std::string> entries;  // made in this order; a trailing '/' makes a folder
+  std::string name;
+  std::optional<std::string> expected;
+  bool needsCaseSensitiveNames;  // two entries that differ only in case, or a match by listing
+};
+
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.what; }
+
+class MatchFileNameTest : public FindConfigFileTest, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(MatchFileNameTest, MatchesAsDosDoes) {
+  const MatchCase& c = GetParam();
+  if (c.needsCaseSensitiveNames && platform::NamesIgnoreCase) GTEST_SKIP() << "the file system matches the case itself";
+  const fs::path folder = root_ / "bbs";
+  for (const std::string& entry : c.entries) {
+    if (entry.back() == '/') {
+      fs::create_directory(folder / entry.substr(0, entry.size() - 1));
+    } else {
+      Touch(folder / entry);
+    }
+  }
+  EXPECT_EQ(MatchFileName(folder.string(), c.name), c.expected);
+  EXPECT_EQ(MatchFileName(folder.string() + Separator, c.name), c.expected);
+  // The empty directory text is the current directory.
+  fs::current_path(folder);
+  EXPECT_EQ(MatchFileName("", c.name), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchFileNameTest,
+    ::testing::Values(
+        MatchCase{"Exact", {"QUICKCFG.DAT"}, "QUICKCFG.DAT", "QUICKCFG.DAT", false},
+        MatchCase{"Absent", {"QUICKCFG.BAK"}, "QUICKCFG.DAT", std::nullopt, false},
+        MatchCase{"Lower", {"quickcfg.dat"}, "QUICKCFG.DAT", "quickcfg.dat", true},
+        MatchCase{"Mixed", {"QuickCfg.Dat"}, "QUICKCFG.DAT", "QuickCfg.Dat", true},
+        MatchCase{"LowerBaseName", {"filecfg.DAT"}, "FILECFG.DAT", "filecfg.DAT", true},
+        MatchCase{"AskedInLowerCase", {"MSGCFG.DAT"}, "msgcfg.dat", "MSGCFG.DAT", true},
+        // "QUICKCFG.DAT" comes first in byte order, but the exact name wins.
+        MatchCase{"ExactWins", {"QUICKCFG.DAT", "QuickCfg.Dat"}, "QuickCfg.Dat", "QuickCfg.Dat", true},
+        // Made last to first, so that neither the order of making nor a
+        // listing's own order gives the answer.
+        MatchCase{"FirstInByteOrder", {"quickcfg.dat", "QuickCfg.Dat", "QUICKCFG.dat"}, "QUICKCFG.DAT", "QUICKCFG.dat", true},
+        MatchCase{"FirstInByteOrderMadeFirst", {"EVENTCFG.dat", "eventcfg.dat", "EventCfg.Dat"}, "EVENTCFG.DAT", "EVENTCFG.dat", true},
+        // Only the letters A to Z fold: '@' and '`', '[' and '{' differ by
+        // the same bit as a letter's two cases.
+        MatchCase{"OnlyLettersFold", {"`VENT[1].DAT", "@VENT{1}.DAT"}, "@VENT[1].DAT", std::nullopt, true},
+        MatchCase{"NonAsciiBytesDoNotFold", {"\xE4VENT.DAT"}, "\xC4VENT.DAT", std::nullopt, true},
+        MatchCase{"WholeNameOnly", {"QUICKCFG.DAT.BAK", "QUICKCFG.DA", "XQUICKCFG.DAT", "quickcfg.da"}, "QUICKCFG.DAT", std::nullopt, true},
+        // A folder takes the name like any entry; it then does not open.
+        MatchCase{"AFolderIsAnEntry", {"quickcfg.dat/"}, "QUICKCFG.DAT", "quickcfg.dat", true},
+        MatchCase{"EmptyFolder", {}, "QUICKCFG.DAT", std::nullopt, false},
+        MatchCase{"EmptyName", {"QUICKCFG.DAT"}, "", std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(MatchFileName, AFolderThatCannotBeListedHoldsNothing) {
+  EXPECT_EQ(MatchFileName((fs::temp_directory_path() / "qbbs-no-such-folder").string(), "QUICKCFG.DAT"), std::nullopt);
 }
 
 }  // namespace

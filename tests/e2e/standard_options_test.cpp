@@ -1,0 +1,127 @@
+// `--help` and `--version`, the two options every program answers: each
+// writes its text on standard output and ends with status 0 before anything
+// else happens. Every other command line is ignored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_table.h"
+#include "program_test.h"
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string OlderReport = "an older report\r\n";
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.insert(entry.path().string());
+  return names;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+class StandardOptionsTest : public ProgramTest, public ::testing::WithParamInterface<ProgramCase> {
+ protected:
+  void SetUp() override {
+    GetParam().layOutBoard(Work());
+    WriteBytes(Work() / GetParam().reportName, OlderReport);
+    before_ = Names(Work());
+  }
+
+  // Runs with `option` alone and checks what every such run shares: status
+  // 0, the text on standard output only, no file made or changed.
+  RunResult Answer(const std::string& option) {
+    const RunResult run = Run(GetParam().program, {.quickbbs = Board().string(), .arguments = {option}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_DISPLAY(run, "");
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "an escape code";
+    EXPECT_NE(run.output.find(GetParam().program), std::string::npos) << run.output;
+    EXPECT_EQ(Report(GetParam().reportName), OlderReport);
+    EXPECT_EQ(Names(Work()), before_);
+    EXPECT_TRUE(fs::is_empty(Board()));
+    return run;
+  }
+
+  std::set<std::string> before_;
+};
+
+TEST_P(StandardOptionsTest, HelpDescribesTheRun) {
+  const ProgramCase& c = GetParam();
+  const std::string text = Answer("--help").output;
+  EXPECT_EQ(FirstLine(text), "Usage: " + c.program + " [--help | --version]");
+  for (const std::string& named :
+       {c.recordFile, c.reportName, std::string("QUICKBBS"), std::string("current directory"),
+        std::string("Exit status"), std::string("101"), "see man " + c.program}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
+}
+
+TEST_P(StandardOptionsTest, VersionNamesTheProgramItsPackageAndLicence) {
+  const std::string text = Answer("--version").output;
+  EXPECT_EQ(FirstLine(text), GetParam().program + " 1.00");
+  EXPECT_NE(text.find("qbbs-config-dump"), std::string::npos);
+  EXPECT_NE(text.find("License MIT"), std::string::npos);
+}
+
+TEST_P(StandardOptionsTest, OnATerminalTheTextIsAllThatIsShown) {
+  QBBS_SKIP_WITHOUT_TERMINAL();
+  // Standard output is the display: no clear-screen code comes before it.
+  const RunResult help = Run(GetParam().program, {.output = Output::Terminal, .arguments = {"--help"}});
+  const RunResult file = Run(GetParam().program, {.arguments = {"--help"}});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.display, file.output);
+  EXPECT_EQ(Report(GetParam().reportName), OlderReport);
+}
+
+TEST_P(StandardOptionsTest, AFailedWriteEndsWithARuntimeError) {
+  struct Case {
+    Output output;
+    int status;
+  };
+  for (const Case& c : {Case{Output::DevFull, 101}, Case{Output::Closed, 6}}) {
+    for (const std::string option : {"--help", "--version"}) {
+      SCOPED_TRACE(option + " " + std::to_string(c.status));
+      const RunResult run = Run(GetParam().program, {.output = c.output, .arguments = {option}});
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.errors.rfind("Runtime error " + std::to_string(c.status) + ": ", 0), 0u) << run.errors;
+      EXPECT_EQ(Report(GetParam().reportName), OlderReport);
+      EXPECT_EQ(Names(Work()), before_);
+    }
+  }
+}
+
+TEST_P(StandardOptionsTest, AnyOtherCommandLineIsTheRunWithoutOne) {
+  const ProgramCase& c = GetParam();
+  const RunResult plain = Run(c.program, {.quickbbs = Board().string()});
+  ASSERT_EQ(plain.status, 0);
+  const std::string report = Report(c.reportName);
+  ASSERT_NE(report, OlderReport);
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"--help", "--version"}, {"--version", "--help"}, {"--help", "x"}, {"-h"},     {"-V"},
+      {"--HELP"},              {"--Version"},           {"--help=all"},  {"--hel"},  {"--versions"},
+      {"help"},                {"/?"},                  {"--"},          {""},       {"QUICKCFG.DAT"},
+  };
+  for (const std::vector<std::string>& arguments : commandLines) {
+    SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments.back() : ""));
+    WriteBytes(Work() / c.reportName, OlderReport);
+    const RunResult run = Run(c.program, {.quickbbs = Board().string(), .arguments = arguments});
+    EXPECT_EQ(run.status, plain.status);
+    EXPECT_EQ(run.output, plain.output);
+    EXPECT_DISPLAY(run, plain.display);
+    EXPECT_EQ(run.errors, plain.errors);
+    EXPECT_EQ(Report(c.reportName), report);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, StandardOptionsTest, ::testing::ValuesIn(ProgramCases()),
+                         [](const auto& info) { return info.param.program; });
+
+}  // namespace
+}  // namespace qbbs::test
