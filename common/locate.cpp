@@ -4,8 +4,8 @@
 
 namespace qbbs {
 
-bool FileExists(const std::string& name) {
-  int fd = platform::OpenConfigFile(name);
+bool FileExists(const std::string& name, platform::ConfigSharing sharing) {
+  int fd = platform::OpenConfigFile(name, sharing);
   if (fd < 0) return false;
   platform::CloseFile(fd);
   return true;
@@ -19,11 +19,11 @@ std::string QuickbbsDirectory(std::string_view value) {
   return directory;
 }
 
-std::string FindConfigFile(std::string_view name) {
+std::string FindConfigFile(std::string_view name, platform::ConfigSharing sharing) {
   std::string path(name);
-  if (FileExists(path)) return path;
+  if (FileExists(path, sharing)) return path;
   path = QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS")).append(name);
-  if (FileExists(path)) return path;
+  if (FileExists(path, sharing)) return path;
   return "";
 }
 
