@@ -119,7 +119,8 @@ class ByteCursor {
   template <std::size_t N>
   void Field(CountedString<N>& text) {
     Field(text.length);
-    for (char& c : text.chars) Field(c);
+    auto b = Take(N);
+    std::copy(b.begin(), b.end(), text.chars.begin());
   }
   void Field(SecurityBlock& block) {
     Field(block.level);

@@ -81,6 +81,8 @@ bool TextStream::FlushQuietly() noexcept {
 
 void TextStream::Close() {
   if (InMemory() || closed_) return;
+  // A close is checked like a write, so it keeps the order of writes too.
+  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
   Flush();
   closed_ = true;
   if (ownsFd_ && !platform::CloseFile(fd_)) Fail("cannot close", errno);
