@@ -1,7 +1,10 @@
 #include "frame.h"
 
+#include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "locate.h"
 #include "renderers.h"
@@ -112,10 +115,25 @@ void Frame::EndRun(int status) {
 
 void Frame::RuntimeError(int number, std::string_view what) {
   FlushHeldQuietly();
-  std::string message = "Runtime error " + std::to_string(number) + ": ";
-  message.append(what);
-  message.append(TextStream::LineEnd);
-  platform::WriteAll(2, message);
+  // Put together without allocating, so that it can report a failed
+  // allocation too; an overlong `what` is cut.
+  char message[512];
+  std::size_t length = 0;
+  auto append = [&](std::string_view text) {
+    const std::size_t room = sizeof message - TextStream::LineEnd.size() - length;
+    const std::size_t count = std::min(text.size(), room);
+    std::memcpy(message + length, text.data(), count);
+    length += count;
+  };
+  char digits[16];
+  const auto converted = std::to_chars(digits, digits + sizeof digits, number);
+  append("Runtime error ");
+  append({digits, static_cast<std::size_t>(converted.ptr - digits)});
+  append(": ");
+  append(what);
+  std::memcpy(message + length, TextStream::LineEnd.data(), TextStream::LineEnd.size());
+  length += TextStream::LineEnd.size();
+  platform::WriteAll(2, {message, length});
   std::exit(number);
 }
 
