@@ -70,7 +70,8 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
 # Median wall time and peak memory of each program on the demo board, beside
-# cat copying the same bytes; BENCH_RUNS runs each.
+# the floor (tests/bench/floor.cpp) reading and writing the same bytes in one
+# call each; BENCH_RUNS pairs of runs each.
 BENCH_RUNS ?= 300
 bench: build
 	$(BUILD)/tests/program_bench $(BUILD)/bin $(CURDIR)/examples/demo-board $(BUILD)/bench $(BENCH_RUNS)

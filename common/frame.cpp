@@ -1,11 +1,11 @@
 #include "frame.h"
 
-#include <stdexcept>
+#include <cassert>
+#include <cstdlib>
 
 #include "locate.h"
-#include "platform.h"
 #include "renderers.h"
-#include "run_exit.h"
+#include "runtime_error.h"
 
 namespace qbbs {
 namespace {
@@ -13,32 +13,33 @@ namespace {
 constexpr std::string_view Bell = "\a";
 constexpr int FailureStatus = 1;
 
-TextStream DisplayStream() {
-  platform::Display display = platform::OpenDisplay();
-  return TextStream(display.fd, "the display", display.owned);
-}
-
 }  // namespace
 
-Frame::Frame(const FailureTexts& texts)
-    : texts_(texts), start_(platform::PrepareProcess()), screen_(DisplayStream()) {
-  platform::SetConfigFileSharing(texts.configSharing);
+Frame::Frame(const FailureTexts& texts, platform::ConfigSharing sharing)
+    : texts_(texts),
+      sharing_(sharing),
+      start_(platform::PrepareProcess()),
+      display_(platform::OpenDisplay()),
+      screen_(display_.fd, "the display", display_.owned, *this) {
   screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
 }
 
 void Frame::ClearScreen() {
   if (!screen_.IsTerminal()) return;
-  screen_.Flush();  // what was written before the clear is shown before it
+  FlushHeld();  // what was written before the clear is shown before it
   screen_.Write(platform::ClearDisplay(screen_.Descriptor()));
 }
 
 void Frame::OpenConsole() {
   if (start_.outputWasClosed) {
-    RuntimeError(platform::ClosedOutputError, "standard output is closed");
+    if (startUpError_ == 0) {
+      startUpError_ = platform::ClosedOutputError;
+      startUpFailure_ = "standard output is closed";
+    }
+    return;
   }
-  console_.emplace(1, "standard output", true);
+  console_.emplace(1, "standard output", true, *this);
   console_->ShowBlocksAsUnicode(platform::ShowsUtf8(1));
-  console_->SharesDisplayWith(screen_);
 }
 
 void Frame::CreateReport(std::string_view name) {
@@ -46,19 +47,26 @@ void Frame::CreateReport(std::string_view name) {
   int error = 0;
   int fd = platform::CreateReportFile(fileName, error);
   if (fd < 0) {
-    RuntimeError(platform::CreateErrorNumber(error),
-                 "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")");
+    if (startUpError_ == 0) {
+      startUpError_ = platform::CreateErrorNumber(error);
+      startUpFailure_ = "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")";
+    }
+    return;
   }
-  report_.emplace(fd, fileName, true);
+  report_.emplace(fd, fileName, true, *this);
+}
+
+void Frame::CheckStartUp() {
+  if (startUpError_ != 0) RuntimeError(startUpError_, startUpFailure_);
 }
 
 TextStream& Frame::Console() {
-  if (!console_) throw std::logic_error("the console is not open yet");
+  assert(console_ && "the console is opened and checked first");
   return *console_;
 }
 
 TextStream& Frame::Report() {
-  if (!report_) throw std::logic_error("the report is not created yet");
+  assert(report_ && "the report is created and checked first");
   return *report_;
 }
 
@@ -67,7 +75,7 @@ TextStream& Frame::On(MessageStream which) {
 }
 
 std::string Frame::LocateConfigFile(std::string_view name) {
-  std::string path = FindConfigFile(name);
+  std::string path = FindConfigFile(name, sharing_);
   if (!path.empty()) return path;
   TextStream& out = On(texts_.notFoundOn);
   out.EndLine();
@@ -76,6 +84,10 @@ std::string Frame::LocateConfigFile(std::string_view name) {
   out.Write(Bell);
   out.Line(texts_.aborting);
   EndRun(FailureStatus);
+}
+
+std::optional<ConfigFile> Frame::OpenConfigFile(const std::string& path) const {
+  return ConfigFile::Open(path, sharing_);
 }
 
 void Frame::ReportReadError(std::string_view path) {
@@ -92,6 +104,16 @@ void Frame::CloseReport() { Report().Close(); }
 
 void Frame::CloseConsole() { Console().Close(); }
 
-void Frame::End() { EndRun(0); }
+void Frame::EndRun(int status) {
+  // Only one stream can hold text (StreamOrder), so one checked flush
+  // gets everything out.
+  FlushHeld();
+  std::exit(status);
+}
+
+void Frame::RuntimeError(int number, std::string_view what) {
+  FlushHeldQuietly();
+  ExitWithRuntimeError(number, what);
+}
 
 }  // namespace qbbs

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "platform.h"
+#include "record_source.h"
 #include "text_stream.h"
 
 namespace qbbs {
 
 enum class MessageStream { Console, Screen };
 
-// What a program shows on its two failure exits, and where; and how it
-// opens its configuration files.
+// What a program shows on its two failure exits, and where.
 struct FailureTexts {
   std::string_view notFound;  // follows the file name
   std::string_view aborting;  // follows the bell
@@ -23,28 +23,27 @@ struct FailureTexts {
   std::string_view readError;  // follows the bell, precedes the path
   MessageStream readErrorOn;
   MessageStream trailingLineEndOn;
-  platform::ConfigSharing configSharing;
 };
 
-extern const FailureTexts ConfdumpTexts;
-extern const FailureTexts MaildumpTexts;
-extern const FailureTexts FiledumpTexts;
-extern const FailureTexts EvntdumpTexts;
-
-class Frame {
+// The start-up steps are separate calls, so that each program takes them in
+// its own order; a failure of OpenConsole or CreateReport is kept until the
+// program checks (CheckStartUp), and the first one kept ends the run.
+class Frame final : public StreamOrder {
  public:
-  // Prepares the process and opens the display.
-  explicit Frame(const FailureTexts& texts);
+  // Prepares the process and opens the display. Configuration files are
+  // opened with `sharing`.
+  Frame(const FailureTexts& texts, platform::ConfigSharing sharing);
 
   // Clears the display when it is a terminal; redirected output never gets
   // escape codes.
   void ClearScreen();
-  // Opens the console on standard output; a run whose standard output was
-  // closed ends here with a run-time error.
+  // Opens the console on standard output; a standard output that was closed
+  // when the run started is a failure.
   void OpenConsole();
-  // Creates the report in the current directory, emptying an older one; a
-  // failure ends the run with a run-time error.
+  // Creates the report in the current directory, emptying an older one.
   void CreateReport(std::string_view name);
+  // Ends the run with a run-time error when a start-up step failed.
+  void CheckStartUp();
 
   TextStream& Console();
   TextStream& Screen() { return screen_; }
@@ -53,22 +52,33 @@ class Frame {
   // The path under which `name` is to be opened; when it is in neither the
   // current directory nor the QUICKBBS directory, the not-found exit.
   std::string LocateConfigFile(std::string_view name);
+  // Opens a located configuration file with the program's sharing mode.
+  std::optional<ConfigFile> OpenConfigFile(const std::string& path) const;
   // The read-error message naming `path` in capitals, exit status 1.
   [[noreturn]] void ReportReadError(std::string_view path);
 
   void CloseReport();
   void CloseConsole();
-  // The normal end: everything still held reaches its stream, status 0.
-  [[noreturn]] void End();
+  // The normal end: whatever is still held is written out (checked), status 0.
+  [[noreturn]] void End() { EndRun(0); }
+  // "Runtime error N: what" on standard error, after whatever a stream still
+  // holds (best effort: the run already fails); exit status N.
+  [[noreturn]] void RuntimeError(int number, std::string_view what) override;
 
  private:
   TextStream& On(MessageStream which);
+  [[noreturn]] void EndRun(int status);
 
   const FailureTexts& texts_;
+  const platform::ConfigSharing sharing_;
   platform::StartState start_;
+  platform::Display display_;
   TextStream screen_;
   std::optional<TextStream> console_;
   std::optional<TextStream> report_;
+  // The first start-up failure, until CheckStartUp.
+  int startUpError_ = 0;
+  std::string startUpFailure_;
 };
 
 }  // namespace qbbs

@@ -25,8 +25,8 @@ fs::path InDirectory(const std::string& directory, std::string_view name) {
 
 }  // namespace
 
-bool FileExists(const std::string& name) {
-  int fd = platform::OpenConfigFile(name);
+bool FileExists(const std::string& name, platform::ConfigSharing sharing) {
+  int fd = platform::OpenConfigFile(name, sharing);
   if (fd < 0) return false;
   platform::CloseFile(fd);
   return true;
@@ -58,12 +58,12 @@ std::optional<std::string> MatchFileName(const std::string& directory, std::stri
   return first;
 }
 
-std::string FindConfigFile(std::string_view name) {
-  if (std::optional<std::string> here = MatchFileName("", name); here && FileExists(*here)) return *here;
+std::string FindConfigFile(std::string_view name, platform::ConfigSharing sharing) {
+  if (std::optional<std::string> here = MatchFileName("", name); here && FileExists(*here, sharing)) return *here;
   const std::string directory = QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"));
   if (std::optional<std::string> there = MatchFileName(directory, name)) {
     const std::string path = directory + *there;
-    if (FileExists(path)) return path;
+    if (FileExists(path, sharing)) return path;
   }
   return "";
 }

@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 namespace qbbs {
 
 // True when `name` is not empty and opens with the configuration files'
-// read and write access (so a write-protected file counts as absent).
-bool FileExists(const std::string& name);
+// read and write access in `sharing` mode (so a write-protected file counts
+// as absent).
+bool FileExists(const std::string& name, platform::ConfigSharing sharing);
 
 // The directory text that QUICKBBS gives: its value with a directory
 // separator appended unless it ends in one; unset or empty gives the root.
@@ -27,6 +30,6 @@ std::optional<std::string> MatchFileName(const std::string& directory, std::stri
 
 // The path under which `name` is found, or the empty text when it is in
 // neither place.
-std::string FindConfigFile(std::string_view name);
+std::string FindConfigFile(std::string_view name, platform::ConfigSharing sharing);
 
 }  // namespace qbbs

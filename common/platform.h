@@ -33,7 +33,6 @@ inline constexpr bool NamesIgnoreCase = false;
 // the file meanwhile. Only Windows has sharing modes; elsewhere opening for
 // reading and writing is all there is.
 enum class ConfigSharing { DenyNone, Exclusive };
-void SetConfigFileSharing(ConfigSharing sharing);
 
 // Exit status of a run whose standard output was closed when it started
 // (the DOS "invalid handle" number).
@@ -80,7 +79,7 @@ std::string_view ClearDisplay(int fd);
 // Opens an existing configuration file for reading and writing, the access
 // the package's files are opened with; nothing is ever written through it.
 // Returns -1 when it cannot be opened.
-int OpenConfigFile(const std::string& path);
+int OpenConfigFile(const std::string& path, ConfigSharing sharing);
 
 // Creates the report file or empties an existing one. Returns -1 when that
 // fails, with the system's own error code in `systemError`.
@@ -92,9 +91,9 @@ int CreateErrorNumber(int systemError);
 // The text of such a system error code.
 std::string SystemErrorText(int systemError);
 
-// Reads exactly out.size() bytes at offset; false when the file ends first
-// or the read fails.
-bool ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
+// Reads up to out.size() bytes at offset. Returns how many it read: fewer
+// only when the file ends first or a read fails.
+std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
 
 // Writes all of data; false (errno set) when any part cannot be written.
 bool WriteAll(int fd, std::string_view data);

@@ -39,8 +39,6 @@ Display OpenDisplay() {
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-void SetConfigFileSharing(ConfigSharing) {}
-
 std::string_view ClearDisplay(int) { return "\x1b[H\x1b[2J"; }
 
 bool ShowsUtf8(int fd) {
@@ -58,7 +56,7 @@ bool ShowsUtf8(int fd) {
   return utf8;
 }
 
-int OpenConfigFile(const std::string& path) {
+int OpenConfigFile(const std::string& path, ConfigSharing) {
   if (path.empty()) return -1;
   return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
@@ -92,16 +90,16 @@ int CreateErrorNumber(int systemError) {
   }
 }
 
-bool ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     ssize_t got = pread(fd, out.data() + done, out.size() - done,
                         static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return true;
+  return done;
 }
 
 bool WriteAll(int fd, std::string_view data) {

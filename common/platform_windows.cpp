@@ -13,8 +13,6 @@
 namespace qbbs::platform {
 namespace {
 
-ConfigSharing configSharing = ConfigSharing::DenyNone;
-
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 bool HasHandle(int fd) {
@@ -86,8 +84,6 @@ bool ShowsUtf8(int fd) {
   return false;
 }
 
-void SetConfigFileSharing(ConfigSharing sharing) { configSharing = sharing; }
-
 std::string_view ClearDisplay(int fd) {
   HANDLE console = HandleOf(fd);
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -101,9 +97,9 @@ std::string_view ClearDisplay(int fd) {
   return "";
 }
 
-int OpenConfigFile(const std::string& path) {
+int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
   if (path.empty()) return -1;
-  const int share = configSharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
+  const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
   return _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
 }
 
@@ -144,16 +140,16 @@ std::string SystemErrorText(int systemError) {
   return std::string(text, length);
 }
 
-bool ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
-  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return 0;
   std::size_t done = 0;
   while (done < out.size()) {
     const std::size_t chunk = std::min<std::size_t>(out.size() - done, 1u << 30);
     int got = _read(fd, out.data() + done, static_cast<unsigned>(chunk));
-    if (got <= 0) return false;
+    if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return true;
+  return done;
 }
 
 bool WriteAll(int fd, std::string_view data) {

@@ -1,16 +1,16 @@
 // The building blocks of the fixed-layout records. A record type lists its
 // fields once, in record order and each under its name, in a
 // `Layout(visitor, record)` function; the same list decodes a record from its
-// bytes (ByteCursor) and measures the layout at compile time (LayoutSize), so
-// the offsets cannot drift.
+// bytes (ByteCursor) and measures the layout at compile time (LayoutSize,
+// LayoutOffset), so the offsets cannot drift.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 namespace qbbs {
@@ -61,8 +61,35 @@ class LayoutMeasure {
   std::size_t size_ = 0;
 };
 
-// Reads a layout's fields from bytes, little-endian, each read checked
-// against the end of the bytes.
+// The offset of the field listed under a name: the stored sizes of the
+// fields and skipped bytes before it.
+class LayoutOffsetFinder {
+ public:
+  constexpr explicit LayoutOffsetFinder(std::string_view name) : name_(name) {}
+  template <class T>
+  constexpr void Field(std::string_view name, T&) {
+    if (found_) return;
+    if (name == name_) {
+      found_ = true;
+    } else {
+      offset_ += StoredSize<T>;
+    }
+  }
+  constexpr void Skip(std::size_t count) {
+    if (!found_) offset_ += count;
+  }
+  constexpr bool Found() const { return found_; }
+  constexpr std::size_t Offset() const { return offset_; }
+
+ private:
+  std::string_view name_;
+  bool found_ = false;
+  std::size_t offset_ = 0;
+};
+
+// Reads a layout's fields from bytes, little-endian. The bytes hold the
+// whole layout (DecodeRecord), so a read past their end is a programming
+// error.
 class ByteCursor {
  public:
   explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -92,7 +119,8 @@ class ByteCursor {
   template <std::size_t N>
   void Field(CountedString<N>& text) {
     Field(text.length);
-    for (char& c : text.chars) Field(c);
+    auto b = Take(N);
+    std::copy(b.begin(), b.end(), text.chars.begin());
   }
   void Field(SecurityBlock& block) {
     Field(block.level);
@@ -109,7 +137,7 @@ class ByteCursor {
 
  private:
   std::span<const std::uint8_t> Take(std::size_t count) {
-    if (count > bytes_.size() - position_) throw std::out_of_range("record field past the end");
+    assert(count <= bytes_.size() - position_ && "record field past the end");
     auto part = bytes_.subspan(position_, count);
     position_ += count;
     return part;
@@ -127,9 +155,22 @@ constexpr std::size_t LayoutSize() {
   return measure.Size();
 }
 
-// Decodes a record from the first LayoutSize<Record>() bytes.
+// The offset in the record of the field listed as `name`; a name the layout
+// does not list fails the compile.
+template <class Record>
+consteval std::size_t LayoutOffset(std::string_view name) {
+  Record record{};
+  LayoutOffsetFinder finder(name);
+  Layout(finder, record);
+  if (!finder.Found()) throw "the layout lists no field of that name";
+  return finder.Offset();
+}
+
+// Decodes a record from the first LayoutSize<Record>() bytes; `bytes` holds
+// at least that many.
 template <class Record>
 Record DecodeRecord(std::span<const std::uint8_t> bytes) {
+  assert(bytes.size() >= LayoutSize<Record>() && "a record is decoded from all of its bytes");
   Record record{};
   ByteCursor cursor(bytes);
   Layout(cursor, record);

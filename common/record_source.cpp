@@ -1,13 +1,9 @@
 #include "record_source.h"
 
-#include <algorithm>
-
-#include "platform.h"
-
 namespace qbbs {
 
-std::optional<ConfigFile> ConfigFile::Open(const std::string& path) {
-  int fd = platform::OpenConfigFile(path);
+std::optional<ConfigFile> ConfigFile::Open(const std::string& path, platform::ConfigSharing sharing) {
+  int fd = platform::OpenConfigFile(path, sharing);
   if (fd < 0) return std::nullopt;
   return ConfigFile(fd);
 }
@@ -18,9 +14,9 @@ ConfigFile::~ConfigFile() {
   if (fd_ >= 0) platform::CloseFile(fd_);
 }
 
-bool ConfigFile::Read(std::uint32_t index, std::span<std::uint8_t> record) {
-  if (fd_ < 0) return false;
-  return platform::ReadAt(fd_, std::uint64_t{index} * record.size(), record);
+std::size_t ConfigFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (fd_ < 0) return 0;
+  return platform::ReadAt(fd_, offset, out);
 }
 
 bool ConfigFile::Close() {
@@ -29,11 +25,11 @@ bool ConfigFile::Close() {
   return fd >= 0 && platform::CloseFile(fd);
 }
 
-bool MemoryRecords::Read(std::uint32_t index, std::span<std::uint8_t> record) {
-  std::uint64_t start = std::uint64_t{index} * record.size();
-  if (start > bytes_.size() || bytes_.size() - start < record.size()) return false;
-  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), record.size(), record.begin());
-  return true;
+std::size_t MemoryRecords::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(out.size(), bytes_.size() - static_cast<std::size_t>(offset));
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+  return count;
 }
 
 }  // namespace qbbs

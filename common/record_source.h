@@ -2,6 +2,7 @@
 // in memory (tests and fuzzing run the same body code over both).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform.h"
 #include "record_layout.h"
 
 namespace qbbs {
@@ -16,21 +18,21 @@ namespace qbbs {
 class RecordSource {
  public:
   virtual ~RecordSource() = default;
-  // Fills `record` with record `index` (counting from 0) of
-  // record.size() bytes; false when the source ends before or inside it.
-  virtual bool Read(std::uint32_t index, std::span<std::uint8_t> record) = 0;
+  // Reads up to out.size() bytes from byte `offset` on. Returns how many it
+  // read: fewer only where the source ends or a read fails.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
-// A configuration file opened with the package's access, read one whole
-// record at a time at its offset; the file is never read past what is asked.
+// A configuration file opened with the package's access; it is never read
+// past what is asked.
 class ConfigFile final : public RecordSource {
  public:
-  static std::optional<ConfigFile> Open(const std::string& path);
+  static std::optional<ConfigFile> Open(const std::string& path, platform::ConfigSharing sharing);
   ConfigFile(ConfigFile&& other) noexcept;
   ConfigFile& operator=(ConfigFile&&) = delete;
   ~ConfigFile() override;
 
-  bool Read(std::uint32_t index, std::span<std::uint8_t> record) override;
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
   // False when the close fails.
   bool Close();
 
@@ -42,21 +44,36 @@ class ConfigFile final : public RecordSource {
 class MemoryRecords final : public RecordSource {
  public:
   explicit MemoryRecords(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool Read(std::uint32_t index, std::span<std::uint8_t> record) override;
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
   std::span<const std::uint8_t> bytes_;
 };
 
+// The most a single read asks for.
+inline constexpr std::size_t MaxReadBytes = 64 * 1024;
+
 // Reads records 0 to count - 1 of `source` in order and hands each one,
-// decoded, to `use` together with its number counted from 1. Returns false
-// at the first record that cannot be read; the ones before it were handed on.
+// decoded, to `use` together with its number counted from 1. The records
+// are read many at a time, in reads of at most MaxReadBytes, and never past
+// record count - 1. Returns false at the first record that cannot be read
+// whole; every complete record before it was handed on.
 template <class Record, class Use>
 bool ForEachRecord(RecordSource& source, int count, Use&& use) {
-  std::array<std::uint8_t, LayoutSize<Record>()> buffer{};
-  for (int number = 1; number <= count; ++number) {
-    if (!source.Read(static_cast<std::uint32_t>(number - 1), buffer)) return false;
-    use(number, DecodeRecord<Record>(buffer));
+  constexpr std::size_t Size = LayoutSize<Record>();
+  constexpr std::size_t PerRead = MaxReadBytes / Size;
+  static_assert(PerRead > 0);
+  std::array<std::uint8_t, PerRead * Size> chunk;
+  for (int first = 0; first < count;) {
+    const std::size_t wanted = std::min<std::size_t>(PerRead, static_cast<std::size_t>(count - first));
+    const std::size_t got =
+        source.ReadAt(std::uint64_t{static_cast<std::uint64_t>(first)} * Size, std::span(chunk).first(wanted * Size));
+    const std::size_t whole = got / Size;
+    for (std::size_t r = 0; r < whole; ++r) {
+      use(first + static_cast<int>(r) + 1, DecodeRecord<Record>(std::span(chunk).subspan(r * Size, Size)));
+    }
+    if (whole < wanted) return false;
+    first += static_cast<int>(wanted);
   }
   return true;
 }

@@ -8,16 +8,11 @@
 namespace qbbs {
 
 void WriteSecurityBlock(TextStream& report, const SecurityLabels& labels, const SecurityBlock& block) {
-  report.Write(labels.level);
-  report.Line(std::to_string(block.level));
-  report.Write(labels.flagsA);
-  report.Line(FlagBitsText(block.flagsA));
-  report.Write(labels.flagsB);
-  report.Line(FlagBitsText(block.flagsB));
-  report.Write(labels.flagsC);
-  report.Line(FlagBitsText(block.flagsC));
-  report.Write(labels.flagsD);
-  report.Line(FlagBitsText(block.flagsD));
+  report.Line(labels.level, std::to_string(block.level));
+  report.Line(labels.flagsA, FlagBitsText(block.flagsA));
+  report.Line(labels.flagsB, FlagBitsText(block.flagsB));
+  report.Line(labels.flagsC, FlagBitsText(block.flagsC));
+  report.Line(labels.flagsD, FlagBitsText(block.flagsD));
 }
 
 }  // namespace qbbs

@@ -6,7 +6,7 @@
 
 #include "banner.h"
 #include "platform.h"
-#include "run_exit.h"
+#include "runtime_error.h"
 
 namespace qbbs {
 
@@ -36,8 +36,8 @@ void AnswerStandardOptions(int argc, const char* const argv[], std::string_view 
     const int error = errno;
     // Nothing has been opened yet, so a closed standard output is still
     // closed here.
-    RuntimeError(error == EBADF ? platform::ClosedOutputError : platform::WriteFailedError,
-                 "cannot write to standard output (" + platform::ErrorText(error) + ")");
+    ExitWithRuntimeError(error == EBADF ? platform::ClosedOutputError : platform::WriteFailedError,
+                         "cannot write to standard output (" + platform::ErrorText(error) + ")");
   }
   std::exit(0);
 }

@@ -1,77 +1,91 @@
 #include "text_stream.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform.h"
-#include "run_exit.h"
 
 namespace qbbs {
 
-TextStream::TextStream() = default;
-
-TextStream::TextStream(int fd, std::string name, bool ownsFd)
-    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd) {
-  buffer_.reserve(FlushThreshold);
-  RegisterStream(this);
+void StreamOrder::FlushHeld() {
+  if (holder_) holder_->Flush();
 }
 
+void StreamOrder::FlushHeldQuietly() noexcept {
+  if (holder_) holder_->FlushQuietly();
+}
+
+TextStream::TextStream() = default;
+
+TextStream::TextStream(int fd, std::string name, bool ownsFd, StreamOrder& order)
+    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), order_(&order),
+      buffer_(new char[BufferCapacity]) {}
+
 TextStream::~TextStream() {
-  if (displayPeer_) displayPeer_->displayPeer_ = nullptr;
-  if (!InMemory()) UnregisterStream(this);
+  if (order_ && order_->holder_ == this) order_->holder_ = nullptr;
 }
 
 void TextStream::Write(std::string_view text) {
+  if (InMemory()) {
+    kept_.append(text);
+    return;
+  }
   if (closed_) Fail("write to closed", EBADF);
-  if (displayPeer_ && !displayPeer_->buffer_.empty()) displayPeer_->Flush();
-  buffer_.append(text);
-  if (!InMemory() && buffer_.size() >= FlushThreshold) Flush();
+  if (text.empty()) return;
+  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
+  if (text.size() > BufferCapacity - held_) {
+    Flush();
+    if (text.size() > BufferCapacity) {
+      // Text larger than the whole buffer goes out at once, in order.
+      if (!platform::WriteAll(fd_, text)) Fail("cannot write", errno);
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + held_, text.data(), text.size());
+  held_ += text.size();
+  order_->holder_ = this;
 }
-
-void TextStream::EndLine() { Write(LineEnd); }
 
 void TextStream::BannerLine(std::string_view text) {
   if (!blocksAsUnicode_) {
     Line(text);
     return;
   }
-  std::string shown;
-  shown.reserve(text.size() * 3);
-  for (char byte : text) {
-    if (byte == '\xDB') {
-      shown.append("\xE2\x96\x88");  // U+2588 FULL BLOCK in UTF-8
-    } else if (byte == '\xB0') {
-      shown.append("\xE2\x96\x91");  // U+2591 LIGHT SHADE in UTF-8
-    } else {
-      shown.push_back(byte);
-    }
+  // Written piece by piece, so that no converted copy is built.
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\xDB' && text[at] != '\xB0') continue;
+    Write(text.substr(start, at - start));
+    Write(text[at] == '\xDB' ? "\xE2\x96\x88" : "\xE2\x96\x91");  // U+2588 FULL BLOCK, U+2591 LIGHT SHADE
+    start = at + 1;
   }
-  Line(shown);
+  Write(text.substr(start));
+  EndLine();
 }
 
 void TextStream::Flush() {
-  if (InMemory() || buffer_.empty()) return;
+  if (InMemory() || held_ == 0) return;
   if (!FlushQuietly()) Fail("cannot write", errno);
 }
 
 bool TextStream::FlushQuietly() noexcept {
-  if (InMemory() || closed_) return true;
-  bool written = platform::WriteAll(fd_, buffer_);
+  if (InMemory() || closed_ || held_ == 0) return true;
+  bool written = platform::WriteAll(fd_, {buffer_.get(), held_});
   // What could not be written is dropped: writing it again cannot succeed
   // and would only repeat the failure.
-  buffer_.clear();
+  held_ = 0;
+  if (order_->holder_ == this) order_->holder_ = nullptr;
   return written;
 }
 
 void TextStream::Close() {
   if (InMemory() || closed_) return;
+  // A close is checked like a write, so it keeps the order of writes too.
+  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
   Flush();
   closed_ = true;
   if (ownsFd_ && !platform::CloseFile(fd_)) Fail("cannot close", errno);
-}
-
-void TextStream::SharesDisplayWith(TextStream& other) {
-  displayPeer_ = &other;
-  other.displayPeer_ = this;
 }
 
 bool TextStream::IsTerminal() const { return !InMemory() && platform::IsTerminal(fd_); }
@@ -79,7 +93,8 @@ bool TextStream::IsTerminal() const { return !InMemory() && platform::IsTerminal
 void TextStream::Fail(std::string_view action, int error) {
   std::string what(action);
   what += " " + name_ + " (" + platform::ErrorText(error) + ")";
-  RuntimeError(platform::WriteFailedError, what);
+  order_->RuntimeError(platform::WriteFailedError, what);
+  std::abort();  // not reached: RuntimeError ends the run
 }
 
 }  // namespace qbbs

@@ -3,27 +3,67 @@
 // run-time error exit, so callers never test the outcome themselves.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qbbs {
 
+class TextStream;
+
+// The streams of one run (console, display, report) share one order of
+// writes: before a stream takes text, whatever another stream holds is
+// written out and checked first. So at most one stream holds text at any
+// time, and a write that fails is noticed before anything written after it
+// reaches any stream: the outcome of a check after every write, without a
+// system call per line. The owner says how a failed write ends the run.
+class StreamOrder {
+ public:
+  // Flushes the stream that holds text, if any, each write checked.
+  void FlushHeld();
+  // The same without ending the run on failure, on the way out of a run
+  // that already ends with a run-time error.
+  void FlushHeldQuietly() noexcept;
+
+  // "Runtime error N: what"; the run's status is N. Never returns.
+  [[noreturn]] virtual void RuntimeError(int number, std::string_view what) = 0;
+
+ protected:
+  ~StreamOrder() = default;
+
+ private:
+  friend class TextStream;
+  TextStream* holder_ = nullptr;
+};
+
 class TextStream {
  public:
   static constexpr std::string_view LineEnd = "\r\n";
+  // The text a stream holds before writing it out; reserved when the stream
+  // is opened and never grown, so that writing a report allocates nothing.
+  static constexpr std::size_t BufferCapacity = 16 * 1024;
 
   // A stream that keeps everything it is given (report bodies in tests).
   TextStream();
-  // A stream onto an open descriptor; `name` says what it is in messages.
-  TextStream(int fd, std::string name, bool ownsFd);
+  // A stream onto an open descriptor, in the write order of `order`;
+  // `name` says what it is in messages.
+  TextStream(int fd, std::string name, bool ownsFd, StreamOrder& order);
   ~TextStream();
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
 
   void Write(std::string_view text);
-  void EndLine();
+  void EndLine() { Write(LineEnd); }
   void Line(std::string_view text) {
     Write(text);
+    EndLine();
+  }
+  // The line form of every report section and block: the label exactly as
+  // given, the value directly after it, the line end.
+  void Line(std::string_view label, std::string_view value) {
+    Write(label);
+    Write(value);
     EndLine();
   }
 
@@ -40,18 +80,13 @@ class TextStream {
   // Flushes without ending the run on failure; false when it failed.
   bool FlushQuietly() noexcept;
 
-  // Two streams that reach the same display: text held by one is flushed
-  // before the other writes, so the screen shows it in the order written.
-  void SharesDisplayWith(TextStream& other);
-
   bool IsTerminal() const;
   int Descriptor() const { return fd_; }
   // What an in-memory stream holds.
-  const std::string& Held() const { return buffer_; }
+  const std::string& Held() const { return kept_; }
 
  private:
-  static constexpr std::size_t FlushThreshold = 16 * 1024;
-  bool InMemory() const { return fd_ < 0; }
+  bool InMemory() const { return order_ == nullptr; }
   [[noreturn]] void Fail(std::string_view action, int error);
 
   int fd_ = -1;
@@ -59,8 +94,10 @@ class TextStream {
   bool ownsFd_ = false;
   bool closed_ = false;
   bool blocksAsUnicode_ = false;
-  std::string buffer_;
-  TextStream* displayPeer_ = nullptr;
+  StreamOrder* order_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t held_ = 0;
+  std::string kept_;  // in memory only
 };
 
 }  // namespace qbbs

@@ -6,7 +6,7 @@ namespace qbbs {
 
 std::optional<ConfigRecord> ReadConfigRecord(RecordSource& source) {
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  if (!source.Read(0, bytes)) return std::nullopt;
+  if (source.ReadAt(0, bytes) != bytes.size()) return std::nullopt;
   return DecodeRecord<ConfigRecord>(bytes);
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "config_record_size.h"
 #include "record_layout.h"
 
 namespace qbbs {
 
 class RecordSource;
+
+// The size of the one record of QUICKCFG.DAT.
+inline constexpr std::size_t ConfigRecordSize = 2084;
 
 // Matrix addresses 0 to 10 are stored as four parallel arrays.
 inline constexpr std::size_t MatrixAddressCount = 11;
@@ -234,6 +236,15 @@ constexpr void Layout(Visitor& v, ConfigRecord& r) {
   v.Field("longDistanceEnd", r.longDistanceEnd);
   v.Field("extraSpace", r.extraSpace);
 }
+static_assert(LayoutOffset<ConfigRecord>("comPort") == 3);
+static_assert(LayoutOffset<ConfigRecord>("editorCommand") == 483);
+static_assert(LayoutOffset<ConfigRecord>("quoteString") == 1295);
+static_assert(LayoutOffset<ConfigRecord>("matrixZone") == 1333);
+static_assert(LayoutOffset<ConfigRecord>("newUserSecurity") == 1423);
+static_assert(LayoutOffset<ConfigRecord>("sysopName") == 1443);
+static_assert(LayoutOffset<ConfigRecord>("shellFromTextfile") == 1524);
+static_assert(LayoutOffset<ConfigRecord>("verifierInitString") == 1566);
+static_assert(LayoutOffset<ConfigRecord>("extraSpace") == 1684);
 static_assert(LayoutSize<ConfigRecord>() == ConfigRecordSize);
 
 // Record 0 of `source`, decoded; nothing when the source holds fewer than

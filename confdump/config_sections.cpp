@@ -2,16 +2,16 @@
 
 namespace qbbs {
 
-void WriteConfigSections(const ConfigRecord& record, TextStream& report) {
-  WriteModemSection(record, report);
-  WritePathsSection(record, report);
-  WriteStringsSection(record, report);
-  WriteRestrictionsSection(record, report);
-  WriteAddressSection(record, report);
-  WriteNewUserSection(record, report);
-  WriteSysopSection(record, report);
-  WriteMiscSection(record, report);
-  WriteVerifierSection(record, report);
+void WriteConfigSections(TextStream& report, const ConfigRecord& record) {
+  WriteModemSection(report, record);
+  WritePathsSection(report, record);
+  WriteStringsSection(report, record);
+  WriteRestrictionsSection(report, record);
+  WriteAddressSection(report, record);
+  WriteNewUserSection(report, record);
+  WriteSysopSection(report, record);
+  WriteMiscSection(report, record);
+  WriteVerifierSection(report, record);
 }
 
 }  // namespace qbbs

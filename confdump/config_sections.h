@@ -8,17 +8,17 @@ namespace qbbs {
 
 class TextStream;
 
-void WriteModemSection(const ConfigRecord& record, TextStream& report);
-void WritePathsSection(const ConfigRecord& record, TextStream& report);
-void WriteStringsSection(const ConfigRecord& record, TextStream& report);
-void WriteRestrictionsSection(const ConfigRecord& record, TextStream& report);
-void WriteAddressSection(const ConfigRecord& record, TextStream& report);
-void WriteNewUserSection(const ConfigRecord& record, TextStream& report);
-void WriteSysopSection(const ConfigRecord& record, TextStream& report);
-void WriteMiscSection(const ConfigRecord& record, TextStream& report);
-void WriteVerifierSection(const ConfigRecord& record, TextStream& report);
+void WriteModemSection(TextStream& report, const ConfigRecord& record);
+void WritePathsSection(TextStream& report, const ConfigRecord& record);
+void WriteStringsSection(TextStream& report, const ConfigRecord& record);
+void WriteRestrictionsSection(TextStream& report, const ConfigRecord& record);
+void WriteAddressSection(TextStream& report, const ConfigRecord& record);
+void WriteNewUserSection(TextStream& report, const ConfigRecord& record);
+void WriteSysopSection(TextStream& report, const ConfigRecord& record);
+void WriteMiscSection(TextStream& report, const ConfigRecord& record);
+void WriteVerifierSection(TextStream& report, const ConfigRecord& record);
 
 // The nine sections in report order.
-void WriteConfigSections(const ConfigRecord& record, TextStream& report);
+void WriteConfigSections(TextStream& report, const ConfigRecord& record);
 
 }  // namespace qbbs

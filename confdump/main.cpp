@@ -35,6 +35,16 @@ namespace {
 
 constexpr std::string_view Title = "CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER";
 
+constexpr qbbs::FailureTexts Failures{
+    .notFound = " not found in current directory or QUICKBBS environment path!",
+    .aborting = "   * Aborting program",
+    .notFoundOn = qbbs::MessageStream::Console,
+    .leadingLineEndOn = qbbs::MessageStream::Console,
+    .readError = "Error reading file - ",
+    .readErrorOn = qbbs::MessageStream::Screen,
+    .trailingLineEndOn = qbbs::MessageStream::Console,
+};
+
 // The report copy of the banner: one column left of the screen's title.
 void WriteReportBanner(qbbs::TextStream& report) {
   report.EndLine();
@@ -49,8 +59,8 @@ void WriteReportBanner(qbbs::TextStream& report) {
 
 // Opens the file, reads record 0 and closes it again; nothing when any of
 // the three fails.
-std::optional<qbbs::ConfigRecord> ReadConfigFile(const std::string& path) {
-  auto file = qbbs::ConfigFile::Open(path);
+std::optional<qbbs::ConfigRecord> ReadConfigFile(const qbbs::Frame& frame, const std::string& path) {
+  auto file = frame.OpenConfigFile(path);
   if (!file) return std::nullopt;
   std::optional<qbbs::ConfigRecord> record = qbbs::ReadConfigRecord(*file);
   bool closed = file->Close();
@@ -62,19 +72,21 @@ std::optional<qbbs::ConfigRecord> ReadConfigFile(const std::string& path) {
 
 int main(int argc, char* argv[]) {
   qbbs::AnswerStandardOptions(argc, argv, "confdump", Usage);
-  qbbs::Frame frame(qbbs::ConfdumpTexts);
+  qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275ZIV.OUT");
+  frame.CheckStartUp();
+  frame.CreateReport("275ZIV.OUT");  // a failure surfaces at the next check
+  frame.CheckStartUp();
   frame.Console().EndLine();
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
 
-  const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(configPath);
+  const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(frame, configPath);
   if (!record) frame.ReportReadError(configPath);
 
   qbbs::WriteScreenBanner(frame.Console(), {Title, 12, 2});
   WriteReportBanner(frame.Report());
-  qbbs::WriteConfigSections(*record, frame.Report());
+  qbbs::WriteConfigSections(frame.Report(), *record);
 
   frame.Console().Line("  Thank you for using CONFDUMP - Config Output Program for Qucikbbs 2.76 !");
   frame.Report().Line("  Thank you for using CONFDUMP - Config Output Program for Quickbbs 2.76 !");

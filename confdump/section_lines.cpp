@@ -5,22 +5,19 @@
 namespace qbbs {
 
 void WriteSectionHeader(TextStream& report, std::string_view title) {
-  report.Write(" \x04 ");
-  report.Line(title);
+  report.Line(" \x04 ", title);
 }
 
 void WriteValueLines(TextStream& report, std::span<const ValueLine> lines, const ConfigRecord& record) {
   for (const ValueLine& line : lines) {
-    report.Write(line.label);
-    report.Line(line.value(record));
+    report.Line(line.label, line.value(record));
   }
 }
 
 void WriteTwoLineItems(TextStream& report, std::span<const TwoLineItem> items, const ConfigRecord& record) {
   for (const TwoLineItem& item : items) {
     report.Line(item.name);
-    report.Write(item.prefix);
-    report.Line(item.value(record));
+    report.Line(item.prefix, item.value(record));
   }
 }
 

@@ -71,35 +71,34 @@ constexpr std::size_t ShownMatrixAddresses = 10;
 
 }  // namespace
 
-void WriteModemSection(const ConfigRecord& record, TextStream& report) {
+void WriteModemSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "MODEM PARAMETERS -");
   WriteValueLines(report, ModemLines, record);
   EndSection(report);
 }
 
-void WritePathsSection(const ConfigRecord& record, TextStream& report) {
+void WritePathsSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "SYSTEM PATHS -");
   WriteTwoLineItems(report, PathItems, record);
   EndSection(report);
 }
 
-void WriteStringsSection(const ConfigRecord& record, TextStream& report) {
+void WriteStringsSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "SYSTEM MISCELLANEOUS STRINGS -");
   WriteTwoLineItems(report, StringItems, record);
   EndSection(report);
 }
 
-void WriteRestrictionsSection(const ConfigRecord& record, TextStream& report) {
+void WriteRestrictionsSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "USER RESTRICTIONS -");
   WriteValueLines(report, RestrictionLines, record);
   EndSection(report);
 }
 
-void WriteAddressSection(const ConfigRecord& record, TextStream& report) {
+void WriteAddressSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "Address -");
   for (std::size_t i = 0; i < ShownMatrixAddresses; ++i) {
-    report.Write(MatrixAddressLabel);
-    report.Line(std::to_string(record.matrixZone[i]) + ":" + std::to_string(record.matrixNet[i]) + "/" +
+    report.Line(MatrixAddressLabel, std::to_string(record.matrixZone[i]) + ":" + std::to_string(record.matrixNet[i]) + "/" +
                 std::to_string(record.matrixNode[i]) + "." + std::to_string(record.matrixPoint[i]));
   }
   EndSection(report);

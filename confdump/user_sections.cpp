@@ -94,33 +94,30 @@ constexpr std::string_view ExtraSpaceLine = "   Extra Space of an Array of 1 to 
 
 }  // namespace
 
-void WriteNewUserSection(const ConfigRecord& record, TextStream& report) {
+void WriteNewUserSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "DEFAULT INFORMATION FOR NEW USERS -");
   WriteSecurityBlock(report, NewUserLabels, record.newUserSecurity);
   report.EndLine();
   WriteSecurityBlock(report, MinNewUserLabels, record.minNewUserSecurity);
-  report.Write(NewUserCreditLabel);
-  report.Line(std::to_string(record.newUserCredit));
+  report.Line(NewUserCreditLabel, std::to_string(record.newUserCredit));
   EndSection(report);
 }
 
-void WriteSysopSection(const ConfigRecord& record, TextStream& report) {
+void WriteSysopSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "SYSOP SECURITY -");
   WriteSecurityBlock(report, SysopLabels, record.sysopSecurity);
-  report.Write(SysopNameLabel);
-  report.Line(Text(record.sysopName));
-  report.Write(SystemNameLabel);
-  report.Line(Text(record.systemName));
+  report.Line(SysopNameLabel, record.sysopName.Text());
+  report.Line(SystemNameLabel, record.systemName.Text());
   EndSection(report);
 }
 
-void WriteMiscSection(const ConfigRecord& record, TextStream& report) {
+void WriteMiscSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "MISCELLANOUS SYSTEM PARAMETERS -");
   WriteValueLines(report, MiscLines, record);
   EndSection(report);
 }
 
-void WriteVerifierSection(const ConfigRecord& record, TextStream& report) {
+void WriteVerifierSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "CALL BACK VERIFIER -");
   WriteValueLines(report, VerifierLines, record);
   report.EndLine();

@@ -1,10 +1,8 @@
 // One slot of the event schedule in EVENTCFG.DAT.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "record_layout.h"
 
@@ -13,10 +11,8 @@ namespace qbbs {
 inline constexpr std::size_t EventRecordSize = 19;
 inline constexpr int MaxEvents = 30;
 
-enum EventStatus : std::uint8_t { Deleted = 0, Enabled = 1, Disabled = 2 };
-
 struct EventRecord {
-  std::uint8_t status = 0;  // an EventStatus as stored
+  std::uint8_t status = 0;  // Deleted, Enabled or Disabled, as stored
   std::int32_t time = 0;
   std::uint8_t errorLevel = 0;
   std::uint8_t days = 0;  // bit 0 Sunday to bit 6 Saturday
@@ -32,10 +28,9 @@ constexpr void Layout(Visitor& v, EventRecord& r) {
   v.Field("forced", r.forced);
   v.Skip(11);  // bytes 8 to 18 are not shown
 }
+static_assert(LayoutOffset<EventRecord>("time") == 1);
+static_assert(LayoutOffset<EventRecord>("errorLevel") == 5);
+static_assert(LayoutOffset<EventRecord>("forced") == 7);
 static_assert(LayoutSize<EventRecord>() == EventRecordSize);
-
-inline EventRecord DecodeEventRecord(std::span<const std::uint8_t> bytes) {
-  return DecodeRecord<EventRecord>(bytes);
-}
 
 }  // namespace qbbs

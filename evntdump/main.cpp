@@ -34,6 +34,17 @@ namespace {
 
 constexpr std::string_view Title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
 
+// Every line of both failure exits goes to the display.
+constexpr qbbs::FailureTexts Failures{
+    .notFound = "   not found in current directory or QUICKBBS environment path!",
+    .aborting = "      * Aborting program",
+    .notFoundOn = qbbs::MessageStream::Screen,
+    .leadingLineEndOn = qbbs::MessageStream::Screen,
+    .readError = "        Error reading file - ",
+    .readErrorOn = qbbs::MessageStream::Screen,
+    .trailingLineEndOn = qbbs::MessageStream::Screen,
+};
+
 // The report copy of the banner, two columns left of the screen copy.
 void WriteReportBanner(qbbs::TextStream& report) {
   report.Line(qbbs::TitleLine(12, Title));
@@ -47,11 +58,14 @@ void WriteReportBanner(qbbs::TextStream& report) {
 
 int main(int argc, char* argv[]) {
   qbbs::AnswerStandardOptions(argc, argv, "evntdump", Usage);
-  qbbs::Frame frame(qbbs::EvntdumpTexts);
+  // Configuration files are opened in the default mode, sharing nothing.
+  qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::Exclusive);
   frame.ClearScreen();
-  // A closed standard output ends the run here, before the report is made.
   frame.OpenConsole();
   frame.CreateReport("275VORAR.OUT");
+  // A closed standard output ends the run here, after the report is made
+  // (emptying an older one).
+  frame.CheckStartUp();
   frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; never read
   const std::string eventPath = frame.LocateConfigFile("EVENTCFG.DAT");
 
@@ -59,7 +73,7 @@ int main(int argc, char* argv[]) {
   qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
   WriteReportBanner(frame.Report());
 
-  auto eventFile = qbbs::ConfigFile::Open(eventPath);
+  auto eventFile = frame.OpenConfigFile(eventPath);
   if (!eventFile) frame.ReportReadError(eventPath);
   frame.Screen().EndLine();
   if (!qbbs::WriteEventTable(frame.Report(), *eventFile)) frame.ReportReadError(eventPath);

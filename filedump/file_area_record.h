@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "record_layout.h"
 
@@ -37,10 +36,10 @@ constexpr void Layout(Visitor& v, FileAreaRecord& r) {
   v.Field("templateSecurity", r.templateSecurity);
   v.Skip(12);  // bytes 222 to 233 are not shown
 }
+static_assert(LayoutOffset<FileAreaRecord>("filePath") == 67);
+static_assert(LayoutOffset<FileAreaRecord>("listPath") == 134);
+static_assert(LayoutOffset<FileAreaRecord>("allowUploads") == 201);
+static_assert(LayoutOffset<FileAreaRecord>("downloadSecurity") == 204);
 static_assert(LayoutSize<FileAreaRecord>() == FileAreaRecordSize);
-
-inline FileAreaRecord DecodeFileAreaRecord(std::span<const std::uint8_t> bytes) {
-  return DecodeRecord<FileAreaRecord>(bytes);
-}
 
 }  // namespace qbbs

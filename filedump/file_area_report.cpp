@@ -26,20 +26,14 @@ constexpr SecurityLabels TemplateLabels{"   File Templete Security    : ", "   T
 
 void WriteFileAreaBlock(TextStream& report, int areaNumber, const FileAreaRecord& area) {
   report.EndLine();
-  report.Line("- File area " + RightJustified(areaNumber, 3));
+  report.Line("- File area ", RightJustified(areaNumber, 3));
   report.EndLine();
-  report.Write("  File area name             : ");
-  report.Line(area.areaName.Text());
-  report.Write("  File path                  : ");
-  report.Line(area.filePath.Text());
-  report.Write("  List path                  : ");
-  report.Line(area.listPath.Text());
-  report.Write("  Allow uploads              : ");
-  report.Line(YesNoText(area.allowUploads));
-  report.Write("  Ignore K file ratio        : ");
-  report.Line(YesNoText(area.ignoreKFileRatio));
-  report.Write("  Ignore Ratios in this area : ");
-  report.Line(YesNoText(area.ignoreRatios));
+  report.Line("  File area name             : ", area.areaName.Text());
+  report.Line("  File path                  : ", area.filePath.Text());
+  report.Line("  List path                  : ", area.listPath.Text());
+  report.Line("  Allow uploads              : ", YesNoText(area.allowUploads));
+  report.Line("  Ignore K file ratio        : ", YesNoText(area.ignoreKFileRatio));
+  report.Line("  Ignore Ratios in this area : ", YesNoText(area.ignoreRatios));
   WriteSecurityBlock(report, DownloadLabels, area.downloadSecurity);
   report.EndLine();
   WriteSecurityBlock(report, SearchLabels, area.searchSecurity);
@@ -48,7 +42,7 @@ void WriteFileAreaBlock(TextStream& report, int areaNumber, const FileAreaRecord
   report.EndLine();
 }
 
-bool WriteFileAreas(TextStream& report, RecordSource& areas) {
+bool WriteAllFileAreas(TextStream& report, RecordSource& areas) {
   return ForEachRecord<FileAreaRecord>(areas, MaxFileAreas, [&](int areaNumber, const FileAreaRecord& area) {
     if (!area.areaName.Empty()) WriteFileAreaBlock(report, areaNumber, area);
   });

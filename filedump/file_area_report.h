@@ -16,6 +16,6 @@ void WriteFileAreaBlock(TextStream& report, int areaNumber, const FileAreaRecord
 // Reads areas 1 to 200 from `areas` in turn and writes the block of each one
 // in use. Returns false when a record cannot be read; the blocks of the
 // areas before it have then been written.
-bool WriteFileAreas(TextStream& report, RecordSource& areas);
+bool WriteAllFileAreas(TextStream& report, RecordSource& areas);
 
 }  // namespace qbbs

@@ -7,7 +7,6 @@
 #include "frame.h"
 #include "platform.h"
 #include "record_source.h"
-#include "run_exit.h"
 #include "standard_options.h"
 
 // What `filedump --help` writes.
@@ -40,6 +39,16 @@ constexpr std::string_view ClosingLine = "   That is all of the files with Names
 constexpr std::string_view ThankYouLine =
     "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
 
+constexpr qbbs::FailureTexts Failures{
+    .notFound = " not found in current directory or QUICKBBS environment path!",
+    .aborting = "   * Aborting program",
+    .notFoundOn = qbbs::MessageStream::Console,
+    .leadingLineEndOn = qbbs::MessageStream::Console,
+    .readError = "Error reading file - ",
+    .readErrorOn = qbbs::MessageStream::Console,
+    .trailingLineEndOn = qbbs::MessageStream::Console,
+};
+
 // The report copy of the banner: the screen copy's indentation, without the
 // rows and the version line.
 void WriteReportBanner(qbbs::TextStream& report) {
@@ -52,9 +61,9 @@ void WriteReportBanner(qbbs::TextStream& report) {
 
 // A failed close of the area file ends the run like a failed close of a
 // stream.
-void CloseAreaFile(qbbs::ConfigFile& areaFile, const std::string& areaPath) {
+void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile, const std::string& areaPath) {
   if (areaFile.Close()) return;
-  qbbs::RuntimeError(qbbs::platform::WriteFailedError,
+  frame.RuntimeError(qbbs::platform::WriteFailedError,
                      "cannot close " + areaPath + " (" + qbbs::platform::ErrorText(errno) + ")");
 }
 
@@ -62,26 +71,28 @@ void CloseAreaFile(qbbs::ConfigFile& areaFile, const std::string& areaPath) {
 
 int main(int argc, char* argv[]) {
   qbbs::AnswerStandardOptions(argc, argv, "filedump", Usage);
-  qbbs::Frame frame(qbbs::FiledumpTexts);
+  qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   // A closed standard output ends the run here, before the screen is cleared.
   frame.OpenConsole();
+  frame.CheckStartUp();
   frame.ClearScreen();
   frame.CreateReport("275DARU.OUT");
+  frame.CheckStartUp();
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
   const std::string areaPath = frame.LocateConfigFile("FILECFG.DAT");
 
-  // QUICKCFG.DAT must open, as a file of ConfigRecordSize-byte records, but
-  // nothing is read from it; it stays open until the end of the run.
-  auto configFile = qbbs::ConfigFile::Open(configPath);
+  // QUICKCFG.DAT must open, but nothing is read from it; it stays open
+  // until the end of the run.
+  auto configFile = frame.OpenConfigFile(configPath);
   if (!configFile) frame.ReportReadError(configPath);
 
   frame.Report().EndLine();
   qbbs::WriteScreenBanner(frame.Console(), {Title, 13, 3});
   WriteReportBanner(frame.Report());
 
-  auto areaFile = qbbs::ConfigFile::Open(areaPath);
+  auto areaFile = frame.OpenConfigFile(areaPath);
   if (!areaFile) frame.ReportReadError(areaPath);
-  if (!qbbs::WriteFileAreas(frame.Report(), *areaFile)) frame.ReportReadError(areaPath);
+  if (!qbbs::WriteAllFileAreas(frame.Report(), *areaFile)) frame.ReportReadError(areaPath);
 
   frame.Report().Line(ClosingLine);
   frame.Report().EndLine();
@@ -90,7 +101,7 @@ int main(int argc, char* argv[]) {
   frame.Console().Line(" ");
 
   frame.CloseReport();
-  CloseAreaFile(*areaFile, areaPath);
+  CloseAreaFile(frame, *areaFile, areaPath);
   frame.CloseConsole();
   frame.End();
 }

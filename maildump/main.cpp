@@ -34,6 +34,16 @@ namespace {
 
 constexpr std::string_view Title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
 
+constexpr qbbs::FailureTexts Failures{
+    .notFound = "        not found in current directory or QUICKBBS environment path!",
+    .aborting = "           * Aborting program",
+    .notFoundOn = qbbs::MessageStream::Console,
+    .leadingLineEndOn = qbbs::MessageStream::Console,
+    .readError = "               Error reading file - ",
+    .readErrorOn = qbbs::MessageStream::Console,
+    .trailingLineEndOn = qbbs::MessageStream::Console,
+};
+
 // The report copy of the banner, with the same title line as the screen.
 void WriteReportHead(qbbs::TextStream& report) {
   report.Line(qbbs::TitleLine(14, Title));
@@ -54,18 +64,19 @@ void WriteClosingLines(qbbs::TextStream& report) {
 
 int main(int argc, char* argv[]) {
   qbbs::AnswerStandardOptions(argc, argv, "maildump", Usage);
-  qbbs::Frame frame(qbbs::MaildumpTexts);
+  // Configuration files are shared, denying other programs nothing. The
+  // display's character-output service is a DOS setting: the display is
+  // always written through the terminal, so there is nothing to set.
+  qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   frame.ClearScreen();
-  // Shared file access and the display's character-output service are DOS
-  // settings: configuration files are always opened for reading and writing
-  // with nothing denied, and the display is always written through the
-  // terminal, so there is nothing to set here.
   frame.CreateReport("275ZOZ.OUT");
-  // A closed standard output ends the run here, after the report is made.
   frame.OpenConsole();
+  // A failed create or a closed standard output ends the run here, after
+  // the report is made.
+  frame.CheckStartUp();
   frame.Screen().EndLine();
   const std::string msgAreaPath = frame.LocateConfigFile("MSGCFG.DAT");
-  auto msgAreaFile = qbbs::ConfigFile::Open(msgAreaPath);
+  auto msgAreaFile = frame.OpenConfigFile(msgAreaPath);
   if (!msgAreaFile) frame.ReportReadError(msgAreaPath);
 
   frame.Report().EndLine();

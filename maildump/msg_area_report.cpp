@@ -35,37 +35,32 @@ constexpr SecurityLabels AreaSecurityLabels{
     "                    D flag       : ",
 };
 
-void LabelledLine(TextStream& report, std::string_view label, std::string_view value) {
-  report.Write(label);
-  report.Line(value);
-}
-
 }  // namespace
 
-void WriteAreaBlock(int areaNumber, const MsgAreaRecord& area, TextStream& report) {
+void WriteAreaBlock(TextStream& report, int areaNumber, const MsgAreaRecord& area) {
   report.EndLine();
-  LabelledLine(report, "\x04 Message area ", RightJustified(areaNumber, 3));
-  LabelledLine(report, "  Message area name              : ", area.areaName.Text());
-  LabelledLine(report, "  Type of mail                   : ", MailTypeText(area.mailType));
-  LabelledLine(report, "  Messages status                : ", MessageStatusText(area.messageStatus));
-  LabelledLine(report, "  Combined                       : ", YesNoText(area.combined));
-  LabelledLine(report, "  Aliases allowed                : ", NoMaybeYesText(area.aliases));
-  LabelledLine(report, "  AKA address                    : ", std::to_string(area.akaAddress));
-  LabelledLine(report, "  Origin line : ", area.originLine.Text());
-  LabelledLine(report, "  Allow user to delete messages  : ", YesNoText(area.allowDelete));
-  LabelledLine(report, "  Maximum number of messages     : ", std::to_string(area.maxMessages));
-  LabelledLine(report, "  Days to keep recieved messages : ", std::to_string(area.daysKeepReceived));
-  LabelledLine(report, "  Days to keep old messages      : ", std::to_string(area.daysKeepOld));
-  for (const SecurityBlock* block : {&area.security1, &area.security2, &area.security3, &area.security4}) {
+  report.Line("\x04 Message area ", RightJustified(areaNumber, 3));
+  report.Line("  Message area name              : ", area.areaName.Text());
+  report.Line("  Type of mail                   : ", MailTypeText(area.mailType));
+  report.Line("  Messages status                : ", MessageStatusText(area.messageStatus));
+  report.Line("  Combined                       : ", YesNoText(area.combined));
+  report.Line("  Aliases allowed                : ", NoMaybeYesText(area.aliases));
+  report.Line("  AKA address                    : ", std::to_string(area.akaAddress));
+  report.Line("  Origin line : ", area.originLine.Text());
+  report.Line("  Allow user to delete messages  : ", YesNoText(area.allowDelete));
+  report.Line("  Maximum number of messages     : ", std::to_string(area.maxMessages));
+  report.Line("  Days to keep recieved messages : ", std::to_string(area.daysKeepReceived));
+  report.Line("  Days to keep old messages      : ", std::to_string(area.daysKeepOld));
+  for (const SecurityBlock& block : area.security) {
     report.EndLine();
-    WriteSecurityBlock(report, AreaSecurityLabels, *block);
+    WriteSecurityBlock(report, AreaSecurityLabels, block);
   }
   report.EndLine();
 }
 
 bool WriteAllAreas(TextStream& report, RecordSource& areas) {
   return ForEachRecord<MsgAreaRecord>(areas, MaxMsgAreas, [&](int areaNumber, const MsgAreaRecord& area) {
-    if (!area.areaName.Empty()) WriteAreaBlock(areaNumber, area, report);
+    if (!area.areaName.Empty()) WriteAreaBlock(report, areaNumber, area);
   });
 }
 

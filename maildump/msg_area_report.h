@@ -25,7 +25,7 @@ std::string NoMaybeYesText(std::uint8_t code);
 
 // The 38 lines of one area, headed by its number, from an empty line to an
 // empty line.
-void WriteAreaBlock(int areaNumber, const MsgAreaRecord& area, TextStream& report);
+void WriteAreaBlock(TextStream& report, int areaNumber, const MsgAreaRecord& area);
 
 // One block for each area 1 to 200 of `areas` whose name is not empty.
 // Returns false when a record cannot be read; the blocks of the areas before

@@ -1,6 +1,8 @@
 // Runs each program of the table on the demo board many times and prints
-// its median wall time and peak resident memory beside those of `cat`
-// reading the same input file and writing the same output bytes.
+// its median wall time and peak resident memory beside those of the floor
+// (bench_floor): a program that reads the same input bytes and writes the
+// same output bytes in one system call each. The runs are paired, the two
+// of a pair in alternating order, and the ratio is the median of the pairs'.
 //
 // usage: program_bench BIN_DIR DEMO_BOARD SCRATCH [RUNS]
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qbbs::test::ReadBytes;
-using qbbs::test::WriteBytes;
 
 struct Sample {
   double ms;
@@ -78,40 +80,60 @@ int main(int argc, char** argv) {
   }
   const fs::path binDir = fs::absolute(argv[1]), demoBoard = argv[2], scratch = fs::absolute(argv[3]);
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 300;
+  constexpr double TimeTarget = 1.1;
+  constexpr long MemoryTargetKiB = 4096;
   try {
     fs::remove_all(scratch);
     const fs::path board = scratch / "board", work = scratch / "work";
     fs::create_directories(work);
     fs::copy(demoBoard, board);  // the bundled files stay untouched
     const std::string quickbbs = board.string() + "/";
-    std::printf("%-9s %5s %10s %8s %6s %10s %8s  %s\n", "program", "runs", "median ms", "cat ms", "ratio",
-                "peak KiB", "cat KiB", "targets (1.2x cat, 4 MiB)");
+    std::printf("%-9s %5s %10s %9s %6s %10s %9s  %s\n", "program", "runs", "median ms", "floor ms", "ratio",
+                "peak KiB", "floor KiB", "targets (1.1x floor, 4 MiB)");
     for (const auto& c : qbbs::test::ProgramCases()) {
       const std::string program = (binDir / c.program).string();
       const fs::path console = scratch / "console", display = scratch / "display";
       RunOnce({program}, work, quickbbs, console, display);
-      // cat reads the input file and a file of the program's output bytes
-      // (report and console text) and writes both.
-      const fs::path outputs = scratch / "outputs";
-      WriteBytes(outputs, ReadBytes(work / c.reportName) + ReadBytes(console));
-      const std::vector<std::string> cat = {"/bin/cat", (board / c.recordFile).string(), outputs.string()};
-
-      std::vector<double> programMs, catMs;
-      std::vector<long> programKiB, catKiB;
-      for (int i = 0; i < runs; ++i) {
-        Sample p = RunOnce({program}, work, quickbbs, console, display);
-        Sample k = RunOnce(cat, work, quickbbs, work / "copy.OUT", display);
-        programMs.push_back(p.ms);
-        programKiB.push_back(p.rssKiB);
-        catMs.push_back(k.ms);
-        catKiB.push_back(k.rssKiB);
+      // The floor writes what the program wrote, passed as arguments (the
+      // demo board's outputs hold no zero byte and fit an argument).
+      const std::string report = ReadBytes(work / c.reportName), shown = ReadBytes(console), seen = ReadBytes(display);
+      for (const std::string* bytes : {&report, &shown, &seen}) {
+        if (bytes->find('\0') != std::string::npos) throw std::runtime_error(c.program + " wrote a zero byte");
       }
-      const double ms = Median(programMs), baseMs = Median(catMs);
-      const long kib = *std::max_element(programKiB.begin(), programKiB.end());
-      const long baseKib = *std::max_element(catKiB.begin(), catKiB.end());
-      const bool fast = ms <= 1.2 * baseMs, small = kib < 4096;
-      std::printf("%-9s %5d %10.3f %8.3f %6.2f %10ld %8ld  %s\n", c.program.c_str(), runs, ms, baseMs, ms / baseMs, kib,
-                  baseKib, fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
+      const std::vector<std::string> floor = {QBBS_BENCH_FLOOR,
+                                              (board / c.recordFile).string(),
+                                              std::to_string(c.recordSize * static_cast<std::size_t>(c.recordsRead)),
+                                              (work / c.reportName).string(),
+                                              report,
+                                              shown,
+                                              seen};
+      RunOnce(floor, work, quickbbs, console, display);
+      if (ReadBytes(work / c.reportName) != report || ReadBytes(console) != shown || ReadBytes(display) != seen) {
+        throw std::runtime_error("the floor does not write what " + c.program + " writes");
+      }
+
+      std::vector<double> programMs, floorMs, ratios;
+      long programKiB = 0, floorKiB = 0;
+      for (int i = 0; i < runs; ++i) {
+        Sample p{}, f{};
+        if (i % 2 == 0) {
+          p = RunOnce({program}, work, quickbbs, console, display);
+          f = RunOnce(floor, work, quickbbs, console, display);
+        } else {
+          f = RunOnce(floor, work, quickbbs, console, display);
+          p = RunOnce({program}, work, quickbbs, console, display);
+        }
+        programMs.push_back(p.ms);
+        floorMs.push_back(f.ms);
+        ratios.push_back(p.ms / f.ms);
+        programKiB = std::max(programKiB, p.rssKiB);
+        floorKiB = std::max(floorKiB, f.rssKiB);
+      }
+      const double ratio = Median(ratios);
+      const bool fast = ratio <= TimeTarget, small = programKiB < MemoryTargetKiB;
+      std::printf("%-9s %5d %10.3f %9.3f %6.2f %10ld %9ld  %s\n", c.program.c_str(), runs, Median(programMs),
+                  Median(floorMs), ratio, programKiB, floorKiB,
+                  fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "program_bench: %s\n", error.what());

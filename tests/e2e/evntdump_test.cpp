@@ -246,12 +246,16 @@ TEST_F(EvntdumpTest, AFullDiskEndsWithRuntimeError101) {
   EXPECT_EQ(console.errors.rfind("Runtime error 101: ", 0), 0u) << console.errors;
 }
 
-TEST_F(EvntdumpTest, AClosedStandardOutputEndsTheRunBeforeTheReport) {
+// The console's failure surfaces at the check after the report is created,
+// so an old report is emptied first.
+TEST_F(EvntdumpTest, AClosedStandardOutputEmptiesAnOldReportAndEndsWithRuntimeError6) {
   PutBoard(Work(), EmptySchedule(570));
+  WriteBytes(Work() / ReportName, "an older report\r\n");
   RunResult run = Run("evntdump", {.output = Output::Closed});
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.errors.rfind("Runtime error 6: ", 0), 0u) << run.errors;
-  EXPECT_FALSE(fs::exists(Work() / ReportName));
+  EXPECT_TRUE(fs::exists(Work() / ReportName));
+  EXPECT_EQ(Report(ReportName), "");
 }
 
 }  // namespace

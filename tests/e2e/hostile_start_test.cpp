@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 #include "program_table.h"
@@ -71,6 +72,22 @@ TEST_P(HostileStartTest, ClosedStandardStreams) {
       EXPECT_EQ(run.errors, "");
     }
   }
+}
+
+// Where a closed standard output surfaces follows each program's order of
+// steps: CONFDUMP and FILEDUMP check the console before they create the
+// report, so an old report stays as it was; MAILDUMP and EVNTDUMP create
+// (empty) it first.
+TEST_P(HostileStartTest, AClosedStandardOutputLeavesAnOldReportAsTheStepOrderSays) {
+  const ProgramCase& c = GetParam();
+  const std::map<std::string, bool> emptiesOldReport = {
+      {"confdump", false}, {"maildump", true}, {"filedump", false}, {"evntdump", true}};
+  const std::string old = "an older report\r\n";
+  WriteBytes(Work() / c.reportName, old);
+  RunResult run = Run(c.program, {.output = Output::Closed});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_TRUE(StartsWith(run.errors, "Runtime error 6: ")) << run.errors;
+  EXPECT_EQ(ReportOf(), emptiesOldReport.at(c.program) ? "" : old);
 }
 
 TEST_P(HostileStartTest, AReportThatCannotBeWrittenEndsWithARuntimeError) {

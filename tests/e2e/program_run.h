@@ -23,6 +23,7 @@ namespace qbbs::test {
 enum class Output {
   Terminal,  // the pseudo-terminal, so the display shows it too
   File,      // a file of its own, captured as RunResult::output
+  Pipe,      // a pipe read while the program runs, captured as RunResult::output (not on Windows)
   DevFull,   // every write fails: /dev/full ("no space left"); on Windows a pipe nobody reads
   Closed,    // the descriptor is closed when the program starts
 };

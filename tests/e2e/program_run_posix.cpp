@@ -49,7 +49,7 @@ void PlaceOn(int fd, const char* path, int flags) {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(char* const* argv, const RunOptions& options, const char* terminal,
-                             const std::string& outPath, int errWrite, char* const* envp) {
+                             const std::string& outPath, int outWrite, int errWrite, char* const* envp) {
   setsid();
   int slave = -1;
   if (options.withTerminal) {
@@ -70,6 +70,9 @@ void PlaceOn(int fd, const char* path, int flags) {
       break;
     case Output::File:
       PlaceOn(1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+      break;
+    case Output::Pipe:
+      if (dup2(outWrite, 1) < 0) ChildFail("dup2");
       break;
     case Output::DevFull:
       PlaceOn(1, "/dev/full", O_WRONLY);
@@ -123,6 +126,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   }
   int errPipe[2];
   if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  int outPipe[2] = {-1, -1};
+  if (options.output == Output::Pipe && pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
 
   std::vector<std::string> args = options.wrapper;
   args.push_back(ProgramPath(program).string());
@@ -137,18 +142,23 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) StartChild(argv.data(), options, terminal, outPath, errPipe[1], envp.data());
+  if (pid == 0) StartChild(argv.data(), options, terminal, outPath, outPipe[1], errPipe[1], envp.data());
   close(errPipe[1]);
+  if (outPipe[1] >= 0) close(outPipe[1]);
 
   RunResult result;
   int waitStatus = 0;
   bool exited = false;
   bool errorsOpen = true;
+  bool outputOpen = outPipe[0] >= 0;
+  std::string piped;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
-    pollfd ready[2] = {{master, POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    // A pipe at its end is polled as -1, which poll() passes over.
+    pollfd ready[3] = {{master, POLLIN, 0}, {errorsOpen ? errPipe[0] : -1, POLLIN, 0},
+                       {outputOpen ? outPipe[0] : -1, POLLIN, 0}};
     bool got = false;
-    if (poll(ready, errorsOpen ? 2 : 1, 20) > 0) {
+    if (poll(ready, 3, 20) > 0) {
       if ((ready[0].revents & POLLIN) && Drain(master, result.display)) got = true;
       if (errorsOpen && (ready[1].revents & (POLLIN | POLLHUP))) {
         if (Drain(errPipe[0], result.errors)) {
@@ -157,11 +167,18 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
           errorsOpen = false;
         }
       }
+      if (outputOpen && (ready[2].revents & (POLLIN | POLLHUP))) {
+        if (Drain(outPipe[0], piped)) {
+          got = true;
+        } else {
+          outputOpen = false;
+        }
+      }
       // No terminal open on the other side: nothing to read for now.
       if (!got && (ready[0].revents & (POLLHUP | POLLERR))) usleep(1000);
     }
     if (got) continue;
-    if (exited && !errorsOpen) break;
+    if (exited && !errorsOpen && !outputOpen) break;
     if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) {
       exited = true;
     } else if (!exited && std::chrono::steady_clock::now() > deadline) {
@@ -170,10 +187,11 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   }
   close(master);
   close(errPipe[0]);
+  if (outPipe[0] >= 0) close(outPipe[0]);
 
   if (WIFEXITED(waitStatus)) result.status = WEXITSTATUS(waitStatus);
   if (WIFSIGNALED(waitStatus)) result.signal = WTERMSIG(waitStatus);
-  result.output = ReadBytes(outPath);
+  result.output = options.output == Output::Pipe ? piped : ReadBytes(outPath);
   return result;
 }
 

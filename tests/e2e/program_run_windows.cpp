@@ -65,6 +65,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     throw std::runtime_error("no readable terminal on Windows: start the test with QBBS_SKIP_WITHOUT_TERMINAL()");
   }
   if (options.fileSizeLimit >= 0) throw std::runtime_error("Windows has no file size limit for a process");
+  if (options.output == Output::Pipe) throw std::runtime_error("the harness reads no pipe on Windows");
 
   TempFolder captures;
   const std::string outPath = (captures.Path() / "stdout").string();
@@ -90,6 +91,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     }
     case Output::Closed:
     case Output::Terminal:
+    case Output::Pipe:
       break;
   }
 

@@ -1,8 +1,9 @@
 // A configuration file of 4 GiB, its records at the start and a hole after
 // them: the report is that of the small file, and the program reads only
-// the records it needs, one read each, counted under strace.
+// the records it needs, in a few reads of many records, counted under strace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -76,17 +77,24 @@ TEST_P(SparseFileTest, AFourGibibyteFileReadsOnlyTheRecordsNeeded) {
   EXPECT_EQ(big.output, small.output);
   EXPECT_EQ(fs::file_size(records), FourGiB);
 
-  // Record n is one pread of a whole record at n times the record size.
+  // The records the program reports are read in whole records, many to a
+  // read of at most 64 KiB, one after the other from the start; nothing
+  // after the last of them is read.
+  constexpr std::size_t MaxRead = 64 * 1024;
+  const std::size_t perRead = MaxRead / c.recordSize * c.recordSize;
+  const std::size_t total = static_cast<std::size_t>(c.recordsRead) * c.recordSize;
   const std::vector<FileRead> reads = ReadsOf(ReadBytes(trace), records.string());
-  ASSERT_EQ(reads.size(), static_cast<std::size_t>(c.recordsRead)) << ReadBytes(trace);
-  for (int n = 0; n < c.recordsRead; ++n) {
-    SCOPED_TRACE(n);
-    const FileRead& read = reads[static_cast<std::size_t>(n)];
+  ASSERT_EQ(reads.size(), (total + perRead - 1) / perRead) << ReadBytes(trace);
+  std::size_t offset = 0;
+  for (const FileRead& read : reads) {
+    SCOPED_TRACE(offset);
+    const std::size_t size = std::min(perRead, total - offset);
     EXPECT_EQ(read.call, "pread64");
-    const std::string size = std::to_string(c.recordSize);
-    EXPECT_EQ(read.args, ", \"\"..., " + size + ", " + std::to_string(n * c.recordSize)) << read.args;
-    EXPECT_EQ(read.result, static_cast<long long>(c.recordSize));
+    EXPECT_EQ(read.args, ", \"\"..., " + std::to_string(size) + ", " + std::to_string(offset)) << read.args;
+    EXPECT_EQ(read.result, static_cast<long long>(size));
+    offset += size;
   }
+  EXPECT_EQ(offset, total);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, SparseFileTest, ::testing::ValuesIn(ProgramCases()),

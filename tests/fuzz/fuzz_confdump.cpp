@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qbbs::MemoryRecords file({data, size});
   qbbs::TextStream report;
   const auto record = qbbs::ReadConfigRecord(file);
-  if (record) qbbs::WriteConfigSections(*record, report);
+  if (record) qbbs::WriteConfigSections(report, *record);
 
   // The nine sections always have the same 153 lines, whatever they hold.
   constexpr std::size_t SectionLines = 153;

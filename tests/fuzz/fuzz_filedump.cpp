@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qbbs::MemoryRecords areas({data, size});
   qbbs::TextStream report;
-  const bool complete = qbbs::WriteFileAreas(report, areas);
+  const bool complete = qbbs::WriteAllFileAreas(report, areas);
 
   // 27 lines for every area in use among the whole records read.
   const auto count = qbbs::fuzz::CountAreas(data, size, qbbs::FileAreaRecordSize, qbbs::MaxFileAreas);

@@ -28,7 +28,7 @@ inline ConfigRecord Decoded(const build::ConfigFields& fields) { return Decoded(
 template <class Section>
 std::string SectionText(Section section, const ConfigRecord& record) {
   TextStream report;
-  section(record, report);
+  section(report, record);
   return report.Held();
 }
 

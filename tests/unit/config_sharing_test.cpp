@@ -22,10 +22,7 @@ class ConfigSharingTest : public ::testing::Test {
     path_ = fs::temp_directory_path() / ("qbbs-sharing-" + std::to_string(test::ProcessId()) + ".DAT");
     std::ofstream(path_) << "record";
   }
-  void TearDown() override {
-    platform::SetConfigFileSharing(platform::ConfigSharing::DenyNone);
-    fs::remove(path_);
-  }
+  void TearDown() override { fs::remove(path_); }
   fs::path path_;
 };
 
@@ -43,15 +40,12 @@ struct HeldOpen {
 TEST_F(ConfigSharingTest, SharedOpensSucceedAndExclusiveOnesFailWhileHeldOpen) {
   HeldOpen other(path_);
   ASSERT_NE(other.handle, INVALID_HANDLE_VALUE);
-  platform::SetConfigFileSharing(platform::ConfigSharing::DenyNone);
-  EXPECT_TRUE(FileExists(path_.string()));
-  platform::SetConfigFileSharing(platform::ConfigSharing::Exclusive);
-  EXPECT_FALSE(FileExists(path_.string()));  // counts as not found
+  EXPECT_TRUE(FileExists(path_.string(), platform::ConfigSharing::DenyNone));
+  EXPECT_FALSE(FileExists(path_.string(), platform::ConfigSharing::Exclusive));  // counts as not found
 }
 
 TEST_F(ConfigSharingTest, AnExclusiveOpenKeepsOthersOut) {
-  platform::SetConfigFileSharing(platform::ConfigSharing::Exclusive);
-  int fd = platform::OpenConfigFile(path_.string());
+  int fd = platform::OpenConfigFile(path_.string(), platform::ConfigSharing::Exclusive);
   ASSERT_GE(fd, 0);
   HeldOpen other(path_);
   EXPECT_EQ(other.handle, INVALID_HANDLE_VALUE);
@@ -63,8 +57,7 @@ TEST_F(ConfigSharingTest, WithoutSharingModesBothOpenWhileHeldOpen) {
   std::fstream other(path_, std::ios::in | std::ios::out);
   ASSERT_TRUE(other.is_open());
   for (auto sharing : {platform::ConfigSharing::DenyNone, platform::ConfigSharing::Exclusive}) {
-    platform::SetConfigFileSharing(sharing);
-    EXPECT_TRUE(FileExists(path_.string()));
+    EXPECT_TRUE(FileExists(path_.string(), sharing));
   }
 }
 #endif

@@ -35,7 +35,7 @@ TEST(EventStatusText, IsEightColumnsWide) {
   EXPECT_EQ(EventStatusText(255), "255     ");
 }
 
-EventRecord Event(const EventFields& fields) { return DecodeEventRecord(build::EventRecordBytes(fields)); }
+EventRecord Event(const EventFields& fields) { return DecodeRecord<EventRecord>(build::EventRecordBytes(fields)); }
 
 TEST(EventRow, PutsEachFieldInItsColumns) {
   // Event number in 1-6, status 7-20, time 21-25, forced 26-35,

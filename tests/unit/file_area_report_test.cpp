@@ -22,7 +22,7 @@ using build::FileAreaFields;
 
 std::string BlockOf(int areaNumber, const build::Bytes& bytes) {
   TextStream report;
-  WriteFileAreaBlock(report, areaNumber, DecodeFileAreaRecord(bytes));
+  WriteFileAreaBlock(report, areaNumber, DecodeRecord<FileAreaRecord>(bytes));
   return report.Held();
 }
 
@@ -138,7 +138,7 @@ TEST(WriteFileAreaBlock, LengthByteAboveSixtySixIsCutAtTheField) {
   }
 }
 
-TEST(WriteFileAreas, WritesTheAreasInUseAndSkipsTheOthers) {
+TEST(WriteAllFileAreas, WritesTheAreasInUseAndSkipsTheOthers) {
   std::vector<FileAreaFields> areas(201);
   areas[0] = {.areaName = "First", .filePath = "C:\\ONE\\"};
   // Not in use: its other bytes are never shown.
@@ -149,13 +149,13 @@ TEST(WriteFileAreas, WritesTheAreasInUseAndSkipsTheOthers) {
   auto bytes = build::FileAreaFileBytes(areas);
   MemoryRecords source(bytes);
   TextStream report;
-  ASSERT_TRUE(WriteFileAreas(report, source));
+  ASSERT_TRUE(WriteAllFileAreas(report, source));
   EXPECT_EQ(report.Held(), BlockOf(1, build::FileAreaRecordBytes(areas[0])) +
                                BlockOf(3, build::FileAreaRecordBytes(areas[2])) +
                                BlockOf(200, build::FileAreaRecordBytes(areas[199])));
 }
 
-TEST(WriteFileAreas, StopsAtTheFirstIncompleteRecord) {
+TEST(WriteAllFileAreas, StopsAtTheFirstIncompleteRecord) {
   std::vector<FileAreaFields> areas(201);
   for (std::size_t i = 0; i < areas.size(); ++i) areas[i].areaName = "Area " + std::to_string(i + 1);
   const auto all = build::FileAreaFileBytes(areas);
@@ -171,7 +171,7 @@ TEST(WriteFileAreas, StopsAtTheFirstIncompleteRecord) {
     build::Bytes bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.size));
     MemoryRecords source(bytes);
     TextStream report;
-    EXPECT_EQ(WriteFileAreas(report, source), c.complete) << c.size;
+    EXPECT_EQ(WriteAllFileAreas(report, source), c.complete) << c.size;
     auto lines = SplitLines(report.Held());
     ASSERT_EQ(lines.size(), 27 * c.blocks) << c.size;
     if (c.blocks > 0) {

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::SetVariable;
 using test::UnsetVariable;
+constexpr auto Shared = platform::ConfigSharing::DenyNone;
 
 const std::string Separator(1, platform::DirectorySeparator);
 
@@ -65,22 +66,22 @@ TEST_F(FindConfigFileTest, PrefersTheCurrentDirectory) {
   Touch(root_ / "work/QUICKCFG.DAT");
   Touch(root_ / "bbs/QUICKCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT"), "QUICKCFG.DAT");
+  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT", Shared), "QUICKCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, LooksInTheQuickbbsDirectoryWithOrWithoutSeparator) {
   Touch(root_ / "bbs/MSGCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + "MSGCFG.DAT");
+  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + Separator + "MSGCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string() + "/");
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + "/MSGCFG.DAT");
+  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + "/MSGCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, GivesTheEmptyTextWhenInNeitherPlace) {
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), "");
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), "");
   UnsetVariable("QUICKBBS");  // then the root directory is tried
-  EXPECT_EQ(FindConfigFile("NO-SUCH-QBBS-FILE.DAT"), "");
+  EXPECT_EQ(FindConfigFile("NO-SUCH-QBBS-FILE.DAT", Shared), "");
 }
 
 TEST_F(FindConfigFileTest, UnsetOrEmptyQuickbbsMeansTheRootDirectory) {
@@ -90,20 +91,20 @@ TEST_F(FindConfigFileTest, UnsetOrEmptyQuickbbsMeansTheRootDirectory) {
   Touch(file);
   const std::string name = fs::relative(file, file.root_path()).string();
   UnsetVariable("QUICKBBS");
-  EXPECT_EQ(FindConfigFile(name), Separator + name);
+  EXPECT_EQ(FindConfigFile(name, Shared), Separator + name);
   SetVariable("QUICKBBS", "");
-  EXPECT_EQ(FindConfigFile(name), Separator + name);
+  EXPECT_EQ(FindConfigFile(name, Shared), Separator + name);
 }
 
 TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
   fs::create_directories(root_ / "work/FILECFG.DAT");
-  EXPECT_FALSE(FileExists("FILECFG.DAT"));
-  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists("FILECFG.DAT", Shared));
+  EXPECT_FALSE(FileExists("", Shared));
   Touch(root_ / "work/EVENTCFG.DAT");
-  EXPECT_TRUE(FileExists("EVENTCFG.DAT"));
+  EXPECT_TRUE(FileExists("EVENTCFG.DAT", Shared));
   fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
   if (test::RunningAsRoot()) GTEST_SKIP() << "root opens a read-only file for writing; the check needs a normal user";
-  EXPECT_FALSE(FileExists("EVENTCFG.DAT"));
+  EXPECT_FALSE(FileExists("EVENTCFG.DAT", Shared));
 }
 
 // A name given in another letter case: what the search returns for it, on a
@@ -116,15 +117,15 @@ TEST_F(FindConfigFileTest, FindsANameInAnyLetterCase) {
   Touch(root_ / "work/quickcfg.dat");
   Touch(root_ / "bbs/MsgCfg.Dat");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT"), AsMatched("quickcfg.dat", "QUICKCFG.DAT"));
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + AsMatched("MsgCfg.Dat", "MSGCFG.DAT"));
+  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT", Shared), AsMatched("quickcfg.dat", "QUICKCFG.DAT"));
+  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + Separator + AsMatched("MsgCfg.Dat", "MSGCFG.DAT"));
 }
 
 TEST_F(FindConfigFileTest, AnyCaseInTheCurrentDirectoryComesBeforeTheQuickbbsDirectory) {
   Touch(root_ / "work/filecfg.DAT");
   Touch(root_ / "bbs/FILECFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("FILECFG.DAT"), AsMatched("filecfg.DAT", "FILECFG.DAT"));
+  EXPECT_EQ(FindConfigFile("FILECFG.DAT", Shared), AsMatched("filecfg.DAT", "FILECFG.DAT"));
 }
 
 TEST_F(FindConfigFileTest, AReadOnlyMatchIsNotFoundAndTheSearchGoesOn) {
@@ -136,16 +137,16 @@ TEST_F(FindConfigFileTest, AReadOnlyMatchIsNotFoundAndTheSearchGoesOn) {
   // A read-only case variant counts as absent, as a read-only exact name does.
   Touch(root_ / "work/eventcfg.dat");
   fs::permissions(root_ / "work/eventcfg.dat", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), inBoard);
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), inBoard);
   // The exact name is the file meant even when it does not open: a writable
   // case variant beside it is not taken instead.
   fs::remove(root_ / "work/eventcfg.dat");
   Touch(root_ / "work/EVENTCFG.DAT");
   Touch(root_ / "work/EventCfg.Dat");
   fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), inBoard);
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), inBoard);
   fs::permissions(root_ / "bbs/EVENTCFG.DAT", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT"), "");
+  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), "");
 }
 
 struct MatchCase {

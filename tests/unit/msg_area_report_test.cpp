@@ -48,7 +48,7 @@ TEST(MsgAreaRenderers, NoMaybeYesTextIsFiveColumnsWide) {
 
 std::string Block(int areaNumber, const MsgAreaFields& fields) {
   TextStream report;
-  WriteAreaBlock(areaNumber, DecodeMsgAreaRecord(build::MsgAreaRecordBytes(fields)), report);
+  WriteAreaBlock(report, areaNumber, DecodeRecord<MsgAreaRecord>(build::MsgAreaRecordBytes(fields)));
   return report.Held();
 }
 

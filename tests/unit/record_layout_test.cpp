@@ -54,10 +54,23 @@ TEST(DecodeRecord, CutsALengthByteAboveTheCapacity) {
   EXPECT_EQ(DecodeRecord<Sample>(bytes).text.Text(), "xyz");
 }
 
-TEST(DecodeRecord, RefusesTooFewBytes) {
+// Decoding from fewer bytes than the layout is a programming error, caught
+// by an assertion where assertions are compiled in.
+TEST(DecodeRecordDeathTest, StopsAtTooFewBytes) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out";
+#else
   std::vector<std::uint8_t> bytes(22, 0);
-  EXPECT_THROW(DecodeRecord<Sample>(bytes), std::out_of_range);
+  EXPECT_DEATH(DecodeRecord<Sample>(bytes), "all of its bytes");
+#endif
 }
+
+// Each field's offset is the sum of the stored sizes before it.
+static_assert(LayoutOffset<Sample>("signedWord") == 0);
+static_assert(LayoutOffset<Sample>("longWord") == 4);
+static_assert(LayoutOffset<Sample>("text") == 9);  // after the skipped byte
+static_assert(LayoutOffset<Sample>("security") == 13);
+static_assert(LayoutOffset<Sample>("pair") == 19);
 
 }  // namespace
 }  // namespace qbbs
