@@ -69,13 +69,13 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 .PHONY: asan fuzz bench
 
 asan:
-	$(SANITIZER_ENV) $(MAKE) test BUILD=$(ASAN_BUILD) CXX=clang++ CMAKE_FLAGS=-DQBBS_SANITIZE=ON
+	$(SANITIZER_ENV) $(MAKE) test BUILD=$(ASAN_BUILD) CXX=clang++ CMAKE_FLAGS="-DQBBS_SANITIZE=ON $(CMAKE_FLAGS)"
 
 # Builds the libFuzzer targets and runs each for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQBBS_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQBBS_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
