@@ -26,22 +26,32 @@ test-windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
-# Runs every program built so far on the bundled demo board, in a fresh
-# build/demo folder. Each runs in a session of its own, with its console and
-# display output kept in files, so that it does not clear this terminal.
-demo: build
+# Builds only the programs, quietly (the build's output goes to
+# build/demo-build.log, shown when it fails), then runs each on the bundled
+# demo board in a fresh build/demo folder. Each runs in a session of its own,
+# with its console and display output kept in files, so that it does not
+# clear this terminal.
+demo:
+	@mkdir -p $(BUILD)
+	@echo "Building $(PROGRAMS) (log: $(BUILD)/demo-build.log)"
+	@{ cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS) && \
+	   cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS); } >$(BUILD)/demo-build.log 2>&1 || \
+	  { cat $(BUILD)/demo-build.log; exit 1; }
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cd $(BUILD)/demo && for p in $(PROGRAMS); do \
-	  if [ -x ../bin/$$p ]; then \
-	    QUICKBBS=$(DEMO_BOARD) setsid -w ../bin/$$p >$$p.console 2>$$p.display; \
-	    echo "$$p exited with status $$?"; \
-	  fi; \
+	  QUICKBBS=$(DEMO_BOARD) setsid -w ../bin/$$p >$$p.console 2>$$p.display; \
+	  echo "$$p exited with status $$?"; \
 	done
 	@echo "Reports written in $(BUILD)/demo:"; cd $(BUILD)/demo && ls -1 *.OUT
-	@echo "View one on a UTF-8 terminal with: iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
+	@echo "Beside them, each program's standard output (NAME.console) and what it sent"
+	@echo "to the display (NAME.display). Reports and console files are in code page 437"
+	@echo "with CR LF line ends; on a UTF-8 terminal read them with, for instance:"
+	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
+	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/evntdump.console"
 
+# Installs the programs stripped of symbols and debug information.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 package: build
 	cd $(BUILD) && cpack -G DEB
@@ -59,13 +69,13 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 .PHONY: asan fuzz bench
 
 asan:
-	$(SANITIZER_ENV) $(MAKE) test BUILD=$(ASAN_BUILD) CXX=clang++ CMAKE_FLAGS=-DQBBS_SANITIZE=ON
+	$(SANITIZER_ENV) $(MAKE) test BUILD=$(ASAN_BUILD) CXX=clang++ CMAKE_FLAGS="-DQBBS_SANITIZE=ON $(CMAKE_FLAGS)"
 
 # Builds the libFuzzer targets and runs each for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQBBS_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DQBBS_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 

@@ -10,7 +10,10 @@ namespace qbbs {
 
 class TextStream;
 
-inline constexpr std::string_view ProgramVersion = "1.00";
+#ifndef QBBS_VERSION
+#error "QBBS_VERSION is the project's version, defined by the build"
+#endif
+inline constexpr std::string_view ProgramVersion = QBBS_VERSION;
 inline constexpr std::string_view CopyrightNotice = "Copyright (C) 2026 The Config Dump Tools Authors";
 
 std::string SolidRow();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a fresh root and runs each
-# program from there on the demo board: it must end with status 0, its
-# report must open with the program's own first two lines and match, byte for
-# byte, the report of the program in the build tree.
+# Builds the Debian package, checks that lintian (where installed) reports
+# no error or warning on it, unpacks it into a fresh root and runs each
+# program from there on the demo board the package carries: it must end with
+# status 0, its report must open with the program's own first two lines and
+# match, byte for byte, the report of the program in the build tree.
 # Usage: deb_package_test.sh CPACK BUILD_DIR DEMO_BOARD BUILD_BIN PROGRAM...
 set -euo pipefail
 cpack=$1 build=$2 board=$3 built=$4
@@ -30,17 +31,39 @@ deb=${debs[0]}
 dpkg -x "$deb" "$scratch/root"
 
 status=0
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; overridden tags and notes do not.
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+    { echo "lintian finds fault with the package:"; cat "$scratch/lintian.log"; status=1; }
+else
+  echo "lintian is not installed: the package was not checked with it"
+fi
+
+doc=usr/share/doc/qbbs-config-dump
+for f in "$doc/copyright" "$doc/changelog.gz" usr/share/lintian/overrides/qbbs-config-dump; do
+  [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
+done
+packaged_board="$scratch/root/$doc/examples"
+for f in "$board"/*; do
+  cmp -s "$f" "$packaged_board/$(basename "$f")" || { echo "/$doc/examples/$(basename "$f") differs from the demo board"; status=1; }
+done
 for p in "${programs[@]}"; do
-  [ -n "${report[$p]:-}" ] || { echo "no report name known for $p"; status=1; continue; }
-  for f in "usr/bin/$p" "usr/share/man/man1/$p.1"; do
+  for f in "usr/bin/$p" "usr/share/man/man1/$p.1.gz"; do
     [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
   done
+  # The manual page's examples use the packaged demo board.
+  gzip -dc "$scratch/root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g' | grep -qF "/$doc/examples" ||
+    { echo "the manual page of $p does not point at /$doc/examples"; status=1; }
+  if [ -z "${report[$p]:-}" ]; then
+    echo "$p writes no demo-board report known here: only its files were checked"
+    continue
+  fi
   for where in packaged built; do
     mkdir -p "$scratch/$where/$p"
     binary="$scratch/root/usr/bin/$p"
     [ $where = built ] && binary="$built/$p"
     # A session of its own: no controlling terminal to clear.
-    (cd "$scratch/$where/$p" && env -i PATH=/usr/bin:/bin QUICKBBS="$board/" setsid -w "$binary" \
+    (cd "$scratch/$where/$p" && env -i PATH=/usr/bin:/bin QUICKBBS="$packaged_board/" setsid -w "$binary" \
        </dev/null >console 2>display) && ran=0 || ran=$?
     [ $ran -eq 0 ] || { echo "$where $p exited with status $ran"; cat "$scratch/$where/$p/display"; status=1; }
   done

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks that exactly the programs
-# and their manual pages arrived, each page unchanged and each program runnable.
-# Usage: install_test.sh CMAKE BUILD_DIR PROGRAM...
+# Installs the build into a fresh prefix, stripped as `make install` does,
+# and checks that exactly the expected files arrived: each program, stripped
+# and runnable; its manual page, compressed without a name or time stamp and
+# otherwise unchanged; the copyright file, the changelog and the demo board.
+# Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
-cmake=$1 build=$2
-shift 2
+cmake=$1 build=$2 source=$3 package=$4
+shift 4
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || { echo "no programs given"; exit 1; }
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" --strip >/dev/null
 
-expected=()
-for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1"); done
+doc=share/doc/$package
+expected=("$doc/copyright" "$doc/changelog.gz")
+for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
+for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -23,10 +27,23 @@ if [ "$got" != "$want" ]; then
 fi
 
 status=0
+for f in "$source"/examples/demo-board/*; do
+  cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
+done
+gzip -dc "$prefix/$doc/changelog.gz" | cmp -s - "$source/packaging/debian/changelog" ||
+  { echo "$doc/changelog.gz does not hold packaging/debian/changelog"; status=1; }
+grep -q "^License: MIT$" "$prefix/$doc/copyright" || { echo "$doc/copyright names no MIT licence"; status=1; }
 for p in "${programs[@]}"; do
   [ -x "$prefix/bin/$p" ] || { echo "bin/$p is not executable"; status=1; }
-  cmp -s "$prefix/share/man/man1/$p.1" "$(dirname "$0")/../../man/$p.1" ||
-    { echo "share/man/man1/$p.1 differs from man/$p.1"; status=1; }
+  sections=$(readelf -S -W "$prefix/bin/$p")
+  case "$sections" in
+    *.symtab* | *.debug_*) echo "bin/$p is not stripped"; status=1 ;;
+  esac
+  gz="$prefix/share/man/man1/$p.1.gz"
+  gzip -dc "$gz" | cmp -s - "$source/man/$p.1" || { echo "share/man/man1/$p.1.gz does not hold man/$p.1"; status=1; }
+  # gzip -n: the header's time stamp is zero and no file name is stored (flags byte 0).
+  [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
+    { echo "share/man/man1/$p.1.gz keeps a name or time stamp"; status=1; }
   # The installed page is found by name through the prefix's manual path.
   if command -v man >/dev/null; then
     name=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$p" 2>/dev/null | sed -n '/^NAME/{n;p;q}' | tr -s ' ')

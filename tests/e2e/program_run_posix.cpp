@@ -8,6 +8,7 @@
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -129,8 +130,23 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   int outPipe[2] = {-1, -1};
   if (options.output == Output::Pipe && pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
 
+  // The user "nobody" may not reach build/bin (a checkout in a private
+  // folder, such as root's home): such runs start a copy of the program
+  // from a folder of their own that every user can read.
+  fs::path programPath = ProgramPath(program);
+  std::optional<TempFolder> programCopy;
+  if (options.unprivileged && RunningAsRoot()) {
+    programCopy.emplace();
+    fs::permissions(programCopy->Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+    fs::path copy = programCopy->Path() / programPath.filename();
+    fs::copy_file(programPath, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    programPath = copy;
+  }
   std::vector<std::string> args = options.wrapper;
-  args.push_back(ProgramPath(program).string());
+  args.push_back(programPath.string());
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -210,7 +226,7 @@ std::string DataExtents(const fs::path& path) {
   for (off_t data = lseek(fd, 0, SEEK_DATA); data >= 0 && data < end; data = lseek(fd, data, SEEK_DATA)) {
     off_t hole = lseek(fd, data, SEEK_HOLE);
     if (hole < 0) hole = end;
-    extents += "@" + std::to_string(data) + ":";
+    extents.append("@").append(std::to_string(data)).append(":");
     std::string chunk(static_cast<std::size_t>(hole - data), '\0');
     if (pread(fd, chunk.data(), chunk.size(), data) != static_cast<ssize_t>(chunk.size())) {
       close(fd);
