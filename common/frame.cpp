@@ -5,7 +5,9 @@
 #include "locate.h"
 #include "platform.h"
 #include "renderers.h"
+#include "report_guard.h"
 #include "run_exit.h"
+#include "terminal_text.h"
 
 namespace qbbs {
 namespace {
@@ -41,14 +43,9 @@ void Frame::OpenConsole() {
   console_->SharesDisplayWith(screen_);
 }
 
-void Frame::CreateReport(std::string_view name) {
+void Frame::CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs) {
   std::string fileName(name);
-  int error = 0;
-  int fd = platform::CreateReportFile(fileName, error);
-  if (fd < 0) {
-    RuntimeError(platform::CreateErrorNumber(error),
-                 "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")");
-  }
+  int fd = OpenGuardedReport(fileName, {inputs.begin(), inputs.size()});
   report_.emplace(fd, fileName, true);
 }
 
@@ -83,7 +80,7 @@ void Frame::ReportReadError(std::string_view path) {
   TextStream& error = On(texts_.readErrorOn);
   error.Write(Bell);
   error.Write(texts_.readError);
-  error.Line(UpperCased(path));
+  error.Line(ShownOn(error.IsTerminal(), UpperCased(path)));
   On(texts_.trailingLineEndOn).EndLine();
   EndRun(FailureStatus);
 }

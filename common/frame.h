@@ -2,6 +2,7 @@
 // its configuration files and the ways its run ends.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,9 @@ class Frame {
   // closed ends here with a run-time error.
   void OpenConsole();
   // Creates the report in the current directory, emptying an older one; a
-  // failure ends the run with a run-time error.
-  void CreateReport(std::string_view name);
+  // failure ends the run with a run-time error, and so does a report that
+  // is one of the files named `inputs` or standard output (report_guard.h).
+  void CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs);
 
   TextStream& Console();
   TextStream& Screen() { return screen_; }

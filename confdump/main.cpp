@@ -41,7 +41,7 @@ int main() {
   qbbs::Frame frame(qbbs::ConfdumpTexts);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275ZIV.OUT");
+  frame.CreateReport("275ZIV.OUT", {"QUICKCFG.DAT"});
   frame.Console().EndLine();
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
 

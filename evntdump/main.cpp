@@ -26,7 +26,7 @@ int main() {
   frame.ClearScreen();
   // A closed standard output ends the run here, before the report is made.
   frame.OpenConsole();
-  frame.CreateReport("275VORAR.OUT");
+  frame.CreateReport("275VORAR.OUT", {"QUICKCFG.DAT", "EVENTCFG.DAT"});
   frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; never read
   const std::string eventPath = frame.LocateConfigFile("EVENTCFG.DAT");
 

@@ -41,7 +41,7 @@ int main() {
   // A closed standard output ends the run here, before the screen is cleared.
   frame.OpenConsole();
   frame.ClearScreen();
-  frame.CreateReport("275DARU.OUT");
+  frame.CreateReport("275DARU.OUT", {"QUICKCFG.DAT", "FILECFG.DAT"});
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
   const std::string areaPath = frame.LocateConfigFile("FILECFG.DAT");
 

@@ -36,7 +36,7 @@ int main() {
   // settings: configuration files are always opened for reading and writing
   // with nothing denied, and the display is always written through the
   // terminal, so there is nothing to set here.
-  frame.CreateReport("275ZOZ.OUT");
+  frame.CreateReport("275ZOZ.OUT", {"MSGCFG.DAT"});
   // A closed standard output ends the run here, after the report is made.
   frame.OpenConsole();
   frame.Screen().EndLine();
