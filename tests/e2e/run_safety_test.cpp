@@ -163,7 +163,7 @@ TEST_P(RunSafetyTest, RunsSideBySideEachLeaveAWholeReport) {
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int rounds = 0;
-  for (; rounds < 60 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (; rounds < 100 && std::chrono::steady_clock::now() < deadline; ++rounds) {
     std::atomic<int> ready{0};
     RunResult runs[2];
     auto start = [&](int i, const fs::path& board) {
@@ -188,27 +188,35 @@ TEST_P(RunSafetyTest, NoConfigurationFileIsOpenedForWriting) {
   const ProgramCase& c = GetParam();
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-  c.layOutBoard(Board());
-  const fs::path trace = NewFolder("trace") / "calls";
-  std::vector<std::string> wrapper = {strace, "-f", "-qq", "-e", "trace=open,openat,openat2,creat",
-                                      "-o", trace.string()};
-  wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()[0]});
-  RunResult run = Run(c.program, {.quickbbs = Board().string(), .wrapper = wrapper});
-  ASSERT_EQ(run.status, 0) << run.errors;
-
-  std::istringstream lines(ReadBytes(trace));
-  int inputOpens = 0;
   const std::vector<std::string> inputs = InputNames();
-  for (std::string line; std::getline(lines, line);) {
-    const bool input = std::any_of(inputs.begin(), inputs.end(),
-                                   [&](const std::string& name) { return line.find("/" + name + "\"") != std::string::npos; });
-    if (!input) continue;
-    ++inputOpens;
-    for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
-      EXPECT_EQ(line.find(flag), std::string::npos) << line;
+  for (bool inBoard : {false, true}) {
+    SCOPED_TRACE(inBoard ? "in the QUICKBBS directory" : "in the current directory");
+    Clear(Work());
+    Clear(Board());
+    c.layOutBoard(inBoard ? Board() : Work());
+    const fs::path trace = NewFolder("trace") / "calls";
+    std::vector<std::string> wrapper = {strace, "-f", "-qq", "-e", "trace=open,openat,openat2,creat",
+                                        "-o", trace.string()};
+    wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()[0]});
+    RunResult run = Run(c.program, {.quickbbs = Board().string(), .wrapper = wrapper});
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    std::istringstream lines(ReadBytes(trace));
+    int inputOpens = 0;
+    for (std::string line; std::getline(lines, line);) {
+      // The path argument ends in the input's name: "NAME" or ".../NAME".
+      const bool input = std::any_of(inputs.begin(), inputs.end(), [&](const std::string& name) {
+        return line.find("\"" + name + "\"") != std::string::npos || line.find("/" + name + "\"") != std::string::npos;
+      });
+      if (!input) continue;
+      ++inputOpens;
+      for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
+        EXPECT_EQ(line.find(flag), std::string::npos) << line;
+      }
     }
+    EXPECT_GE(inputOpens, static_cast<int>(inputs.size())) << ReadBytes(trace);
+    fs::remove(trace);
   }
-  EXPECT_GE(inputOpens, static_cast<int>(inputs.size())) << ReadBytes(trace);
 }
 
 // However few descriptors a run may have, it never takes a configuration

@@ -47,9 +47,9 @@ TEST(PrepareProcess, AFailedAllocationEndsWithRuntimeError203) {
       {
         platform::PrepareProcess();
         volatile std::size_t huge = std::size_t{1} << 62;
-        char* never = new char[huge];
-        never[0] = 1;
-        _exit(0);
+        // A direct call, which no compiler may leave out as it may a new-expression.
+        void* volatile never = ::operator new(huge);
+        _exit(never != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(platform::OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
 }
