@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <clocale>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <new>
 #include <poll.h>

@@ -223,6 +223,9 @@ TEST_P(RunSafetyTest, NoConfigurationFileIsOpenedForWriting) {
 // file that is there for a missing one: it completes or ends with
 // run-time error 4.
 TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
+#ifdef QBBS_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors beyond the limits swept";
+#endif
   const ProgramCase& c = GetParam();
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
