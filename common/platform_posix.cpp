@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "run_exit.h"
+#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -105,7 +106,7 @@ namespace {
 void EndOnResourceShortage(int error, const std::string& path) {
   const int number = ResourceErrorNumber(error);
   if (number == 0) return;
-  RuntimeError(number, "cannot open " + path + " (" + std::strerror(error) + ")");
+  RuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
 }
 
 }  // namespace

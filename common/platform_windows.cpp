@@ -11,6 +11,7 @@
 
 #include "platform.h"
 #include "run_exit.h"
+#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -52,7 +53,7 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
 void EndOnResourceShortage(int error, const std::string& path) {
   const int number = ResourceErrorNumber(error);
   if (number == 0) return;
-  RuntimeError(number, "cannot open " + path + " (" + std::strerror(error) + ")");
+  RuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
 }
 
 }  // namespace
