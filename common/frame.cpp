@@ -5,7 +5,9 @@
 
 #include "locate.h"
 #include "renderers.h"
+#include "report_guard.h"
 #include "runtime_error.h"
+#include "terminal_text.h"
 
 namespace qbbs {
 namespace {
@@ -22,7 +24,10 @@ Frame::Frame(const FailureTexts& texts, platform::ConfigSharing sharing)
       display_(platform::OpenDisplay()),
       screen_(display_.fd, "the display", display_.owned, *this) {
   screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
+  SetRunInProgress(this);
 }
+
+Frame::~Frame() { SetRunInProgress(nullptr); }
 
 void Frame::ClearScreen() {
   if (!screen_.IsTerminal()) return;
@@ -42,18 +47,17 @@ void Frame::OpenConsole() {
   console_->ShowBlocksAsUnicode(platform::ShowsUtf8(1));
 }
 
-void Frame::CreateReport(std::string_view name) {
+void Frame::CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs) {
   std::string fileName(name);
-  int error = 0;
-  int fd = platform::CreateReportFile(fileName, error);
-  if (fd < 0) {
+  GuardedReport report = OpenGuardedReport(fileName, {inputs.begin(), inputs.size()});
+  if (report.fd < 0) {
     if (startUpError_ == 0) {
-      startUpError_ = platform::CreateErrorNumber(error);
-      startUpFailure_ = "cannot create " + fileName + " (" + platform::SystemErrorText(error) + ")";
+      startUpError_ = report.errorNumber;
+      startUpFailure_ = std::move(report.failure);
     }
     return;
   }
-  report_.emplace(fd, fileName, true, *this);
+  report_.emplace(report.fd, fileName, true, *this);
 }
 
 void Frame::CheckStartUp() {
@@ -95,7 +99,7 @@ void Frame::ReportReadError(std::string_view path) {
   TextStream& error = On(texts_.readErrorOn);
   error.Write(Bell);
   error.Write(texts_.readError);
-  error.Line(UpperCased(path));
+  error.Line(ShownOn(error.IsTerminal(), UpperCased(path)));
   On(texts_.trailingLineEndOn).EndLine();
   EndRun(FailureStatus);
 }

@@ -2,6 +2,8 @@
 // its configuration files and the ways its run ends.
 #pragma once
 
+#include <initializer_list>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,9 @@ class Frame final : public StreamOrder {
   // Prepares the process and opens the display. Configuration files are
   // opened with `sharing`.
   Frame(const FailureTexts& texts, platform::ConfigSharing sharing);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
 
   // Clears the display when it is a terminal; redirected output never gets
   // escape codes.
@@ -40,8 +45,10 @@ class Frame final : public StreamOrder {
   // Opens the console on standard output; a standard output that was closed
   // when the run started is a failure.
   void OpenConsole();
-  // Creates the report in the current directory, emptying an older one.
-  void CreateReport(std::string_view name);
+  // Creates the report in the current directory, emptying an older one. A
+  // report that is standard output or one of the files named `inputs` is
+  // refused before anything is emptied (report_guard.h).
+  void CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs);
   // Ends the run with a run-time error when a start-up step failed.
   void CheckStartUp();
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qbbs::platform {
 
@@ -39,6 +40,19 @@ enum class ConfigSharing { DenyNone, Exclusive };
 inline constexpr int ClosedOutputError = 6;
 // Exit status of a write, flush or close that fails.
 inline constexpr int WriteFailedError = 101;
+// Exit status of an open that fails for lack of file descriptors (the DOS
+// "too many open files" number).
+inline constexpr int TooManyOpenFilesError = 4;
+// Exit status of a run whose report is one of its inputs or its standard
+// output (the DOS "access denied" number).
+inline constexpr int ReportIsInputError = 5;
+// Exit status of a run that runs out of memory (the "heap overflow"
+// run-time error of the DOS compilers).
+inline constexpr int OutOfMemoryError = 203;
+
+// The run-time error number for an open that failed with the system error
+// `error` for lack of resources (descriptors or memory); 0 for any other.
+int ResourceErrorNumber(int error);
 
 struct StartState {
   bool outputWasClosed = false;
@@ -51,12 +65,14 @@ inline constexpr const char* NullDevice = "/dev/null";
 #endif
 
 // Keeps descriptors 0 to 2 occupied (on the null device where they were
-// closed) so that no file the program opens can take one of them, and turns
-// broken pipes and file-size limits into failed writes instead of signals.
+// closed) so that no file the program opens can take one of them, turns
+// broken pipes and file-size limits into failed writes instead of signals,
+// and makes running out of memory end the run with OutOfMemoryError.
 StartState PrepareProcess(const char* nullDevice = NullDevice);
 
-// The descriptor that reaches the display: the controlling terminal, or
-// standard error where there is none. `owned` tells whether to close it.
+// The descriptor that reaches the display: the controlling terminal when it
+// is one and this run is in its foreground, otherwise standard error.
+// `owned` tells whether to close it.
 struct Display {
   int fd = 2;
   bool owned = false;
@@ -73,17 +89,42 @@ bool ShowsUtf8(int fd);
 // Clears the display behind the terminal `fd` and puts the cursor at its top
 // left corner. Returns the bytes that do so, to be written in order with the
 // rest (a terminal's escape codes); a Windows console is cleared through its
-// own interface at once and gets no bytes.
+// own interface at once and gets no bytes. No bytes either for a terminal
+// that takes no escape codes (TERM unset, empty or "dumb") or one this run
+// is not in the foreground of.
 std::string_view ClearDisplay(int fd);
 
-// Opens an existing configuration file for reading and writing, the access
-// the package's files are opened with; nothing is ever written through it.
-// Returns -1 when it cannot be opened.
+// Opens an existing configuration file for reading. It counts as present
+// only where it could be opened for reading and writing, the access the
+// package's files are opened with; nothing is ever written to it. Returns
+// -1 when it is absent or cannot be opened; a failure for lack of
+// descriptors or memory ends the run with its run-time error.
 int OpenConfigFile(const std::string& path, ConfigSharing sharing);
 
-// Creates the report file or empties an existing one. Returns -1 when that
-// fails, with the system's own error code in `systemError`.
-int CreateReportFile(const std::string& name, int& systemError);
+// Opens the report file for writing, creating it where it does not exist,
+// without emptying it. Returns -1 when that fails, with the system's own
+// error code in `systemError`.
+int OpenReportFile(const std::string& name, int& systemError);
+// Takes the report for this run, waiting while another run holds it; the
+// system drops the lock when the process ends. False when it fails.
+bool LockReportFile(int fd);
+// Empties the report (a regular file; anything else is left as it is).
+bool EmptyReportFile(int fd, int& systemError);
+
+// Which file a descriptor or a path (symbolic links followed) reaches.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool regular = false;
+  bool SameFileAs(const FileIdentity& other) const { return device == other.device && file == other.file; }
+};
+std::optional<FileIdentity> IdentityOf(int fd);
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// Appends the name of every entry of `folder` (the current one when empty)
+// to `names`. False, with a C library error number (errno), when it
+// cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError);
 
 // The run-time error number for a stream that could not be created, in the
 // DOS numbering that batch files test.

@@ -5,12 +5,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <clocale>
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <new>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "runtime_error.h"
+#include "terminal_text.h"
+
 namespace qbbs::platform {
+namespace {
+
+// Called by operator new when memory runs out: the run ends with the
+// memory run-time error instead of an uncaught exception. Nothing here
+// allocates: a fixed text, write(2) and _exit.
+void OutOfMemory() {
+  static constexpr char Message[] = "Runtime error 203: out of memory\r\n";
+  ssize_t ignored = write(2, Message, sizeof Message - 1);
+  (void)ignored;
+  _exit(OutOfMemoryError);
+}
+
+// True when `fd` is a terminal whose foreground process group is this
+// process's: only then may the program write to it without being stopped
+// (SIGTTOU) or clear a screen that another job is using.
+bool IsForegroundTerminal(int fd) { return isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp(); }
+
+}  // namespace
 
 StartState PrepareProcess(const char* nullDevice) {
   StartState state;
@@ -28,18 +54,33 @@ StartState PrepareProcess(const char* nullDevice) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  std::set_new_handler(OutOfMemory);
   return state;
 }
 
 Display OpenDisplay() {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd == -1) return Display{2, false};
-  return Display{fd, true};
+  if (fd != -1 && IsForegroundTerminal(fd)) return Display{fd, true};
+  if (fd != -1) close(fd);
+  // A run in the background of a terminal shows its display text on
+  // standard error, and a write there must not stop the run when the
+  // terminal has "stty tostop" set: the text goes out as a background job's
+  // output does without it.
+  if (isatty(2) == 1 && tcgetpgrp(2) != getpgrp()) std::signal(SIGTTOU, SIG_IGN);
+  return Display{2, false};
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-std::string_view ClearDisplay(int) { return "\x1b[H\x1b[2J"; }
+std::string_view ClearDisplay(int fd) {
+  // A terminal that cannot take escape codes (TERM unset, empty or "dumb")
+  // would show them as text; a terminal this run is not in the foreground
+  // of belongs to another job.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return "";
+  if (!IsForegroundTerminal(fd)) return "";
+  return "\x1b[H\x1b[2J";
+}
 
 bool ShowsUtf8(int fd) {
   if (!IsTerminal(fd)) return false;
@@ -56,19 +97,114 @@ bool ShowsUtf8(int fd) {
   return utf8;
 }
 
-int OpenConfigFile(const std::string& path, ConfigSharing) {
-  if (path.empty()) return -1;
-  return open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// An open that failed for lack of descriptors or memory is no sign that the
+// file is absent: the run ends with the matching run-time error.
+void EndOnResourceShortage(int error, const std::string& path) {
+  const int number = ResourceErrorNumber(error);
+  if (number == 0) return;
+  EndRunWithRuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
 }
 
-int CreateReportFile(const std::string& name, int& systemError) {
+}  // namespace
+
+int ResourceErrorNumber(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE:
+      return TooManyOpenFilesError;
+    case ENOMEM:
+      return OutOfMemoryError;
+    default:
+      return 0;
+  }
+}
+
+int OpenConfigFile(const std::string& path, ConfigSharing) {
+  if (path.empty()) return -1;
+  // The package's files count as present only where they could be opened
+  // for reading and writing, which the system answers for the effective
+  // ids; the file is then opened for reading only, as nothing is written.
+  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+    EndOnResourceShortage(errno, path);
+    return -1;
+  }
+  // Without blocking, so that a named pipe does not wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    EndOnResourceShortage(errno, path);
+    return -1;
+  }
+  struct stat info {};
+  // A folder does not open for writing, so it is no configuration file.
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int OpenReportFile(const std::string& name, int& systemError) {
   // Opened without blocking, so that a named pipe under the report's name
   // that nobody reads fails (ENXIO) instead of waiting for ever; writes
-  // then block as usual.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+  // then block as usual. Not emptied here: that waits for the lock and for
+  // the check that the report is none of the run's inputs.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   systemError = fd < 0 ? errno : 0;
   if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+bool LockReportFile(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX) == 0) return true;
+    if (errno == EINTR) continue;
+    // A file the system cannot lock (some network file systems) is
+    // written unlocked, as it always was.
+    return errno != EBADF;
+  }
+}
+
+bool EmptyReportFile(int fd, int& systemError) {
+  struct stat info {};
+  systemError = 0;
+  // Only a regular file has contents to drop; a device or a pipe is
+  // written as it is, as opening with truncation would have done.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  if (ftruncate(fd, 0) == 0) return true;
+  systemError = errno;
+  return false;
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      S_ISREG(info.st_mode)};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      S_ISREG(info.st_mode)};
+}
+
+bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
+  systemError = 0;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) {
+    systemError = errno;
+    return false;
+  }
+  errno = 0;
+  for (dirent* entry; (entry = readdir(dir)) != nullptr; errno = 0) names.emplace_back(entry->d_name);
+  systemError = errno;
+  closedir(dir);
+  return systemError == 0;
 }
 
 int CreateErrorNumber(int systemError) {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <new>
 #include <share.h>
 #include <sys/stat.h>
 
 #include "platform.h"
+#include "runtime_error.h"
+#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -28,6 +31,29 @@ void RestoreOutputCodePage() {
   if (savedOutputCodePage != 0) SetConsoleOutputCP(savedOutputCodePage);
 }
 
+// Called by operator new when memory runs out; allocates nothing.
+void OutOfMemory() {
+  static constexpr char Message[] = "Runtime error 203: out of memory\r\n";
+  _write(2, Message, sizeof Message - 1);
+  _exit(OutOfMemoryError);
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, regular};
+}
+
+// The run-time error for an open that failed for lack of descriptors or
+// memory; the file is not absent then.
+void EndOnResourceShortage(int error, const std::string& path) {
+  const int number = ResourceErrorNumber(error);
+  if (number == 0) return;
+  EndRunWithRuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
+}
+
 }  // namespace
 
 StartState PrepareProcess(const char* nullDevice) {
@@ -45,6 +71,7 @@ StartState PrepareProcess(const char* nullDevice) {
     // Bytes go out as written: no CR is put before each LF.
     _setmode(fd, _O_BINARY);
   }
+  std::set_new_handler(OutOfMemory);
   return state;
 }
 
@@ -97,19 +124,92 @@ std::string_view ClearDisplay(int fd) {
   return "";
 }
 
-int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
-  if (path.empty()) return -1;
-  const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
-  return _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
+int ResourceErrorNumber(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE:
+      return TooManyOpenFilesError;
+    case ENOMEM:
+      return OutOfMemoryError;
+    default:
+      return 0;
+  }
 }
 
-int CreateReportFile(const std::string& name, int& systemError) {
+int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
+  if (path.empty()) return -1;
+  // Windows has sharing modes: the file is opened for reading and writing
+  // with the program's sharing mode, which is what keeps other programs
+  // out while an exclusive run reads it. Nothing is written through it.
+  const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
+  int fd = _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
+  if (fd < 0) EndOnResourceShortage(errno, path);
+  return fd;
+}
+
+int OpenReportFile(const std::string& name, int& systemError) {
   _doserrno = 0;
-  int fd = _sopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-                  _S_IREAD | _S_IWRITE);
+  int fd = _sopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
   systemError = 0;
   if (fd < 0) systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
   return fd;
+}
+
+bool LockReportFile(int fd) {
+  // Windows locks are mandatory: a lock on the report's contents would keep
+  // other programs from reading it during the run. The lock is taken on one
+  // byte far beyond any report's end instead, which every run asks for and
+  // no read or write touches; LockFileEx waits while another run holds it.
+  HANDLE handle = HandleOf(fd);
+  OVERLAPPED place{};
+  place.Offset = 0;
+  place.OffsetHigh = 0x7FFFFFFF;
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return true;
+  // A file the system cannot lock (a device, some network shares) is
+  // written unlocked, as it always was.
+  return GetLastError() != ERROR_INVALID_HANDLE;
+}
+
+bool EmptyReportFile(int fd, int& systemError) {
+  systemError = 0;
+  const std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd));
+  if (!identity || !identity->regular) return true;
+  if (_chsize_s(fd, 0) == 0) return true;
+  systemError = static_cast<int>(GetLastError());
+  if (systemError == 0) systemError = ERROR_ACCESS_DENIED;
+  return false;
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  if (!HasHandle(fd)) return std::nullopt;
+  return IdentityOfHandle(HandleOf(fd));
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
+  systemError = 0;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    systemError = error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? ENOMEM
+                  : error == ERROR_TOO_MANY_OPEN_FILES                          ? EMFILE
+                                                                                : ENOENT;
+    return false;
+  }
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
 }
 
 int CreateErrorNumber(int systemError) {

@@ -9,6 +9,18 @@
 #include "text_stream.h"
 
 namespace qbbs {
+namespace {
+
+StreamOrder* runInProgress = nullptr;
+
+}  // namespace
+
+void SetRunInProgress(StreamOrder* run) noexcept { runInProgress = run; }
+
+void EndRunWithRuntimeError(int number, std::string_view what) {
+  if (runInProgress != nullptr) runInProgress->RuntimeError(number, what);
+  ExitWithRuntimeError(number, what);
+}
 
 void ExitWithRuntimeError(int number, std::string_view what) noexcept {
   char message[512];

@@ -25,8 +25,9 @@ writing counts as not found; no configuration file is ever changed.
 Any other command line is ignored: the run is the same as without one.
 
 Exit status: 0 the report is complete; 1 a configuration file was not found
-or could not be read; 3, 4 or 5 the report could not be created; 6 standard
-output was closed; 101 a write failed.
+or could not be read; 3, 4 or 5 the report could not be created; 4 too many
+open files; 5 the report is a configuration file or standard output; 6
+standard output was closed; 101 a write failed; 203 out of memory.
 
 For the report's contents, see man confdump.
 )";
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
   frame.ClearScreen();
   frame.OpenConsole();
   frame.CheckStartUp();
-  frame.CreateReport("275ZIV.OUT");  // a failure surfaces at the next check
+  frame.CreateReport("275ZIV.OUT", {"QUICKCFG.DAT"});  // a failure surfaces at the next check
   frame.CheckStartUp();
   frame.Console().EndLine();
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");

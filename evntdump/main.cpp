@@ -24,8 +24,9 @@ writing counts as not found; no configuration file is ever changed.
 Any other command line is ignored: the run is the same as without one.
 
 Exit status: 0 the report is complete; 1 a configuration file was not found
-or could not be read; 3, 4 or 5 the report could not be created; 6 standard
-output was closed; 101 a write failed.
+or could not be read; 3, 4 or 5 the report could not be created; 4 too many
+open files; 5 the report is a configuration file or standard output; 6
+standard output was closed; 101 a write failed; 203 out of memory.
 
 For the report's contents, see man evntdump.
 )";
@@ -62,7 +63,7 @@ int main(int argc, char* argv[]) {
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::Exclusive);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275VORAR.OUT");
+  frame.CreateReport("275VORAR.OUT", {"QUICKCFG.DAT", "EVENTCFG.DAT"});
   // A closed standard output ends the run here, after the report is made
   // (emptying an older one).
   frame.CheckStartUp();

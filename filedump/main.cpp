@@ -26,8 +26,9 @@ writing counts as not found; no configuration file is ever changed.
 Any other command line is ignored: the run is the same as without one.
 
 Exit status: 0 the report is complete; 1 a configuration file was not found
-or could not be read; 3, 4 or 5 the report could not be created; 6 standard
-output was closed; 101 a write failed.
+or could not be read; 3, 4 or 5 the report could not be created; 4 too many
+open files; 5 the report is a configuration file or standard output; 6
+standard output was closed; 101 a write failed; 203 out of memory.
 
 For the report's contents, see man filedump.
 )";
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
   frame.OpenConsole();
   frame.CheckStartUp();
   frame.ClearScreen();
-  frame.CreateReport("275DARU.OUT");
+  frame.CreateReport("275DARU.OUT", {"QUICKCFG.DAT", "FILECFG.DAT"});
   frame.CheckStartUp();
   const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
   const std::string areaPath = frame.LocateConfigFile("FILECFG.DAT");

@@ -43,8 +43,10 @@ struct RunOptions {
   // A command the program runs under, for instance a tracer: its first word
   // is an absolute path, the program's path follows its last word.
   std::vector<std::string> wrapper{};
-  std::vector<std::string> environment{};  // further NAME=VALUE entries, such as LC_ALL=C.UTF-8
-  std::vector<std::string> arguments{};    // the program's command line after its name
+  // Further NAME=VALUE entries, such as LC_ALL=C.UTF-8. TERM is "xterm"
+  // unless given here; the bare entry "TERM" leaves it unset.
+  std::vector<std::string> environment{};
+  std::vector<std::string> arguments{};  // the program's command line after its name
 };
 
 struct RunResult {

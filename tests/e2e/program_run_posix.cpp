@@ -30,7 +30,18 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
-  env.insert(env.end(), options.environment.begin(), options.environment.end());
+  // The terminal is one that takes escape codes, unless the test names its
+  // own TERM ("TERM=...") or none at all (the bare word "TERM").
+  bool termGiven = false;
+  for (const std::string& entry : options.environment) {
+    if (entry == "TERM") {
+      termGiven = true;
+    } else {
+      if (entry.rfind("TERM=", 0) == 0) termGiven = true;
+      env.push_back(entry);
+    }
+  }
+  if (!termGiven) env.push_back("TERM=xterm");
   return env;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +26,32 @@ TEST(PrepareProcess, HoldsClosedDescriptorsWithoutANullDevice) {
         _exit(file > 2 && held && refuses ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QBBS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QBBS_UNDER_ASAN 1
+#endif
+
+// An allocation that cannot be had ends the run with the memory run-time
+// error and its message, not with an uncaught exception.
+TEST(PrepareProcess, AFailedAllocationEndsWithRuntimeError203) {
+#ifdef QBBS_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer ends an impossible allocation itself";
+#endif
+  EXPECT_EXIT(
+      {
+        platform::PrepareProcess();
+        volatile std::size_t huge = std::size_t{1} << 62;
+        // A direct call, which no compiler may leave out as it may a new-expression.
+        void* volatile never = ::operator new(huge);
+        _exit(never != nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(platform::OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
 }
 
 // A pipe left non-blocking by the caller fills up; the write waits for the

@@ -1,0 +1,102 @@
+#include "report_guard.h"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "locate.h"
+#include "platform.h"
+#include "terminal_text.h"
+
+namespace qbbs {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ShownOnErrors(std::string_view text) { return ShownOn(platform::IsTerminal(2), text); }
+
+GuardedReport Refused(int fd, int errorNumber, std::string failure) {
+  if (fd >= 0) platform::CloseFile(fd);
+  return {-1, errorNumber, std::move(failure)};
+}
+
+GuardedReport RefusedAsInput(int fd, const std::string& report, const std::string& other) {
+  return Refused(fd, platform::ReportIsInputError,
+                 "the report " + ShownOnErrors(report) + " is the same file as " + ShownOnErrors(other) +
+                     "; nothing was written");
+}
+
+bool IsInputName(std::string_view entry, std::span<const std::string_view> inputNames) {
+  for (std::string_view name : inputNames) {
+    if (SameNameIgnoringCase(entry, name)) return true;
+  }
+  return false;
+}
+
+// Every path under which the run may read one of its inputs in `folder`
+// ("" for the current directory): the names themselves, and each entry
+// that differs from one only in case. A folder that cannot be listed for
+// lack of descriptors or memory cannot be checked: `resourceError` is then
+// the run-time error the run must end with instead of going on unchecked.
+std::vector<std::string> InputPathsIn(const std::string& folder, std::span<const std::string_view> inputNames,
+                                      int& resourceError, std::string& failure) {
+  std::vector<std::string> paths;
+  for (std::string_view name : inputNames) paths.push_back(folder + std::string(name));
+  std::vector<std::string> entries;
+  int error = 0;
+  if (!platform::ListFolder(folder, entries, error)) {
+    if (const int number = platform::ResourceErrorNumber(error)) {
+      resourceError = number;
+      failure = "cannot read the folder " + ShownOnErrors(folder.empty() ? "." : folder) + " (" +
+                platform::ErrorText(error) + ")";
+    }
+  }
+  for (const std::string& entry : entries) {
+    if (IsInputName(entry, inputNames)) paths.push_back(folder + entry);
+  }
+  return paths;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size()) return false;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (LowerAscii(entry[i]) != LowerAscii(name[i])) return false;
+  }
+  return true;
+}
+
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames) {
+  int error = 0;
+  const int fd = platform::OpenReportFile(name, error);
+  if (fd < 0) {
+    return Refused(fd, platform::CreateErrorNumber(error),
+                   "cannot create " + name + " (" + platform::SystemErrorText(error) + ")");
+  }
+  // Only a regular file has contents that writing the report would destroy.
+  const std::optional<platform::FileIdentity> report = platform::IdentityOf(fd);
+  if (report && report->regular) {
+    const std::optional<platform::FileIdentity> output = platform::IdentityOf(1);
+    if (output && report->SameFileAs(*output)) return RefusedAsInput(fd, name, "standard output");
+    for (const std::string& folder : {std::string(), QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"))}) {
+      int resourceError = 0;
+      std::string failure;
+      for (const std::string& path : InputPathsIn(folder, inputNames, resourceError, failure)) {
+        const std::optional<platform::FileIdentity> input = platform::IdentityOf(path);
+        if (input && report->SameFileAs(*input)) return RefusedAsInput(fd, name, path);
+      }
+      if (resourceError != 0) return Refused(fd, resourceError, std::move(failure));
+    }
+  }
+  if (!platform::LockReportFile(fd)) {
+    return Refused(fd, platform::WriteFailedError, "cannot lock " + name + " (" + platform::ErrorText(errno) + ")");
+  }
+  if (!platform::EmptyReportFile(fd, error)) {
+    return Refused(fd, platform::CreateErrorNumber(error),
+                   "cannot empty " + name + " (" + platform::SystemErrorText(error) + ")");
+  }
+  return {fd, 0, {}};
+}
+
+}  // namespace qbbs

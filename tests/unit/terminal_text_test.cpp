@@ -1,0 +1,35 @@
+#include "terminal_text.h"
+
+#include <gtest/gtest.h>
+
+#include "report_guard.h"
+
+namespace qbbs {
+namespace {
+
+TEST(ShownOnTerminal, ControlBytesBecomeQuestionMarksAndEveryOtherByteIsKept) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+  const std::string shown = ShownOnTerminal(all);
+  ASSERT_EQ(shown.size(), 256u);
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const bool control = byte < 32 || byte == 127;
+    EXPECT_EQ(static_cast<unsigned char>(shown[static_cast<std::size_t>(byte)]), control ? '?' : byte);
+  }
+  EXPECT_EQ(ShownOn(true, "C:\\Q\x1b[31MB\\X"), "C:\\Q?[31MB\\X");
+  EXPECT_EQ(ShownOn(false, "C:\\Q\x1b[31MB\\X"), "C:\\Q\x1b[31MB\\X");
+}
+
+TEST(SameNameIgnoringCase, OnlyTheLettersAToZMatchTheirOtherCase) {
+  EXPECT_TRUE(SameNameIgnoringCase("quickcfg.dat", "QUICKCFG.DAT"));
+  EXPECT_TRUE(SameNameIgnoringCase("QuickCfg.Dat", "QUICKCFG.DAT"));
+  EXPECT_TRUE(SameNameIgnoringCase("QUICKCFG.DAT", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DAT ", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DA", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG\x0e" "DAT", "QUICKCFG.DAT"));  // '.' less 32 is no letter
+  EXPECT_FALSE(SameNameIgnoringCase("\xd1" "UICKCFG.DAT", "QUICKCFG.DAT"));   // 'Q' + 128
+}
+
+}  // namespace
+}  // namespace qbbs
