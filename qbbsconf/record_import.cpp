@@ -76,16 +76,14 @@ std::optional<long long> StoredInteger(const Json& value, const FieldMeaning* me
     return std::nullopt;
   }
   if (kind && *kind == Meaning::Days && value.is_array()) return DayBits(value, place, problems);
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(max)) {
-      problems.Add(place, std::to_string(number) + ", at most " + std::to_string(max));
-      return std::nullopt;
-    }
-    return static_cast<long long>(number);
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
+    problems.Add(place, std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
+    return std::nullopt;
   }
   if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
+    // Within max, so an unsigned number fits too.
+    const auto number = value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
+                                                   : value.get<std::int64_t>();
     if (number < min) {
       problems.Add(place, std::to_string(number) + ", at least " + std::to_string(min));
       return std::nullopt;

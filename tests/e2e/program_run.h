@@ -43,6 +43,7 @@ struct RunOptions {
   // is an absolute path, the program's path follows its last word.
   std::vector<std::string> wrapper{};
   std::vector<std::string> environment{};  // further NAME=VALUE entries, such as LC_ALL=C.UTF-8
+  std::vector<std::string> arguments{};    // the program's command line after its name
 };
 
 struct RunResult {

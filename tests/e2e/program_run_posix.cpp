@@ -126,6 +126,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
 
   std::vector<std::string> args = options.wrapper;
   args.push_back(ProgramPath(program).string());
+  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

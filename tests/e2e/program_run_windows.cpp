@@ -101,6 +101,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   startup.hStdError = errors.get();
 
   std::string commandLine = "\"" + ProgramPath(program).string() + "\"";
+  // Quoted, which is enough for arguments without quotes or trailing backslashes.
+  for (const std::string& argument : options.arguments) commandLine += " \"" + argument + "\"";
   std::string environment = EnvironmentBlock(options);
   std::string workDir = options.workDir.string();
   PROCESS_INFORMATION process{};
