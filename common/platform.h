@@ -108,7 +108,7 @@ bool SyncFile(int fd);
 
 // Puts the file `from` in the place of `to` in one step, replacing a file of
 // that name: the name holds the old file or the new one, never a part.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 

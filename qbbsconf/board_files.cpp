@@ -125,7 +125,7 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   }
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (temporaries[i].empty()) continue;
-    if (!platform::ReplaceFile(temporaries[i], targets[i])) {
+    if (!platform::MoveIntoPlace(temporaries[i], targets[i])) {
       problems.push_back(targets[i] + ": cannot be replaced (" + SystemError() + ")");
       removeTemporaries();
       return problems;
