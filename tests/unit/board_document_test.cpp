@@ -15,6 +15,8 @@
 #include "event_file.h"
 #include "file_area_file.h"
 #include "msg_area_file.h"
+#include "record_export.h"
+#include "record_import.h"
 
 namespace qbbs {
 namespace {
@@ -146,6 +148,38 @@ TEST(BoardDocument, TheSystemConfigurationIsOneObjectInRecordOrder) {
   EXPECT_EQ(config["memberFlagsA"], "AB-D-F-H");
   EXPECT_EQ(config["extraSpace"], "") << "400 zero bytes";
   EXPECT_EQ(config.size(), 102u) << "every named field and nothing else";
+}
+
+}  // namespace
+
+// A record that keeps its blocks in one array: they show as numbered fields,
+// as separate block fields would.
+struct BlockArrayRecord {
+  std::array<SecurityBlock, 2> security;
+  std::uint8_t open = 0;
+};
+template <class Visitor>
+constexpr void Layout(Visitor& v, BlockArrayRecord& r) {
+  v.Field("security", r.security);
+  v.Field("open", r.open);
+  v.Skip(1);
+}
+constexpr FieldMeaning BlockArrayMeanings[] = {{"open", Meaning::Boolean}};
+std::span<const FieldMeaning> FieldMeanings(const BlockArrayRecord*) { return BlockArrayMeanings; }
+
+namespace {
+
+TEST(BoardDocument, AnArrayOfBlocksShowsAsNumberedFields) {
+  const std::vector<std::uint8_t> bytes = {1, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0x80, 1, 7};
+  const Json record = ExportRecord<BlockArrayRecord>(bytes);
+  EXPECT_EQ(record, Json::parse(R"({
+    "security1": {"level": 1, "flagsA": "X-------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"},
+    "security2": {"level": 65535, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "-------X"},
+    "open": true,
+    "bytes13to13": "07"})"));
+  Problems problems;
+  EXPECT_EQ(ImportRecord<BlockArrayRecord>(record, "blocks", problems), bytes);
+  EXPECT_TRUE(problems.Empty());
 }
 
 TEST(BoardDocument, TheDemoBoardComesBackByteForByte) {

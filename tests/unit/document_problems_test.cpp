@@ -49,6 +49,8 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        "message areas, record 7, daysKeepOld: missing"},
       {"a number out of range above", [](Json& d) { d["messageAreas"][0]["maxMessages"] = 65536; },
        "message areas, record 0, maxMessages: 65536, at most 65535"},
+      {"the largest unsigned number", [](Json& d) { d["messageAreas"][0]["maxMessages"] = 18446744073709551615u; },
+       "message areas, record 0, maxMessages: 18446744073709551615, at most 65535"},
       {"a number out of range below", [](Json& d) { d["systemConfiguration"]["comPort"] = -32769; },
        "system configuration, comPort: -32769, at least -32768"},
       {"an unsigned number below zero", [](Json& d) { d["fileAreas"][1]["downloadSecurity"]["level"] = -1; },
