@@ -123,6 +123,38 @@ TEST_F(QbbsconfTest, AnAbsentFileIsAbsentFromTheDocumentAndNoneIsAnError) {
             "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n");
 }
 
+TEST_F(QbbsconfTest, AFileLargerThanOneMebibyteIsRefused) {
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  Put(Board() / "EVENTCFG.DAT", build::Bytes((1 << 20) + 1, 0));
+  RunResult r = Qbbsconf({"export", Board().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "") << "no document leaves out a file that is there";
+  EXPECT_EQ(r.errors, "qbbsconf: " + (Board() / "EVENTCFG.DAT").string() + ": larger than 1048576 bytes\n");
+
+  Put(Board() / "EVENTCFG.DAT", build::Bytes(1 << 20, 0));
+  EXPECT_EQ(Qbbsconf({"export", Board().string()}).status, 0) << "a file of exactly 1 MiB is taken";
+}
+
+TEST_F(QbbsconfTest, AFailedWriteOfTheDocumentIsStatusOne) {
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  RunResult r = Qbbsconf({"export", Board().string()}, {.output = Output::DevFull});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: cannot write to standard output (")) << r.errors;
+}
+
+TEST_F(QbbsconfTest, AMissingDocumentOrFolderWritesNothing) {
+  RunResult r = Qbbsconf({"import", (Work() / "none.json").string(), Board().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + (Work() / "none.json").string() + ": cannot be read\n");
+
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  const fs::path missing = Work() / "no-such-folder";
+  r = Import(Export(Board()), missing);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + missing.string() + ": not a directory\n");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 TEST_F(QbbsconfTest, ACodePage437LetterIsUnicodeInTheDocumentAndComesBack) {
   const build::Bytes areas = build::MsgAreaFileBytes({{.areaName = "B\x84ren"}});
   Put(Board() / "MSGCFG.DAT", areas);
