@@ -28,7 +28,6 @@ For the document's members, see man qbbsconf.
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>

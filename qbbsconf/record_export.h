@@ -81,7 +81,7 @@ class RecordExporter {
   }
 
   // Numbers as a list; blocks as numbered fields (security1, security2, ...),
-  // the names they have in the record tables.
+  // the names such blocks have when they are separate fields.
   template <class T, std::size_t N>
   void Put(const std::string& name, const std::array<T, N>& values) {
     if constexpr (std::is_integral_v<T>) {

@@ -44,7 +44,7 @@ Board RoundTrip(const Board& board) {
 }
 
 TEST(BoardDocument, OneEventIsAnObjectOfItsNamedFields) {
-  // The worked example of the event table: status 1, time 45, errorlevel 50,
+  // A weekday event: status 1, time 45, errorlevel 50,
   // days 62 (Monday to Friday), not forced.
   const Bytes events = build::EventFileBytes({{.status = 1, .time = 45, .errorLevel = 50, .days = 62, .forced = 0}});
   EXPECT_EQ(ExportDocument(BoardOf(Events, events)),
@@ -205,7 +205,7 @@ Bytes Cut(Bytes bytes, std::size_t size) {
 }
 
 // Damaged files come back byte for byte, and the document shows the damage
-// where the table says.
+// where each case says.
 TEST(BoardDocument, DamagedFilesComeBackAndShowWhatTheyHold) {
   const Bytes msg = build::MsgAreaFileBytes(std::vector<build::MsgAreaFields>(200, {.areaName = "Area"}));
   const Bytes files = build::FileAreaFileBytes(std::vector<build::FileAreaFields>(200, {.areaName = "Files"}));
