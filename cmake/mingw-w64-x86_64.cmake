@@ -16,6 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
+# nlohmann-json is header-only: the host's copy (nlohmann-json3-dev) serves.
+set(QBBS_JSON_HEADERS /usr/include/nlohmann CACHE PATH "Folder of nlohmann/json.hpp for the cross build")
+
 # Debian ships no MinGW GoogleTest; its source builds along with the tests.
 set(QBBS_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree built with the tests")
 

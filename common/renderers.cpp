@@ -24,12 +24,7 @@ std::string FlagBitsText(std::uint8_t flags) {
 }
 
 std::string ColourName(long colour) {
-  static constexpr std::string_view Names[] = {
-      "Black ",    "Blue",        "Green",      "Cyan",      "Red",
-      "Magenta",   "Brown",       "Light grey", "Dark grey", "Light blue",
-      "Light green", "Light cyan", "Light red",  "Light magenta", "Yellow",
-      "White"};
-  if (colour >= 0 && colour < 16) return std::string(Names[colour]);
+  if (colour >= 0 && colour < 16) return std::string(ColourNames[colour]);
   return std::to_string(colour);
 }
 

@@ -17,6 +17,13 @@ std::string UpperCased(std::string_view text);
 // Eight characters, flag 1 (bit 0) first: "X" for a set flag, "-" otherwise.
 std::string FlagBitsText(std::uint8_t flags);
 
+// The names of the text-mode colours 0 to 15.
+inline constexpr std::string_view ColourNames[] = {
+    "Black ",    "Blue",        "Green",      "Cyan",      "Red",
+    "Magenta",   "Brown",       "Light grey", "Dark grey", "Light blue",
+    "Light green", "Light cyan", "Light red",  "Light magenta", "Yellow",
+    "White"};
+
 // The name of a text-mode colour 0 to 15; other numbers show as the number.
 std::string ColourName(long colour);
 

@@ -8,8 +8,7 @@
 namespace qbbs {
 
 std::string EventStatusText(std::uint8_t status) {
-  static constexpr std::string_view Texts[] = {"Deleted ", "Enabled ", "Disabled"};
-  return CodeText(Texts, status, 8);
+  return CodeText(EventStatusTexts, status, 8);
 }
 
 std::string DaysText(std::uint8_t days) {

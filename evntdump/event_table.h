@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "event_record.h"
 
@@ -10,6 +11,9 @@ namespace qbbs {
 
 class RecordSource;
 class TextStream;
+
+// The report texts of the event statuses, in code order.
+inline constexpr std::string_view EventStatusTexts[] = {"Deleted ", "Enabled ", "Disabled"};
 
 // "Deleted ", "Enabled " or "Disabled"; another status shows as its number,
 // left-justified in the same 8 columns.

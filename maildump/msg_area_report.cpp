@@ -10,18 +10,15 @@
 namespace qbbs {
 
 std::string MailTypeText(std::uint8_t code) {
-  static constexpr std::string_view Texts[] = {"Standard", "NetMail ", "EMail   ", "EchoMail"};
-  return CodeText(Texts, code, 8);
+  return CodeText(MailTypeTexts, code, 8);
 }
 
 std::string MessageStatusText(std::uint8_t code) {
-  static constexpr std::string_view Texts[] = {"Both   ", "Private", "Public ", "Ronly  "};
-  return CodeText(Texts, code, 7);
+  return CodeText(MessageStatusTexts, code, 7);
 }
 
 std::string NoMaybeYesText(std::uint8_t code) {
-  static constexpr std::string_view Texts[] = {"No   ", "Maybe", "Yes  "};
-  return CodeText(Texts, code, 5);
+  return CodeText(AliasPolicyTexts, code, 5);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "msg_area_record.h"
 
@@ -10,6 +11,11 @@ namespace qbbs {
 
 class RecordSource;
 class TextStream;
+
+// The report texts of the three codes, in code order.
+inline constexpr std::string_view MailTypeTexts[] = {"Standard", "NetMail ", "EMail   ", "EchoMail"};
+inline constexpr std::string_view MessageStatusTexts[] = {"Both   ", "Private", "Public ", "Ronly  "};
+inline constexpr std::string_view AliasPolicyTexts[] = {"No   ", "Maybe", "Yes  "};
 
 // "Standard", "NetMail ", "EMail   " or "EchoMail"; another code shows as
 // its number, left-justified in the same 8 columns.

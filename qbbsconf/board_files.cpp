@@ -1,0 +1,137 @@
+#include "board_files.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "locate.h"
+#include "platform.h"
+
+namespace qbbs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path = directory;
+  if (platform::TrailingSeparators.find(path.back()) == std::string_view::npos) {
+    path.push_back(platform::DirectorySeparator);
+  }
+  return path.append(name);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// The bytes of the file at `path`, at most MaxBoardFileSize of them.
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(MaxBoardFileSize + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in && !in.eof()) {
+    problem = path + ": cannot be read";
+    return std::nullopt;
+  }
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > MaxBoardFileSize) {
+    problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string SystemError() { return platform::ErrorText(errno); }
+
+// Writes `bytes` to a new file beside `target`; the temporary file's path,
+// or nothing with `problem` set.
+std::optional<std::string> WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                                          std::string& problem) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = target + ".qbbsconf-" + std::to_string(attempt);
+    const int fd = platform::CreateNewFile(path);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      problem = path + ": cannot be created (" + SystemError() + ")";
+      return std::nullopt;
+    }
+    const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
+                         platform::SyncFile(fd);
+    const std::string writeError = written ? "" : SystemError();
+    const bool closed = platform::CloseFile(fd);
+    if (written && closed) return path;
+    problem = path + ": cannot be written (" + (written ? SystemError() : writeError) + ")";
+    platform::RemoveFile(path);
+    return std::nullopt;
+  }
+  problem = target + ": no free temporary name beside it";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ConfigFileIn(const std::string& directory, std::string_view name) {
+  const std::optional<std::string> entry = MatchFileName(directory, name);
+  return entry ? JoinPath(directory, *entry) : "";
+}
+
+FoundBoard ReadBoard(const std::optional<std::string>& directory) {
+  FoundBoard found;
+  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+    const std::string_view name = BoardFileKinds[i].fileName;
+    const std::string path = directory ? ConfigFileIn(*directory, name) : FindConfigFile(name, platform::ConfigSharing::DenyNone);
+    if (path.empty()) continue;
+    std::string problem;
+    found.board[i] = ReadFile(path, problem);
+    if (!problem.empty()) found.problems.push_back(problem);
+  }
+  return found;
+}
+
+std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
+  std::error_code error;
+  if (!fs::is_directory(directory, error)) return {directory + ": not a directory"};
+
+  std::vector<std::string> problems;
+  std::vector<std::string> targets(board.size());
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (!board[i]) continue;
+    const std::string_view name = BoardFileKinds[i].fileName;
+    const std::string found = ConfigFileIn(directory, name);
+    targets[i] = found.empty() ? JoinPath(directory, name) : found;
+    if (Exists(targets[i]) && !force) problems.push_back(targets[i] + ": exists; give --force to replace it");
+  }
+  if (!problems.empty()) return problems;
+
+  std::vector<std::string> temporaries(board.size());
+  auto removeTemporaries = [&] {
+    for (const std::string& path : temporaries) {
+      if (!path.empty()) platform::RemoveFile(path);
+    }
+  };
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (!board[i]) continue;
+    std::string problem;
+    std::optional<std::string> temporary = WriteTemporary(targets[i], *board[i], problem);
+    if (!temporary) {
+      removeTemporaries();
+      return {problem};
+    }
+    temporaries[i] = *temporary;
+  }
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (temporaries[i].empty()) continue;
+    if (!platform::MoveIntoPlace(temporaries[i], targets[i])) {
+      problems.push_back(targets[i] + ": cannot be replaced (" + SystemError() + ")");
+      removeTemporaries();
+      return problems;
+    }
+    temporaries[i].clear();
+  }
+  return problems;
+}
+
+}  // namespace qbbs

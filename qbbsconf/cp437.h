@@ -1,0 +1,33 @@
+// Code page 437, the character set of the stored texts, to and from UTF-8.
+// Bytes 0 to 127 are the ASCII characters (control codes included), bytes 128
+// to 255 the letters, symbols and box-drawing characters of the IBM PC.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qbbs::cp437 {
+
+// The UTF-8 text of code page 437 bytes; every byte has a character.
+std::string ToUtf8(std::string_view bytes);
+
+// The first character of a UTF-8 text that code page 437 has no byte for.
+struct Unrepresentable {
+  char32_t codePoint = 0;
+  std::size_t position = 0;  // counting characters from 1
+};
+
+// The code page 437 bytes of a UTF-8 text, or the first character that has
+// none. `text` must be valid UTF-8 (the JSON parser checks it).
+struct Encoded {
+  std::string bytes;
+  std::optional<Unrepresentable> failure;
+};
+Encoded FromUtf8(std::string_view text);
+
+// The number of characters of a valid UTF-8 text.
+std::size_t CharacterCount(std::string_view text);
+
+}  // namespace qbbs::cp437

@@ -1,0 +1,123 @@
+#include "json_values.h"
+
+#include <algorithm>
+
+namespace qbbs {
+
+std::string HexOf(std::span<const std::uint8_t> bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    hex.push_back(Digits[b >> 4]);
+    hex.push_back(Digits[b & 15]);
+  }
+  return hex;
+}
+
+std::span<const std::uint8_t> WithoutTrailingZeros(std::span<const std::uint8_t> bytes) {
+  std::size_t size = bytes.size();
+  while (size > 0 && bytes[size - 1] == 0) --size;
+  return bytes.first(size);
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+namespace {
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = DigitValue(hex[i]);
+    const int low = DigitValue(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+  }
+  return bytes;
+}
+
+std::string RegionName(std::size_t offset, std::size_t count) {
+  return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
+}
+
+namespace {
+
+bool IsPlain(const Json& value) { return !value.is_object() && !value.is_array(); }
+
+bool HoldsOnlyPlain(const Json& value) {
+  return std::all_of(value.begin(), value.end(), [](const Json& member) { return IsPlain(member); });
+}
+
+std::string Scalar(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
+
+void Print(const Json& value, std::size_t depth, std::string& out) {
+  if (IsPlain(value)) {
+    out += Scalar(value);
+    return;
+  }
+  const bool object = value.is_object();
+  const char* brackets = object ? "{}" : "[]";
+  if (value.empty() || HoldsOnlyPlain(value)) {
+    out += brackets[0];
+    bool first = true;
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      out += first ? "" : ", ";
+      if (object) out += Scalar(member.key()) + ": ";
+      out += Scalar(*member);
+      first = false;
+    }
+    out += brackets[1];
+    return;
+  }
+  const std::string indent(2 * (depth + 1), ' ');
+  out += brackets[0];
+  bool first = true;
+  for (auto member = value.begin(); member != value.end(); ++member) {
+    out += first ? "\n" : ",\n";
+    out += indent;
+    if (object) out += Scalar(member.key()) + ": ";
+    Print(*member, depth + 1, out);
+    first = false;
+  }
+  out += "\n" + std::string(2 * depth, ' ') + brackets[1];
+}
+
+}  // namespace
+
+std::string Printed(const Json& document) {
+  std::string out;
+  Print(document, 0, out);
+  return out + "\n";
+}
+
+std::string Described(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case Json::value_t::null: return "null";
+    default: return "the number " + value.dump();
+  }
+}
+
+void Problems::Add(std::string_view place, std::string_view message) {
+  std::string line(place);
+  line.append(": ").append(message);
+  lines_.push_back(std::move(line));
+}
+
+}  // namespace qbbs

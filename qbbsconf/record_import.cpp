@@ -1,0 +1,187 @@
+#include "record_import.h"
+
+#include <cstdio>
+
+#include "cp437.h"
+
+namespace qbbs {
+
+const Json* ObjectReader::Required(const std::string& name) {
+  const Json* value = Optional(name);
+  if (!value) problems_.Add(PlaceOf(name), "missing");
+  return value;
+}
+
+const Json* ObjectReader::Optional(const std::string& name) {
+  const auto member = object_.find(name);
+  if (member == object_.end()) return nullptr;
+  used_.insert(name);
+  return &*member;
+}
+
+void ObjectReader::RejectUnknown() {
+  for (const auto& [name, value] : object_.items()) {
+    if (!used_.contains(name)) problems_.Add(PlaceOf(name), "no such field");
+  }
+}
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string CodeNameList(std::span<const std::string_view> texts) {
+  std::string list;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) list += i + 1 == texts.size() ? " or " : ", ";
+    list += CodeName(texts[i]);
+  }
+  return list;
+}
+
+std::string Expected(const FieldMeaning* meaning, long long min, long long max) {
+  if (meaning && meaning->meaning == Meaning::Boolean) return "true or false";
+  if (meaning && meaning->meaning == Meaning::Code) return CodeNameList(meaning->codeTexts) + ", or a number";
+  if (meaning && meaning->meaning == Meaning::Days) return "a list of day names";
+  return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+std::optional<long long> DayBits(const Json& days, std::string_view place, Problems& problems) {
+  long long bits = 0;
+  for (const Json& day : days) {
+    std::size_t bit = 0;
+    while (bit < std::size(DayNames) && !(day.is_string() && day.get<std::string>() == DayNames[bit])) ++bit;
+    if (bit == std::size(DayNames)) {
+      problems.Add(place, (day.is_string() ? Quoted(day.get<std::string>()) : Described(day)) +
+                              " is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, "
+                              "Saturday and Bit7");
+      return std::nullopt;
+    }
+    bits |= 1LL << bit;
+  }
+  return bits;
+}
+
+}  // namespace
+
+std::optional<long long> StoredInteger(const Json& value, const FieldMeaning* meaning, long long min,
+                                       long long max, std::string_view place, Problems& problems) {
+  const Meaning* kind = meaning ? &meaning->meaning : nullptr;
+  if (kind && *kind == Meaning::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (kind && *kind == Meaning::Code && value.is_string()) {
+    const std::string name = value.get<std::string>();
+    for (std::size_t code = 0; code < meaning->codeTexts.size(); ++code) {
+      if (CodeName(meaning->codeTexts[code]) == name) return static_cast<long long>(code);
+    }
+    problems.Add(place, Quoted(name) + " is none of " + CodeNameList(meaning->codeTexts));
+    return std::nullopt;
+  }
+  if (kind && *kind == Meaning::Days && value.is_array()) return DayBits(value, place, problems);
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
+    problems.Add(place, std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) {
+    // Within max, so an unsigned number fits too.
+    const auto number = value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
+                                                   : value.get<std::int64_t>();
+    if (number < min) {
+      problems.Add(place, std::to_string(number) + ", at least " + std::to_string(min));
+      return std::nullopt;
+    }
+    if (number > max) {
+      problems.Add(place, std::to_string(number) + ", at most " + std::to_string(max));
+      return std::nullopt;
+    }
+    return number;
+  }
+  problems.Add(place, "expected " + Expected(meaning, min, max) + ", found " + Described(value));
+  return std::nullopt;
+}
+
+std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, std::string_view place,
+                                      Problems& problems) {
+  if (!value.is_string()) {
+    problems.Add(place, "expected a text, found " + Described(value));
+    return std::nullopt;
+  }
+  const std::string& text = value.get_ref<const std::string&>();
+  const cp437::Encoded encoded = cp437::FromUtf8(text);
+  if (encoded.failure) {
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(encoded.failure->codePoint));
+    problems.Add(place, "character " + std::to_string(encoded.failure->position) + " (" + codePoint +
+                            ") is not in code page 437");
+    return std::nullopt;
+  }
+  const std::size_t count = encoded.bytes.size();
+  if (exact ? count != capacity : count > capacity) {
+    problems.Add(place, std::to_string(count) + " characters, " + (exact ? "exactly " : "at most ") +
+                            std::to_string(capacity));
+    return std::nullopt;
+  }
+  return encoded.bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
+                                                   Problems& problems) {
+  if (!value.is_string()) {
+    problems.Add(place, "expected hexadecimal bytes, found " + Described(value));
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = BytesOfHex(value.get<std::string>());
+  if (!bytes) {
+    problems.Add(place, "expected hexadecimal bytes, two digits each");
+    return std::nullopt;
+  }
+  if (bytes->size() > capacity) {
+    problems.Add(place, std::to_string(bytes->size()) + " bytes, at most " + std::to_string(capacity));
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    std::uint8_t flags = 0;
+    bool valid = text.size() == 8;
+    for (std::size_t bit = 0; valid && bit < 8; ++bit) {
+      if (text[bit] == 'X') flags = static_cast<std::uint8_t>(flags | 1u << bit);
+      valid = text[bit] == 'X' || text[bit] == '-';
+    }
+    if (valid) return flags;
+  }
+  problems.Add(place, "expected eight flags, each X or -, found " +
+                          (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
+  return std::nullopt;
+}
+
+void PutLittleEndian(std::span<std::uint8_t> out, long long value) {
+  const auto bits = static_cast<unsigned long long>(value);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+void RecordImporter::Take(const std::string& name, const SecurityBlock&, std::span<std::uint8_t> out) {
+  const Json* value = in_.Required(name);
+  if (!value) return;
+  if (!value->is_object()) {
+    in_.problems().Add(in_.PlaceOf(name), "expected an object of level and flagsA to flagsD, found " +
+                                              Described(*value));
+    return;
+  }
+  ObjectReader block(*value, in_.PlaceOf(name), in_.problems());
+  if (const Json* level = block.Required("level")) {
+    if (auto stored = StoredInteger(*level, nullptr, 0, 65535, block.PlaceOf("level"), in_.problems())) {
+      PutLittleEndian(out.first(2), *stored);
+    }
+  }
+  static constexpr const char* FlagNames[] = {"flagsA", "flagsB", "flagsC", "flagsD"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (const Json* flags = block.Required(FlagNames[i])) {
+      if (auto stored = FlagSetOf(*flags, block.PlaceOf(FlagNames[i]), in_.problems())) out[2 + i] = *stored;
+    }
+  }
+  block.RejectUnknown();
+}
+
+}  // namespace qbbs

@@ -1,0 +1,196 @@
+// Builds a record's bytes from its JSON object: the reverse of
+// RecordExporter over the same `Layout` list. Every value is checked against
+// its field; each problem is added with its place and the record's bytes are
+// then not to be used.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "field_meanings.h"
+#include "json_values.h"
+#include "record_layout.h"
+
+namespace qbbs {
+
+// Reads the values of one JSON object, each under its place in the document.
+class ObjectReader {
+ public:
+  ObjectReader(const Json& object, std::string place, Problems& problems)
+      : object_(object), place_(std::move(place)), problems_(problems) {}
+
+  // The member `name`; nothing, with a problem, when it is missing.
+  const Json* Required(const std::string& name);
+  // The member `name`; nothing when it is not given.
+  const Json* Optional(const std::string& name);
+  // A problem for every member that no Required or Optional asked for.
+  void RejectUnknown();
+
+  std::string PlaceOf(std::string_view name) const { return place_ + ", " + std::string(name); }
+  Problems& problems() { return problems_; }
+
+ private:
+  const Json& object_;
+  std::string place_;
+  Problems& problems_;
+  std::set<std::string, std::less<>> used_;
+};
+
+// The stored integer of `value` for a field with `meaning` (nothing: a plain
+// number) and the range min to max; nothing, with a problem at `place`, when
+// it has none.
+std::optional<long long> StoredInteger(const Json& value, const FieldMeaning* meaning, long long min,
+                                       long long max, std::string_view place, Problems& problems);
+// The code page 437 bytes of a text value of at most `capacity` characters
+// (`exact`: exactly that many).
+std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, std::string_view place,
+                                      Problems& problems);
+// The bytes of a hexadecimal value of at most `capacity` bytes.
+std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
+                                                   Problems& problems);
+// The flag set of an eight-character text of "X" (set) and "-" (clear),
+// flag 1 first.
+std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems);
+
+void PutLittleEndian(std::span<std::uint8_t> out, long long value);
+
+class RecordImporter {
+ public:
+  // `out` is the record's room, all zero, LayoutSize<Record>() bytes.
+  RecordImporter(ObjectReader& in, std::span<std::uint8_t> out, std::span<const FieldMeaning> meanings)
+      : in_(in), out_(out), meanings_(meanings) {}
+
+  template <class T>
+  void Field(std::string_view name, const T& type) {
+    Take(std::string(name), type, out_.subspan(offset_, StoredSize<T>));
+    offset_ += StoredSize<T>;
+  }
+
+  void Skip(std::size_t count) {
+    const std::string name = RegionName(offset_, count);
+    if (const Json* value = in_.Optional(name)) {
+      if (auto bytes = StoredHex(*value, count, in_.PlaceOf(name), in_.problems())) {
+        std::copy(bytes->begin(), bytes->end(), out_.begin() + static_cast<std::ptrdiff_t>(offset_));
+      }
+    }
+    offset_ += count;
+  }
+
+ private:
+  template <class T>
+    requires std::is_integral_v<T>
+  void Take(const std::string& name, const T&, std::span<std::uint8_t> out) {
+    const Json* value = in_.Required(name);
+    if (!value) return;
+    TakeInteger<T>(*value, FindMeaning(meanings_, name), in_.PlaceOf(name), out);
+  }
+
+  template <class T>
+  void TakeInteger(const Json& value, const FieldMeaning* meaning, std::string_view place,
+                   std::span<std::uint8_t> out) {
+    if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                                    place, in_.problems())) {
+      PutLittleEndian(out, *stored);
+    }
+  }
+
+  template <std::size_t N>
+  void Take(const std::string& name, const CountedString<N>&, std::span<std::uint8_t> out) {
+    const Json* value = in_.Required(name);
+    const Json* length = in_.Optional(name + "Length");
+    const Json* bytes = in_.Optional(name + "Bytes");
+    if (bytes) {
+      if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name + "Bytes"), in_.problems())) {
+        std::copy(room->begin(), room->end(), out.begin() + 1);
+      }
+    }
+    std::optional<std::string> text;
+    if (value) text = StoredText(*value, N, false, in_.PlaceOf(name), in_.problems());
+    if (text) {
+      std::copy(text->begin(), text->end(), out.begin() + 1);
+      out[0] = static_cast<std::uint8_t>(text->size());
+    }
+    if (length) {
+      // Only a damaged length, one past the field's room, is kept apart.
+      if (auto stored = StoredInteger(*length, nullptr, N + 1, 255, in_.PlaceOf(name + "Length"), in_.problems())) {
+        out[0] = static_cast<std::uint8_t>(*stored);
+      }
+    }
+  }
+
+  void Take(const std::string& name, const SecurityBlock&, std::span<std::uint8_t> out);
+
+  template <std::size_t N>
+  void Take(const std::string& name, const std::array<char, N>&, std::span<std::uint8_t> out) {
+    const Json* value = in_.Required(name);
+    if (!value) return;
+    if (auto text = StoredText(*value, N, true, in_.PlaceOf(name), in_.problems())) {
+      std::copy(text->begin(), text->end(), out.begin());
+    }
+  }
+
+  template <std::size_t N>
+  void Take(const std::string& name, const std::array<std::uint8_t, N>&, std::span<std::uint8_t> out) {
+    const Json* value = in_.Required(name);
+    if (!value) return;
+    if (auto bytes = StoredHex(*value, N, in_.PlaceOf(name), in_.problems())) {
+      std::copy(bytes->begin(), bytes->end(), out.begin());
+    }
+  }
+
+  template <class T, std::size_t N>
+  void Take(const std::string& name, const std::array<T, N>& values, std::span<std::uint8_t> out) {
+    constexpr std::size_t Size = StoredSize<T>;
+    if constexpr (std::is_integral_v<T>) {
+      const Json* list = in_.Required(name);
+      if (!list) return;
+      if (!list->is_array() || list->size() != N) {
+        in_.problems().Add(in_.PlaceOf(name), "expected a list of " + std::to_string(N) + " numbers, found " +
+                                                   (list->is_array() ? std::to_string(list->size()) + " entries"
+                                                                     : Described(*list)));
+        return;
+      }
+      for (std::size_t i = 0; i < N; ++i) {
+        TakeInteger<T>((*list)[i], FindMeaning(meanings_, name), in_.PlaceOf(name) + ", entry " + std::to_string(i),
+                       out.subspan(i * Size, Size));
+      }
+    } else {
+      for (std::size_t i = 0; i < N; ++i) Take(name + std::to_string(i + 1), values[i], out.subspan(i * Size, Size));
+    }
+  }
+
+  ObjectReader& in_;
+  std::span<std::uint8_t> out_;
+  std::span<const FieldMeaning> meanings_;
+  std::size_t offset_ = 0;
+};
+
+// The bytes of the record that `object` describes, at `place`; nothing, with
+// the problems added, when it describes none.
+template <class Record>
+std::optional<std::vector<std::uint8_t>> ImportRecord(const Json& object, const std::string& place,
+                                                      Problems& problems) {
+  if (!object.is_object()) {
+    problems.Add(place, "expected an object of fields, found " + Described(object));
+    return std::nullopt;
+  }
+  const std::size_t before = problems.Lines().size();
+  std::vector<std::uint8_t> bytes(LayoutSize<Record>(), 0);
+  ObjectReader reader(object, place, problems);
+  RecordImporter importer(reader, bytes, FieldMeanings(static_cast<const Record*>(nullptr)));
+  Record layoutOnly{};
+  Layout(importer, layoutOnly);
+  reader.RejectUnknown();
+  if (problems.Lines().size() != before) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace qbbs

@@ -1,0 +1,293 @@
+// qbbsconf run as a user runs it: the document of a board on standard
+// output, the board written back from it, and what the report programs make
+// of the result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo_board.h"
+#include "msg_area_file.h"
+#include "program_test.h"
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr bool NamesIgnoreCase = true;
+#else
+constexpr bool NamesIgnoreCase = false;
+#endif
+
+const std::vector<std::string> FileNames = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class QbbsconfTest : public ProgramTest {
+ protected:
+  void PutDemoBoard(const fs::path& folder) {
+    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(folder / file.name, file.bytes);
+  }
+
+  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
+    options.arguments = std::move(arguments);
+    options.withTerminal = false;
+    return Run("qbbsconf", options);
+  }
+
+  // The document of `folder`, checked to have been written without a word
+  // on standard error.
+  std::string Export(const fs::path& folder) {
+    RunResult r = Qbbsconf({"export", folder.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    return r.output;
+  }
+
+  RunResult Import(const std::string& document, const fs::path& folder, bool force = false) {
+    const fs::path file = NewFolder("documents") / "board.json";
+    WriteBytes(file, document);
+    std::vector<std::string> arguments = {"import", file.string(), folder.string()};
+    if (force) arguments.push_back("--force");
+    return Qbbsconf(arguments);
+  }
+
+  // The report that `program` writes for the board in `board`, run in a
+  // folder of its own.
+  std::string ReportOf(const std::string& program, const std::string& report, const fs::path& board) {
+    const fs::path work = NewFolder("run-" + program + "-" + board.filename().string());
+    RunResult r = Run(program, {.workDir = work, .quickbbs = board.string() + PathSeparator});
+    EXPECT_EQ(r.status, 0) << program;
+    return ReadBytes(work / report);
+  }
+};
+
+TEST_F(QbbsconfTest, TheDemoBoardComesBackByteForByte) {
+  PutDemoBoard(Board());
+  const fs::path copy = NewFolder("copy");
+  RunResult r = Import(Export(Board()), copy);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(Listing(copy), Listing(Board())) << "the four files and nothing else, no temporary file";
+  for (const std::string& name : FileNames) EXPECT_EQ(ReadBytes(copy / name), ReadBytes(Board() / name)) << name;
+}
+
+TEST_F(QbbsconfTest, TheReportsOfAnImportedBoardEqualThoseOfTheOriginal) {
+  PutDemoBoard(Board());
+  const fs::path copy = NewFolder("copy");
+  ASSERT_EQ(Import(Export(Board()), copy).status, 0);
+  const std::pair<const char*, const char*> programs[] = {
+      {"confdump", "275ZIV.OUT"}, {"maildump", "275ZOZ.OUT"}, {"filedump", "275DARU.OUT"}, {"evntdump", "275VORAR.OUT"}};
+  for (const auto& [program, report] : programs) {
+    const std::string original = ReportOf(program, report, Board());
+    EXPECT_FALSE(original.empty()) << program;
+    EXPECT_EQ(ReportOf(program, report, copy), original) << program;
+  }
+}
+
+TEST_F(QbbsconfTest, WithoutAFolderTheFilesAreFoundWhereTheReportProgramsLook) {
+  PutDemoBoard(Board());
+  Put(Work() / "EVENTCFG.DAT", build::DemoEventFile());
+  const std::string fromBoard = Export(Board());
+  RunResult r = Qbbsconf({"export"}, {.quickbbs = Board().string() + PathSeparator});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, fromBoard);
+
+  // A file in the current directory is taken before the QUICKBBS one.
+  Put(Work() / "EVENTCFG.DAT", build::Bytes(19, 0));
+  r = Qbbsconf({"export"}, {.quickbbs = Board().string() + PathSeparator});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output, fromBoard);
+  EXPECT_NE(r.output.find("\"events\": [\n    {\n      \"status\": \"Deleted\","), std::string::npos);
+}
+
+TEST_F(QbbsconfTest, AFolderGivenIsSearchedInAnyLetterCaseAndNeedsOnlyReadAccess) {
+  PutDemoBoard(Board());
+  const std::string upperCase = Export(Board());
+  const fs::path lower = NewFolder("lower");
+  for (const build::BoardFile& file : build::DemoBoardFiles()) {
+    std::string name = file.name;
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const fs::path path = lower / name;
+    Put(path, file.bytes);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  EXPECT_EQ(Export(lower), upperCase);
+}
+
+TEST_F(QbbsconfTest, AnImportReplacesAFileOfTheNameInAnotherLetterCase) {
+  if (NamesIgnoreCase) GTEST_SKIP() << "the system keeps one name whatever its case";
+  PutDemoBoard(Board());
+  const std::string document = Export(Board());
+  const fs::path target = NewFolder("target");
+  WriteBytes(target / "msgcfg.dat", "an older message area file");
+  ASSERT_EQ(Import(document, target, true).status, 0);
+  EXPECT_EQ(Listing(target), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "QUICKCFG.DAT", "msgcfg.dat"}));
+  EXPECT_EQ(ReadBytes(target / "msgcfg.dat"), ReadBytes(Board() / "MSGCFG.DAT"));
+}
+
+TEST_F(QbbsconfTest, AnAbsentFileIsAbsentFromTheDocumentAndNoneIsAnError) {
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  const std::string document = Export(Board());
+  EXPECT_NE(document.find("\"messageAreas\""), std::string::npos);
+  for (const char* section : {"\"systemConfiguration\"", "\"fileAreas\"", "\"events\""}) {
+    EXPECT_EQ(document.find(section), std::string::npos) << section;
+  }
+  const fs::path copy = NewFolder("copy");
+  ASSERT_EQ(Import(document, copy).status, 0);
+  EXPECT_EQ(Listing(copy), std::vector<std::string>{"MSGCFG.DAT"});
+
+  RunResult r = Qbbsconf({"export", NewFolder("empty").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors,
+            "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n");
+}
+
+TEST_F(QbbsconfTest, AFileLargerThanOneMebibyteIsRefused) {
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  Put(Board() / "EVENTCFG.DAT", build::Bytes((1 << 20) + 1, 0));
+  RunResult r = Qbbsconf({"export", Board().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "") << "no document leaves out a file that is there";
+  EXPECT_EQ(r.errors, "qbbsconf: " + (Board() / "EVENTCFG.DAT").string() + ": larger than 1048576 bytes\n");
+
+  Put(Board() / "EVENTCFG.DAT", build::Bytes(1 << 20, 0));
+  EXPECT_EQ(Qbbsconf({"export", Board().string()}).status, 0) << "a file of exactly 1 MiB is taken";
+}
+
+TEST_F(QbbsconfTest, AFailedWriteOfTheDocumentIsStatusOne) {
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  RunResult r = Qbbsconf({"export", Board().string()}, {.output = Output::DevFull});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: cannot write to standard output (")) << r.errors;
+}
+
+TEST_F(QbbsconfTest, AMissingDocumentOrFolderWritesNothing) {
+  RunResult r = Qbbsconf({"import", (Work() / "none.json").string(), Board().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + (Work() / "none.json").string() + ": cannot be read\n");
+
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  const fs::path missing = Work() / "no-such-folder";
+  r = Import(Export(Board()), missing);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + missing.string() + ": not a directory\n");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(QbbsconfTest, ACodePage437LetterIsUnicodeInTheDocumentAndComesBack) {
+  const build::Bytes areas = build::MsgAreaFileBytes({{.areaName = "B\x84ren"}});
+  Put(Board() / "MSGCFG.DAT", areas);
+  const std::string document = Export(Board());
+  EXPECT_NE(document.find("\"areaName\": \"B\xC3\xA4ren\""), std::string::npos) << "0x84 shows as a diaeresis";
+  const fs::path copy = NewFolder("copy");
+  ASSERT_EQ(Import(document, copy).status, 0);
+  const std::string back = ReadBytes(copy / "MSGCFG.DAT");
+  ASSERT_GT(back.size(), 2u);
+  EXPECT_EQ(back[2], '\x84');
+  EXPECT_EQ(back, std::string(areas.begin(), areas.end()));
+}
+
+TEST_F(QbbsconfTest, AnEditedAreaNameChangesOnlyItsLineOfTheMaildumpReport) {
+  PutDemoBoard(Board());
+  std::string document = Export(Board());
+  const std::string oldName = "\"areaName\": \"Local: For sale and wanted\"";
+  const std::size_t at = document.find(oldName);
+  ASSERT_NE(at, std::string::npos);
+  document.replace(at, oldName.size(), "\"areaName\": \"Local: Swap shop \xC3\xA4\"");
+  const fs::path edited = NewFolder("edited");
+  ASSERT_EQ(Import(document, edited).status, 0);
+
+  const std::vector<std::string> before = SplitLines(ReportOf("maildump", "275ZOZ.OUT", Board()));
+  const std::vector<std::string> after = SplitLines(ReportOf("maildump", "275ZOZ.OUT", edited));
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i]) changed.push_back(i);
+  }
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(before[changed[0]], "  Message area name              : Local: For sale and wanted");
+  EXPECT_EQ(after[changed[0]], "  Message area name              : Local: Swap shop \x84");
+}
+
+TEST_F(QbbsconfTest, AnExistingFileIsReplacedOnlyWithForce) {
+  PutDemoBoard(Board());
+  const std::string document = Export(Board());
+  const fs::path target = NewFolder("target");
+  const std::string old = "an older MSGCFG.DAT";
+  WriteBytes(target / "MSGCFG.DAT", old);
+
+  RunResult r = Import(document, target);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + (target / "MSGCFG.DAT").string() + ": exists; give --force to replace it\n");
+  EXPECT_EQ(Listing(target), std::vector<std::string>{"MSGCFG.DAT"}) << "no other file is written either";
+  EXPECT_EQ(ReadBytes(target / "MSGCFG.DAT"), old);
+
+  r = Import(document, target, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(Listing(target), Listing(Board()));
+  for (const std::string& name : FileNames) EXPECT_EQ(ReadBytes(target / name), ReadBytes(Board() / name)) << name;
+}
+
+TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {
+  PutDemoBoard(Board());
+  std::string document = Export(Board());
+  const std::string field = "\"maxMessages\": 500";
+  const std::size_t at = document.find(field);
+  ASSERT_NE(at, std::string::npos);
+  document.replace(at, field.size(), "\"maxMessages\": 70000");
+  const fs::path target = NewFolder("target");
+  RunResult r = Import(document, target, true);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "");
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message areas, record ")) << r.errors;
+  EXPECT_TRUE(r.errors.ends_with(", maxMessages: 70000, at most 65535\n")) << r.errors;
+  EXPECT_TRUE(Listing(target).empty());
+}
+
+TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "no command given"},
+      {{"show"}, "unknown command show"},
+      {{"export", "a", "b"}, "export takes at most one directory"},
+      {{"export", "--force"}, "unknown option --force"},
+      {{"import", "board.json"}, "import takes a document and a directory"},
+      {{"import", "board.json", "a", "b"}, "import takes a document and a directory"},
+      {{"import", "--quiet", "board.json", "a"}, "unknown option --quiet"},
+      {{"--help", "export"}, "unknown command --help"},
+  };
+  for (const auto& [arguments, problem] : cases) {
+    SCOPED_TRACE(problem);
+    RunResult r = Qbbsconf(arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "qbbsconf: " + problem + " (see qbbsconf --help)\n");
+  }
+}
+
+TEST_F(QbbsconfTest, HelpAndVersion) {
+  RunResult help = Qbbsconf({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force]\n"))
+      << help.output;
+  EXPECT_EQ(help.errors, "");
+  RunResult version = Qbbsconf({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.output.starts_with("qbbsconf 1.00\nqbbs-config-dump: ")) << version.output;
+  EXPECT_NE(version.output.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qbbs::test

@@ -1,0 +1,36 @@
+// Writes the seeds of fuzz_qbbsconf into the folder its argument names: the
+// first records of each demo board file, each behind the byte that makes the
+// target read it as that file, and a document of one record of each list
+// behind the byte that makes it a document. Short inputs keep the fuzzer fast; the whole
+// files' round trip is a unit test.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "board_document.h"
+#include "demo_board.h"
+#include "record_builder.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) return 2;
+  const std::filesystem::path folder = argv[1];
+  const qbbs::build::Bytes files[] = {qbbs::build::DemoConfigFile(), qbbs::build::DemoMsgAreaFile(),
+                                      qbbs::build::DemoFileAreaFile(), qbbs::build::DemoEventFile()};
+  // The whole configuration record, three areas of each kind and three events.
+  const std::size_t sizes[] = {2084, 3 * 148, 3 * 234, 3 * 19};
+  qbbs::Board board;
+  for (std::size_t kind = 0; kind < 4; ++kind) {
+    board[kind] = qbbs::build::Bytes(files[kind].begin(), files[kind].begin() + std::min(sizes[kind], files[kind].size()));
+    qbbs::build::Bytes seed = {static_cast<std::uint8_t>(kind)};
+    seed.insert(seed.end(), board[kind]->begin(), board[kind]->end());
+    qbbs::build::WriteFile(folder / ("seed" + std::to_string(kind)), seed);
+  }
+  // The document of one record of each list, about as long as the longest file seed.
+  qbbs::Board lists;
+  for (std::size_t kind = 1; kind < 4; ++kind) lists[kind] = qbbs::build::Bytes(board[kind]->begin(), board[kind]->begin() + sizes[kind] / 3);
+  const std::string document = qbbs::ExportDocument(lists);
+  qbbs::build::Bytes seed = {128};
+  seed.insert(seed.end(), document.begin(), document.end());
+  qbbs::build::WriteFile(folder / "document", seed);
+  return 0;
+}
