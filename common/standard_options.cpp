@@ -10,14 +10,40 @@
 
 namespace qbbs {
 
-std::string VersionText(std::string_view program) {
+namespace {
+
+constexpr std::string_view SharedHelp = R"(
+Each file is looked for in the current directory, then in the folder named
+by the environment variable QUICKBBS (unset or empty: the root folder); its
+name may be in any letter case. A file that cannot be opened for reading and
+writing counts as not found; no configuration file is ever changed.
+
+  --help     show this text and exit
+  --version  show the version and exit
+Any other command line is ignored: the run is the same as without one.
+
+Exit status: 0 the report is complete; 1 a configuration file was not found
+or could not be read; 3, 4 or 5 the report could not be created; 4 too many
+open files; 5 the report is a configuration file or standard output; 6
+standard output was closed; 101 a write failed; 203 out of memory.
+)";
+
+}  // namespace
+
+std::string VersionText(std::string_view program, std::string_view about) {
   std::string text(program);
   text.append(" ").append(ProgramVersion).append("\n");
-  text.append(PackageName).append(": reports of a QuickBBS 2.75 board's configuration files\n");
+  text.append(PackageName).append(": ").append(about).append("\n");
   text.append(CopyrightNotice).append("\n");
   text.append("License MIT: <https://opensource.org/licenses/MIT>\n");
   text.append("This is free software: you are free to change and redistribute it.\n");
   text.append("There is NO WARRANTY, to the extent permitted by law.\n");
+  return text;
+}
+
+std::string ReportProgramHelp(std::string_view program) {
+  std::string text(SharedHelp);
+  text.append("\nFor the report's contents, see man ").append(program).append(".\n");
   return text;
 }
 
@@ -26,7 +52,7 @@ void AnswerStandardOptions(int argc, const char* const argv[], std::string_view 
   const std::string_view option = argv[1];
   std::string text;
   if (option == "--help") {
-    text = usage;
+    text = std::string(usage).append(ReportProgramHelp(program));
   } else if (option == "--version") {
     text = VersionText(program);
   } else {

@@ -10,11 +10,17 @@ namespace qbbs {
 
 inline constexpr std::string_view PackageName = "qbbs-config-dump";
 
-// The text `--version` writes for `program`.
-std::string VersionText(std::string_view program);
+// The text `--version` writes for `program`, whose line naming the package
+// says what it is `about`.
+std::string VersionText(std::string_view program,
+                        std::string_view about = "reports of a QuickBBS 2.75 board's configuration files");
 
-// When the whole command line is `--help` or `--version`, writes `usage` or
-// the version text on standard output and ends the program with status 0,
+// What every report program's `--help` says after its own paragraph: where
+// the files are looked for, the options, the exit statuses and the manual.
+std::string ReportProgramHelp(std::string_view program);
+
+// When the whole command line is `--help` or `--version`, writes `usage`
+// with ReportProgramHelp, or the version text, on standard output and ends the program with status 0,
 // before anything else is touched: no file, no screen, no display. A failed
 // write ends it with a run-time error instead. Any other command line
 // returns at once.

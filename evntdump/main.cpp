@@ -7,28 +7,13 @@
 #include "record_source.h"
 #include "standard_options.h"
 
-// What `evntdump --help` writes.
+// What `evntdump --help` writes first; the lookup, options and exit statuses
+// that every report program shares follow it.
 constexpr std::string_view Usage = R"(Usage: evntdump [--help | --version]
 Writes the event schedule of a QuickBBS 2.75 board, read from EVENTCFG.DAT,
 as a plain-text table to 275VORAR.OUT in the current directory (an older
 275VORAR.OUT is replaced), and shows a banner on standard output.
 QUICKCFG.DAT must be found as well, though nothing is read from it.
-
-Each file is looked for in the current directory, then in the folder named
-by the environment variable QUICKBBS (unset or empty: the root folder); its
-name may be in any letter case. A file that cannot be opened for reading and
-writing counts as not found; no configuration file is ever changed.
-
-  --help     show this text and exit
-  --version  show the version and exit
-Any other command line is ignored: the run is the same as without one.
-
-Exit status: 0 the report is complete; 1 a configuration file was not found
-or could not be read; 3, 4 or 5 the report could not be created; 4 too many
-open files; 5 the report is a configuration file or standard output; 6
-standard output was closed; 101 a write failed; 203 out of memory.
-
-For the report's contents, see man evntdump.
 )";
 
 namespace {

@@ -1,4 +1,5 @@
-// What `qbbsconf --help` writes.
+// What `qbbsconf --help` writes first; the lookup, options and exit statuses
+// that every report program shares follow it.
 constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
        qbbsconf --help | --version
@@ -33,10 +34,10 @@ For the document's members, see man qbbsconf.
 #include <string_view>
 #include <vector>
 
-#include "banner.h"
 #include "board_document.h"
 #include "board_files.h"
 #include "platform.h"
+#include "standard_options.h"
 
 namespace {
 
@@ -59,16 +60,6 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
-std::string VersionText() {
-  std::string text = "qbbsconf ";
-  text.append(qbbs::ProgramVersion).append("\n");
-  text.append("qbbs-config-dump: a QuickBBS 2.75 board's configuration files as JSON and back\n");
-  text.append(qbbs::CopyrightNotice).append("\n");
-  text.append("License MIT: <https://opensource.org/licenses/MIT>\n");
-  text.append("This is free software: you are free to change and redistribute it.\n");
-  text.append("There is NO WARRANTY, to the extent permitted by law.\n");
-  return text;
-}
 
 int Export(const std::optional<std::string>& directory) {
   const qbbs::FoundBoard found = qbbs::ReadBoard(directory);
@@ -108,7 +99,7 @@ int main(int argc, char* argv[]) {
   qbbs::platform::PrepareProcess();
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
-  if (words.size() == 1 && words[0] == "--version") return WriteOut(VersionText()) ? 0 : Failed;
+  if (words.size() == 1 && words[0] == "--version") return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back")) ? 0 : Failed;
   if (words.empty()) return UsageError("no command given");
 
   const std::string command = words[0];
