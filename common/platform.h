@@ -3,6 +3,7 @@
 // separator and the error numbers a failed run ends with.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,7 +53,17 @@ inline constexpr int OutOfMemoryError = 203;
 
 // The run-time error number for an open that failed with the system error
 // `error` for lack of resources (descriptors or memory); 0 for any other.
-int ResourceErrorNumber(int error);
+inline int ResourceErrorNumber(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE:
+      return TooManyOpenFilesError;
+    case ENOMEM:
+      return OutOfMemoryError;
+    default:
+      return 0;
+  }
+}
 
 struct StartState {
   bool outputWasClosed = false;

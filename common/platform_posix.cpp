@@ -100,27 +100,7 @@ bool ShowsUtf8(int fd) {
 
 namespace {
 
-// An open that failed for lack of descriptors or memory is no sign that the
-// file is absent: the run ends with the matching run-time error.
-void EndOnResourceShortage(int error, const std::string& path) {
-  const int number = ResourceErrorNumber(error);
-  if (number == 0) return;
-  EndRunWithRuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
-}
-
 }  // namespace
-
-int ResourceErrorNumber(int error) {
-  switch (error) {
-    case EMFILE:
-    case ENFILE:
-      return TooManyOpenFilesError;
-    case ENOMEM:
-      return OutOfMemoryError;
-    default:
-      return 0;
-  }
-}
 
 int OpenConfigFile(const std::string& path, ConfigSharing) {
   if (path.empty()) return -1;
@@ -128,13 +108,13 @@ int OpenConfigFile(const std::string& path, ConfigSharing) {
   // for reading and writing, which the system answers for the effective
   // ids; the file is then opened for reading only, as nothing is written.
   if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-    EndOnResourceShortage(errno, path);
+    EndRunOnResourceShortage(errno, path);
     return -1;
   }
   // Without blocking, so that a named pipe does not wait for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    EndOnResourceShortage(errno, path);
+    EndRunOnResourceShortage(errno, path);
     return -1;
   }
   struct stat info {};

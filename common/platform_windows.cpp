@@ -46,14 +46,6 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, regular};
 }
 
-// The run-time error for an open that failed for lack of descriptors or
-// memory; the file is not absent then.
-void EndOnResourceShortage(int error, const std::string& path) {
-  const int number = ResourceErrorNumber(error);
-  if (number == 0) return;
-  EndRunWithRuntimeError(number, "cannot open " + ShownOn(IsTerminal(2), path) + " (" + std::strerror(error) + ")");
-}
-
 }  // namespace
 
 StartState PrepareProcess(const char* nullDevice) {
@@ -124,18 +116,6 @@ std::string_view ClearDisplay(int fd) {
   return "";
 }
 
-int ResourceErrorNumber(int error) {
-  switch (error) {
-    case EMFILE:
-    case ENFILE:
-      return TooManyOpenFilesError;
-    case ENOMEM:
-      return OutOfMemoryError;
-    default:
-      return 0;
-  }
-}
-
 int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
   if (path.empty()) return -1;
   // Windows has sharing modes: the file is opened for reading and writing
@@ -143,7 +123,7 @@ int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
   // out while an exclusive run reads it. Nothing is written through it.
   const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
   int fd = _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
-  if (fd < 0) EndOnResourceShortage(errno, path);
+  if (fd < 0) EndRunOnResourceShortage(errno, path);
   return fd;
 }
 

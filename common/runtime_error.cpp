@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
+#include "terminal_text.h"
 #include "text_stream.h"
 
 namespace qbbs {
@@ -41,6 +43,13 @@ void ExitWithRuntimeError(int number, std::string_view what) noexcept {
   length += TextStream::LineEnd.size();
   platform::WriteAll(2, {message, length});
   std::exit(number);
+}
+
+void EndRunOnResourceShortage(int error, const std::string& path) {
+  const int number = platform::ResourceErrorNumber(error);
+  if (number == 0) return;
+  EndRunWithRuntimeError(number, "cannot open " + ShownOn(platform::IsTerminal(2), path) + " (" +
+                                     platform::ErrorText(error) + ")");
 }
 
 }  // namespace qbbs

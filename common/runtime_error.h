@@ -2,6 +2,7 @@
 // exit status N.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qbbs {
@@ -19,5 +20,10 @@ void SetRunInProgress(StreamOrder* run) noexcept;
 // Ends the run in progress with that run-time error; without one, the
 // message and the exit alone.
 [[noreturn]] void EndRunWithRuntimeError(int number, std::string_view what);
+
+// An open of `path` that failed with the system error `error` for lack of
+// descriptors or memory is no sign that the file is absent: the run ends
+// with the matching run-time error. Any other error returns.
+void EndRunOnResourceShortage(int error, const std::string& path);
 
 }  // namespace qbbs
