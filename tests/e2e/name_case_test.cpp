@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the file system finds a name in any letter case by itself, so
-// that two names differing only in case cannot both exist (Windows).
-#ifdef _WIN32
-constexpr bool NamesIgnoreCase = true;
-#else
-constexpr bool NamesIgnoreCase = false;
-#endif
-
 std::string Lower(const std::string& name) {
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -62,10 +62,14 @@ struct RunResult {
 // (Output::Terminal, RunResult::display): a pseudo-terminal on Linux.
 bool TerminalAvailable();
 
+// NamesIgnoreCase: whether the file system finds a name in any letter case
+// by itself, so that two names differing only in case cannot both exist.
 #ifdef _WIN32
 inline constexpr char PathSeparator = '\\';
+inline constexpr bool NamesIgnoreCase = true;
 #else
 inline constexpr char PathSeparator = '/';
+inline constexpr bool NamesIgnoreCase = false;
 #endif
 
 // The path of a program built into build/bin.

@@ -17,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr bool NamesIgnoreCase = true;
-#else
-constexpr bool NamesIgnoreCase = false;
-#endif
-
 const std::vector<std::string> FileNames = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
 
 std::vector<std::string> Listing(const fs::path& folder) {
