@@ -75,7 +75,7 @@ void Print(const Json& value, std::size_t depth, std::string& out) {
     bool first = true;
     for (auto member = value.begin(); member != value.end(); ++member) {
       out += first ? "" : ", ";
-      if (object) out += Scalar(member.key()) + ": ";
+      if (object) out.append(Scalar(member.key())).append(": ");
       out += Scalar(*member);
       first = false;
     }
@@ -88,11 +88,11 @@ void Print(const Json& value, std::size_t depth, std::string& out) {
   for (auto member = value.begin(); member != value.end(); ++member) {
     out += first ? "\n" : ",\n";
     out += indent;
-    if (object) out += Scalar(member.key()) + ": ";
+    if (object) out.append(Scalar(member.key())).append(": ");
     Print(*member, depth + 1, out);
     first = false;
   }
-  out += "\n" + std::string(2 * depth, ' ') + brackets[1];
+  out.append(1, '\n').append(2 * depth, ' ').append(1, brackets[1]);
 }
 
 }  // namespace
