@@ -9,17 +9,17 @@
 
 namespace qbbs {
 
-std::string MailTypeText(std::uint8_t code) {
+ShortText MailTypeText(std::uint8_t code) {
   static constexpr std::string_view Texts[] = {"Standard", "NetMail ", "EMail   ", "EchoMail"};
   return CodeText(Texts, code, 8);
 }
 
-std::string MessageStatusText(std::uint8_t code) {
+ShortText MessageStatusText(std::uint8_t code) {
   static constexpr std::string_view Texts[] = {"Both   ", "Private", "Public ", "Ronly  "};
   return CodeText(Texts, code, 7);
 }
 
-std::string NoMaybeYesText(std::uint8_t code) {
+ShortText NoMaybeYesText(std::uint8_t code) {
   static constexpr std::string_view Texts[] = {"No   ", "Maybe", "Yes  "};
   return CodeText(Texts, code, 5);
 }
@@ -45,12 +45,12 @@ void WriteAreaBlock(TextStream& report, int areaNumber, const MsgAreaRecord& are
   report.Line("  Messages status                : ", MessageStatusText(area.messageStatus));
   report.Line("  Combined                       : ", YesNoText(area.combined));
   report.Line("  Aliases allowed                : ", NoMaybeYesText(area.aliases));
-  report.Line("  AKA address                    : ", std::to_string(area.akaAddress));
+  report.Line("  AKA address                    : ", NumberText(area.akaAddress));
   report.Line("  Origin line : ", area.originLine.Text());
   report.Line("  Allow user to delete messages  : ", YesNoText(area.allowDelete));
-  report.Line("  Maximum number of messages     : ", std::to_string(area.maxMessages));
-  report.Line("  Days to keep recieved messages : ", std::to_string(area.daysKeepReceived));
-  report.Line("  Days to keep old messages      : ", std::to_string(area.daysKeepOld));
+  report.Line("  Maximum number of messages     : ", NumberText(area.maxMessages));
+  report.Line("  Days to keep recieved messages : ", NumberText(area.daysKeepReceived));
+  report.Line("  Days to keep old messages      : ", NumberText(area.daysKeepOld));
   for (const SecurityBlock& block : area.security) {
     report.EndLine();
     WriteSecurityBlock(report, AreaSecurityLabels, block);
