@@ -23,7 +23,7 @@ ShortText FlagBitsText(std::uint8_t flags);
 ShortText ColourName(long colour);
 
 // `text` filled with spaces on the left (right) to `width`; a longer text
-// is returned whole.
+// is returned whole, as far as a ShortText holds.
 ShortText RightJustified(std::string_view text, std::size_t width);
 ShortText LeftJustified(std::string_view text, std::size_t width);
 

@@ -157,6 +157,8 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       // In the test's own working folder, which no other test writes to.
       const std::filesystem::path consolePath = std::string("report_allocation_") + writer.program + ".console";
       const std::filesystem::path reportPath = std::string("report_allocation_") + writer.program + ".report";
+      std::filesystem::remove(consolePath);  // opening does not empty a file
+      std::filesystem::remove(reportPath);
       int error = 0;
       const int consoleFd = platform::OpenReportFile(consolePath.string(), error);
       const int reportFd = platform::OpenReportFile(reportPath.string(), error);
@@ -167,6 +169,7 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
         TestOrder order;
         TextStream console(consoleFd, "the console", true, order);
         TextStream report(reportFd, "the report", true, order);
+        console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
         counted = AllocationsDuring([&] {
           writer.write(console, report, board);
           report.Close();
@@ -181,6 +184,7 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       // The same writers into memory: the file got the whole text.
       TextStream consoleKept;
       TextStream reportKept;
+      consoleKept.ShowBlocksAsUnicode(true);
       writer.write(consoleKept, reportKept, board);
       EXPECT_EQ(FileBytes(consolePath), consoleKept.Held());
       EXPECT_EQ(FileBytes(reportPath), reportKept.Held());
