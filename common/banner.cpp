@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view LeftOrnament = "\xDB\xB0\xDB\xB0";
 constexpr std::string_view RightOrnament = "\xB0\xDB\xB0\xDB";
 
-std::string Spaces(std::size_t count) { return std::string(count, ' '); }
+ShortText Spaces(std::size_t count) { return ShortText(count, ' '); }
 
 void EmptyLines(TextStream& stream, int count) {
   for (int i = 0; i < count; ++i) stream.EndLine();
@@ -16,25 +16,25 @@ void EmptyLines(TextStream& stream, int count) {
 
 }  // namespace
 
-std::string SolidRow() { return Spaces(3) + std::string(73, '\xDB'); }
+ShortText SolidRow() { return Spaces(3).Append(73, '\xDB'); }
 
-std::string ShadedRow() { return Spaces(3) + std::string(73, '\xB0'); }
+ShortText ShadedRow() { return Spaces(3).Append(73, '\xB0'); }
 
-std::string TitleLine(std::size_t indent, std::string_view title) {
-  std::string line = Spaces(indent);
-  line.append(LeftOrnament).append(Spaces(3)).append(title).append(Spaces(3));
-  line.append(RightOrnament).append(Spaces(2));
+ShortText TitleLine(std::size_t indent, std::string_view title) {
+  ShortText line = Spaces(indent);
+  line.Append(LeftOrnament).Append(3, ' ').Append(title).Append(3, ' ');
+  line.Append(RightOrnament).Append(2, ' ');
   return line;
 }
 
-std::string CopyrightLine(std::size_t indent) { return Spaces(indent).append(CopyrightNotice); }
+ShortText CopyrightLine(std::size_t indent) { return Spaces(indent).Append(CopyrightNotice); }
 
-std::string RuleLine(std::size_t indent) { return Spaces(indent) + std::string(59, '-'); }
+ShortText RuleLine(std::size_t indent) { return Spaces(indent).Append(59, '-'); }
 
-std::string VersionLine() {
-  std::string line = Spaces(24);
-  line.append(LeftOrnament).append("   Version ").append(ProgramVersion).append(Spaces(3));
-  line.append(RightOrnament);
+ShortText VersionLine() {
+  ShortText line = Spaces(24);
+  line.Append(LeftOrnament).Append("   Version ").Append(ProgramVersion).Append(3, ' ');
+  line.Append(RightOrnament);
   return line;
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "fixed_text.h"
 
 namespace qbbs {
 
@@ -16,12 +17,12 @@ class TextStream;
 inline constexpr std::string_view ProgramVersion = QBBS_VERSION;
 inline constexpr std::string_view CopyrightNotice = "Copyright (C) 2026 The Config Dump Tools Authors";
 
-std::string SolidRow();
-std::string ShadedRow();
-std::string TitleLine(std::size_t indent, std::string_view title);
-std::string CopyrightLine(std::size_t indent = 10);
-std::string RuleLine(std::size_t indent = 9);
-std::string VersionLine();
+ShortText SolidRow();
+ShortText ShadedRow();
+ShortText TitleLine(std::size_t indent, std::string_view title);
+ShortText CopyrightLine(std::size_t indent = 10);
+ShortText RuleLine(std::size_t indent = 9);
+ShortText VersionLine();
 
 // How the screen banner of a program differs from the others'.
 struct ScreenBannerLayout {

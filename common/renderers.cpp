@@ -2,7 +2,7 @@
 
 namespace qbbs {
 
-std::string YesNoText(std::uint8_t value) {
+ShortText YesNoText(std::uint8_t value) {
   static constexpr std::string_view Texts[] = {"No ", "Yes"};
   return CodeText(Texts, value, 3);
 }
@@ -15,34 +15,34 @@ std::string UpperCased(std::string_view text) {
   return upper;
 }
 
-std::string FlagBitsText(std::uint8_t flags) {
-  std::string text = "--------";
+ShortText FlagBitsText(std::uint8_t flags) {
+  ShortText text(8, '-');
   for (int bit = 7; bit >= 0; --bit) {
     if (flags & (1u << bit)) text[bit] = 'X';
   }
   return text;
 }
 
-std::string ColourName(long colour) {
-  if (colour >= 0 && colour < 16) return std::string(ColourNames[colour]);
-  return std::to_string(colour);
+ShortText ColourName(long colour) {
+  if (colour >= 0 && colour < 16) return ColourNames[colour];
+  return NumberText(colour);
 }
 
-std::string RightJustified(std::string_view text, std::size_t width) {
-  std::string result;
-  if (text.size() < width) result.assign(width - text.size(), ' ');
-  result.append(text);
+ShortText RightJustified(std::string_view text, std::size_t width) {
+  ShortText result;
+  if (text.size() < width) result.Append(width - text.size(), ' ');
+  result.Append(text);
   return result;
 }
 
-std::string LeftJustified(std::string_view text, std::size_t width) {
-  std::string result(text);
-  if (result.size() < width) result.append(width - result.size(), ' ');
+ShortText LeftJustified(std::string_view text, std::size_t width) {
+  ShortText result(text);
+  if (result.size() < width) result.Append(width - result.size(), ' ');
   return result;
 }
 
-std::string RightJustified(long long number, std::size_t width) {
-  return RightJustified(std::to_string(number), width);
+ShortText RightJustified(long long number, std::size_t width) {
+  return RightJustified(NumberText(number), width);
 }
 
 }  // namespace qbbs

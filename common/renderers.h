@@ -5,17 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "fixed_text.h"
+
 namespace qbbs {
 
 // "Yes" for 1, "No " for 0; any other byte shows as its number,
 // left-justified in the same 3 columns.
-std::string YesNoText(std::uint8_t value);
+ShortText YesNoText(std::uint8_t value);
 
 // A copy with "a" to "z" replaced by capitals; every other byte unchanged.
 std::string UpperCased(std::string_view text);
 
 // Eight characters, flag 1 (bit 0) first: "X" for a set flag, "-" otherwise.
-std::string FlagBitsText(std::uint8_t flags);
+ShortText FlagBitsText(std::uint8_t flags);
 
 // The names of the text-mode colours 0 to 15.
 inline constexpr std::string_view ColourNames[] = {
@@ -25,22 +27,22 @@ inline constexpr std::string_view ColourNames[] = {
     "White"};
 
 // The name of a text-mode colour 0 to 15; other numbers show as the number.
-std::string ColourName(long colour);
+ShortText ColourName(long colour);
 
 // `text` filled with spaces on the left (right) to `width`; a longer text
-// is returned whole.
-std::string RightJustified(std::string_view text, std::size_t width);
-std::string LeftJustified(std::string_view text, std::size_t width);
+// is returned whole, as far as a ShortText holds.
+ShortText RightJustified(std::string_view text, std::size_t width);
+ShortText LeftJustified(std::string_view text, std::size_t width);
 
 // A decimal number right-justified in `width` columns.
-std::string RightJustified(long long number, std::size_t width);
+ShortText RightJustified(long long number, std::size_t width);
 
 // A fixed text for each stored code, or the code's number left-justified in
 // `width` columns when the code has no text.
 template <std::size_t N>
-std::string CodeText(const std::string_view (&texts)[N], unsigned code, std::size_t width) {
-  if (code < N) return std::string(texts[code]);
-  return LeftJustified(std::to_string(code), width);
+ShortText CodeText(const std::string_view (&texts)[N], unsigned code, std::size_t width) {
+  if (code < N) return texts[code];
+  return LeftJustified(NumberText(code), width);
 }
 
 }  // namespace qbbs

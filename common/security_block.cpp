@@ -1,14 +1,12 @@
 #include "security_block.h"
 
-#include <string>
-
 #include "renderers.h"
 #include "text_stream.h"
 
 namespace qbbs {
 
 void WriteSecurityBlock(TextStream& report, const SecurityLabels& labels, const SecurityBlock& block) {
-  report.Line(labels.level, std::to_string(block.level));
+  report.Line(labels.level, NumberText(block.level));
   report.Line(labels.flagsA, FlagBitsText(block.flagsA));
   report.Line(labels.flagsB, FlagBitsText(block.flagsB));
   report.Line(labels.flagsC, FlagBitsText(block.flagsC));

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "config_record.h"
+#include "fixed_text.h"
 
 namespace qbbs {
 
@@ -14,14 +14,14 @@ class TextStream;
 // A label and how its value is shown; the value follows the label directly.
 struct ValueLine {
   std::string_view label;
-  std::string (*value)(const ConfigRecord&);
+  ShortText (*value)(const ConfigRecord&);
 };
 
 // A name line, then the value after a short prefix on the next line.
 struct TwoLineItem {
   std::string_view name;
   std::string_view prefix;
-  std::string (*value)(const ConfigRecord&);
+  ShortText (*value)(const ConfigRecord&);
 };
 
 // A space, the byte 0x04, a space and the title.
@@ -32,8 +32,9 @@ void WriteTwoLineItems(TextStream& report, std::span<const TwoLineItem> items, c
 void EndSection(TextStream& report);
 
 template <std::size_t N>
-std::string Text(const CountedString<N>& text) {
-  return std::string(text.Text());
+ShortText Text(const CountedString<N>& text) {
+  static_assert(N <= ShortText::Capacity, "a stored text fits a ShortText whole");
+  return text.Text();
 }
 
 }  // namespace qbbs

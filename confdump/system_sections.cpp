@@ -1,7 +1,5 @@
 // MODEM PARAMETERS, SYSTEM PATHS, SYSTEM MISCELLANEOUS STRINGS,
 // USER RESTRICTIONS and Address.
-#include <string>
-
 #include "config_sections.h"
 #include "section_lines.h"
 #include "text_stream.h"
@@ -12,11 +10,11 @@ namespace {
 using R = const ConfigRecord&;
 
 constexpr ValueLine ModemLines[] = {
-    {"   Com Port                     : ", [](R r) { return std::to_string(r.comPort); }},
-    {"   Initialisation Delay         : ", [](R r) { return std::to_string(r.initDelay); }},
-    {"   Modem Delay                  : ", [](R r) { return std::to_string(r.modemDelay); }},
-    {"   Initialisation Times         : ", [](R r) { return std::to_string(r.initTimes); }},
-    {"   Answer Wait                  : ", [](R r) { return std::to_string(r.answerWait); }},
+    {"   Com Port                     : ", [](R r) { return NumberText(r.comPort); }},
+    {"   Initialisation Delay         : ", [](R r) { return NumberText(r.initDelay); }},
+    {"   Modem Delay                  : ", [](R r) { return NumberText(r.modemDelay); }},
+    {"   Initialisation Times         : ", [](R r) { return NumberText(r.initTimes); }},
+    {"   Answer Wait                  : ", [](R r) { return NumberText(r.answerWait); }},
     {"   Modem Initialisation String  : ", [](R r) { return Text(r.modemInitString); }},
     {"   Modem Busy String            : ", [](R r) { return Text(r.modemBusyString); }},
     {"   Modem Initialisation Responce: ", [](R r) { return Text(r.modemInitResponse); }},
@@ -52,17 +50,17 @@ constexpr TwoLineItem StringItems[] = {
 
 // Times are the stored numbers; nothing converts them to hours.
 constexpr ValueLine RestrictionLines[] = {
-    {"   Low Buad Rate Start Time    : ", [](R r) { return std::to_string(r.lowBaudStart); }},
-    {"   Low Buad Rate End Time      : ", [](R r) { return std::to_string(r.lowBaudEnd); }},
-    {"   Down Load Hours Start Time  : ", [](R r) { return std::to_string(r.downloadStart); }},
-    {"   Down Load Hours End Time    : ", [](R r) { return std::to_string(r.downloadEnd); }},
-    {"   Maximum Number of Pages     : ", [](R r) { return std::to_string(r.maxPages); }},
-    {"   Page Bell Length            : ", [](R r) { return std::to_string(r.pageBellLength); }},
-    {"   Paging Hours Start Time     : ", [](R r) { return std::to_string(r.pagingStart); }},
-    {"   Paging Hours End Time       : ", [](R r) { return std::to_string(r.pagingEnd); }},
-    {"   Miminum Baud Rate           : ", [](R r) { return std::to_string(r.minBaud); }},
-    {"   Miminum Baud to use Graphic : ", [](R r) { return std::to_string(r.minGraphicsBaud); }},
-    {"   Miminum Baud for Transfers  : ", [](R r) { return std::to_string(r.minTransferBaud); }},
+    {"   Low Buad Rate Start Time    : ", [](R r) { return NumberText(r.lowBaudStart); }},
+    {"   Low Buad Rate End Time      : ", [](R r) { return NumberText(r.lowBaudEnd); }},
+    {"   Down Load Hours Start Time  : ", [](R r) { return NumberText(r.downloadStart); }},
+    {"   Down Load Hours End Time    : ", [](R r) { return NumberText(r.downloadEnd); }},
+    {"   Maximum Number of Pages     : ", [](R r) { return NumberText(r.maxPages); }},
+    {"   Page Bell Length            : ", [](R r) { return NumberText(r.pageBellLength); }},
+    {"   Paging Hours Start Time     : ", [](R r) { return NumberText(r.pagingStart); }},
+    {"   Paging Hours End Time       : ", [](R r) { return NumberText(r.pagingEnd); }},
+    {"   Miminum Baud Rate           : ", [](R r) { return NumberText(r.minBaud); }},
+    {"   Miminum Baud to use Graphic : ", [](R r) { return NumberText(r.minGraphicsBaud); }},
+    {"   Miminum Baud for Transfers  : ", [](R r) { return NumberText(r.minTransferBaud); }},
 };
 
 constexpr std::string_view MatrixAddressLabel = "    Matrix Addresses             : ";
@@ -98,8 +96,10 @@ void WriteRestrictionsSection(TextStream& report, const ConfigRecord& record) {
 void WriteAddressSection(TextStream& report, const ConfigRecord& record) {
   WriteSectionHeader(report, "Address -");
   for (std::size_t i = 0; i < ShownMatrixAddresses; ++i) {
-    report.Line(MatrixAddressLabel, std::to_string(record.matrixZone[i]) + ":" + std::to_string(record.matrixNet[i]) + "/" +
-                std::to_string(record.matrixNode[i]) + "." + std::to_string(record.matrixPoint[i]));
+    ShortText address;
+    address.Append(record.matrixZone[i]).Append(":").Append(record.matrixNet[i]).Append("/");
+    address.Append(record.matrixNode[i]).Append(".").Append(record.matrixPoint[i]);
+    report.Line(MatrixAddressLabel, address);
   }
   EndSection(report);
 }

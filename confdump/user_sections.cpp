@@ -1,7 +1,5 @@
 // DEFAULT INFORMATION FOR NEW USERS, SYSOP SECURITY, MISCELLANOUS SYSTEM
 // PARAMETERS and CALL BACK VERIFIER.
-#include <string>
-
 #include "config_sections.h"
 #include "renderers.h"
 #include "section_lines.h"
@@ -54,39 +52,39 @@ constexpr ValueLine MiscLines[] = {
     {"   Inp Fields                    : ", [](R r) { return YesNoText(r.inputFields); }},
     {"   Are Graphics available        : ", [](R r) { return YesNoText(r.graphicsAvailable); }},
     {"   Force US Style Phone Number   : ", [](R r) { return YesNoText(r.forceUSPhone); }},
-    {"   Inactive Time out             : ", [](R r) { return std::to_string(r.inactiveTimeout); }},
-    {"   Logon on Time                 : ", [](R r) { return std::to_string(r.logonTime); }},
+    {"   Inactive Time out             : ", [](R r) { return NumberText(r.inactiveTimeout); }},
+    {"   Logon on Time                 : ", [](R r) { return NumberText(r.logonTime); }},
     {"   Foreground                    : ", [](R r) { return ColourName(r.foreground); }},
     {"   Background                    : ", [](R r) { return ColourName(r.background); }},
-    {"   Maximum Number of Logon Tries : ", [](R r) { return std::to_string(r.maxLogonTries); }},
+    {"   Maximum Number of Logon Tries : ", [](R r) { return NumberText(r.maxLogonTries); }},
     {"   Entry Field Color             : ", [](R r) { return ColourName(r.entryFieldColour); }},
     {"   Border Color                  : ", [](R r) { return ColourName(r.borderColour); }},
     {"   Window Color                  : ", [](R r) { return ColourName(r.windowColour); }},
     {"   Status Bar Color              : ", [](R r) { return ColourName(r.statusBarColour); }},
-    {"   Upload credit factor          : ", [](R r) { return std::to_string(r.uploadCreditFactor); }},
-    {"   Screen Blank Time             : ", [](R r) { return std::to_string(r.screenBlankTime); }},
+    {"   Upload credit factor          : ", [](R r) { return NumberText(r.uploadCreditFactor); }},
+    {"   Screen Blank Time             : ", [](R r) { return NumberText(r.screenBlankTime); }},
 };
 
 // The eight stored characters, whatever bytes they are; no bit is decoded.
-std::string StoredCharacters(const StoredFlags& flags) { return std::string(flags.begin(), flags.end()); }
+ShortText StoredCharacters(const StoredFlags& flags) { return std::string_view(flags.data(), flags.size()); }
 
 constexpr ValueLine VerifierLines[] = {
     {"   Verifier Initialisation string: ", [](R r) { return Text(r.verifierInitString); }},
     {"   Dial String                   : ", [](R r) { return Text(r.dialString); }},
     {"   Dial Suffix                   : ", [](R r) { return Text(r.dialSuffix); }},
     {"   Dupe Checking On              : ", [](R r) { return YesNoText(r.dupeChecking); }},
-    {"   New-user security             : ", [](R r) { return std::to_string(r.verifierNewUserLevel); }},
-    {"   Members Security              : ", [](R r) { return std::to_string(r.memberLevel); }},
+    {"   New-user security             : ", [](R r) { return NumberText(r.verifierNewUserLevel); }},
+    {"   Members Security              : ", [](R r) { return NumberText(r.memberLevel); }},
     {"   Members flags  - A flag       : ", [](R r) { return StoredCharacters(r.memberFlagsA); }},
     {FlagB, [](R r) { return StoredCharacters(r.memberFlagsB); }},
     {FlagC, [](R r) { return StoredCharacters(r.memberFlagsC); }},
     {FlagD, [](R r) { return StoredCharacters(r.memberFlagsD); }},
-    {"   Long Distance                 : ", [](R r) { return std::to_string(r.longDistance); }},
+    {"   Long Distance                 : ", [](R r) { return NumberText(r.longDistance); }},
     {"   Long Distance Allowed         : ", [](R r) { return YesNoText(r.longDistanceAllowed); }},
     {"   Resume bbs after Local call   : ", [](R r) { return YesNoText(r.resumeAfterLocal); }},
     {"   Resume BBS after L / D call   : ", [](R r) { return YesNoText(r.resumeAfterLongDistance); }},
-    {"   Long Distance Start Time      : ", [](R r) { return std::to_string(r.longDistanceStart); }},
-    {"   Long Distance End Time        : ", [](R r) { return std::to_string(r.longDistanceEnd); }},
+    {"   Long Distance Start Time      : ", [](R r) { return NumberText(r.longDistanceStart); }},
+    {"   Long Distance End Time        : ", [](R r) { return NumberText(r.longDistanceEnd); }},
 };
 
 // Stands for the 400 bytes of ExtraSpace, which are not shown.
@@ -99,7 +97,7 @@ void WriteNewUserSection(TextStream& report, const ConfigRecord& record) {
   WriteSecurityBlock(report, NewUserLabels, record.newUserSecurity);
   report.EndLine();
   WriteSecurityBlock(report, MinNewUserLabels, record.minNewUserSecurity);
-  report.Line(NewUserCreditLabel, std::to_string(record.newUserCredit));
+  report.Line(NewUserCreditLabel, NumberText(record.newUserCredit));
   EndSection(report);
 }
 

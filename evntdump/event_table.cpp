@@ -1,38 +1,37 @@
 #include "event_table.h"
 
-
 #include "record_source.h"
 #include "renderers.h"
 #include "text_stream.h"
 
 namespace qbbs {
 
-std::string EventStatusText(std::uint8_t status) {
+ShortText EventStatusText(std::uint8_t status) {
   return CodeText(EventStatusTexts, status, 8);
 }
 
-std::string DaysText(std::uint8_t days) {
-  std::string text = "DDDDDDD";
+ShortText DaysText(std::uint8_t days) {
+  ShortText text(7, 'D');
   for (int bit = 6; bit >= 0; --bit) text[bit] = (days & (1u << bit)) ? 'Y' : 'N';
   return text;
 }
 
-std::string EventRow(int eventNumber, const EventRecord& event) {
-  std::string row = RightJustified(eventNumber, 6);
-  row += RightJustified(EventStatusText(event.status), 14);
-  row += RightJustified(event.time, 5);
-  row += RightJustified(YesNoText(event.forced), 10);
-  row += RightJustified(event.errorLevel, 11);
-  row += RightJustified(DaysText(event.days), 19);
+ShortText EventRow(int eventNumber, const EventRecord& event) {
+  ShortText row = RightJustified(eventNumber, 6);
+  row.Append(RightJustified(EventStatusText(event.status), 14));
+  row.Append(RightJustified(event.time, 5));
+  row.Append(RightJustified(YesNoText(event.forced), 10));
+  row.Append(RightJustified(event.errorLevel, 11));
+  row.Append(RightJustified(DaysText(event.days), 19));
   return row;
 }
 
 bool WriteEventTable(TextStream& report, RecordSource& events) {
   report.EndLine();
-  report.Line(std::string(21, ' ') + "System Event Configuration");
+  report.Line(ShortText(21, ' ').Append("System Event Configuration"));
   report.EndLine();
   report.Line("  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ");
-  report.Line(" " + std::string(72, '-'));
+  report.Line(ShortText(" ").Append(72, '-'));
   return ForEachRecord<EventRecord>(events, MaxEvents, [&](int eventNumber, const EventRecord& event) {
     report.Line(EventRow(eventNumber, event));
   });

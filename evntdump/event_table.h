@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "event_record.h"
+#include "fixed_text.h"
 
 namespace qbbs {
 
@@ -17,14 +17,14 @@ inline constexpr std::string_view EventStatusTexts[] = {"Deleted ", "Enabled ", 
 
 // "Deleted ", "Enabled " or "Disabled"; another status shows as its number,
 // left-justified in the same 8 columns.
-std::string EventStatusText(std::uint8_t status);
+ShortText EventStatusText(std::uint8_t status);
 
 // Seven letters, Sunday first: "Y" for a day of the event, "N" otherwise.
-std::string DaysText(std::uint8_t days);
+ShortText DaysText(std::uint8_t days);
 
 // One table row: the event number and the fields right-justified in their
 // columns, with no separators.
-std::string EventRow(int eventNumber, const EventRecord& event);
+ShortText EventRow(int eventNumber, const EventRecord& event);
 
 // The title, header, rule and one row per event 1 to 30, read from
 // `events`. Returns false when a record cannot be read; the rows before it

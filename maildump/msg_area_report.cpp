@@ -9,15 +9,15 @@
 
 namespace qbbs {
 
-std::string MailTypeText(std::uint8_t code) {
+ShortText MailTypeText(std::uint8_t code) {
   return CodeText(MailTypeTexts, code, 8);
 }
 
-std::string MessageStatusText(std::uint8_t code) {
+ShortText MessageStatusText(std::uint8_t code) {
   return CodeText(MessageStatusTexts, code, 7);
 }
 
-std::string NoMaybeYesText(std::uint8_t code) {
+ShortText NoMaybeYesText(std::uint8_t code) {
   return CodeText(AliasPolicyTexts, code, 5);
 }
 
@@ -42,12 +42,12 @@ void WriteAreaBlock(TextStream& report, int areaNumber, const MsgAreaRecord& are
   report.Line("  Messages status                : ", MessageStatusText(area.messageStatus));
   report.Line("  Combined                       : ", YesNoText(area.combined));
   report.Line("  Aliases allowed                : ", NoMaybeYesText(area.aliases));
-  report.Line("  AKA address                    : ", std::to_string(area.akaAddress));
+  report.Line("  AKA address                    : ", NumberText(area.akaAddress));
   report.Line("  Origin line : ", area.originLine.Text());
   report.Line("  Allow user to delete messages  : ", YesNoText(area.allowDelete));
-  report.Line("  Maximum number of messages     : ", std::to_string(area.maxMessages));
-  report.Line("  Days to keep recieved messages : ", std::to_string(area.daysKeepReceived));
-  report.Line("  Days to keep old messages      : ", std::to_string(area.daysKeepOld));
+  report.Line("  Maximum number of messages     : ", NumberText(area.maxMessages));
+  report.Line("  Days to keep recieved messages : ", NumberText(area.daysKeepReceived));
+  report.Line("  Days to keep old messages      : ", NumberText(area.daysKeepOld));
   for (const SecurityBlock& block : area.security) {
     report.EndLine();
     WriteSecurityBlock(report, AreaSecurityLabels, block);

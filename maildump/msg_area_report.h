@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "fixed_text.h"
 #include "msg_area_record.h"
 
 namespace qbbs {
@@ -19,15 +19,15 @@ inline constexpr std::string_view AliasPolicyTexts[] = {"No   ", "Maybe", "Yes  
 
 // "Standard", "NetMail ", "EMail   " or "EchoMail"; another code shows as
 // its number, left-justified in the same 8 columns.
-std::string MailTypeText(std::uint8_t code);
+ShortText MailTypeText(std::uint8_t code);
 
 // "Both   ", "Private", "Public " or "Ronly  "; another code shows as its
 // number, left-justified in 7 columns.
-std::string MessageStatusText(std::uint8_t code);
+ShortText MessageStatusText(std::uint8_t code);
 
 // "No   ", "Maybe" or "Yes  " for an alias policy; another code shows as its
 // number, left-justified in 5 columns.
-std::string NoMaybeYesText(std::uint8_t code);
+ShortText NoMaybeYesText(std::uint8_t code);
 
 // The 38 lines of one area, headed by its number, from an empty line to an
 // empty line.

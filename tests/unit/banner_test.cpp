@@ -21,7 +21,7 @@ TEST(BannerBlocks, HaveTheirBytesAndWidths) {
 
 TEST(BannerBlocks, TitleLineFramesTheTitle) {
   std::string title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
-  std::string line = TitleLine(14, title);
+  std::string line(TitleLine(14, title));
   EXPECT_EQ(line, std::string(14, ' ') + Left + "   " + title + "   " + Right + "  ");
   EXPECT_EQ(line.size(), 67u);
   EXPECT_EQ(TitleLine(12, title).size(), 65u);
@@ -31,7 +31,7 @@ TEST(WriteScreenBanner, WritesTheBannerLinesInOrder) {
   TextStream console;
   WriteScreenBanner(console, {"TITLE", 13, 3});
   std::string expected;
-  auto line = [&](const std::string& text) { expected += text + "\r\n"; };
+  auto line = [&](std::string_view text) { expected.append(text).append("\r\n"); };
   line("");
   line(SolidRow());
   line(ShadedRow());

@@ -54,5 +54,12 @@ TEST(Justified, PadsToTheWidthAndNeverCuts) {
   EXPECT_EQ(LeftJustified("1000", 3), "1000");
 }
 
+TEST(Justified, ATextLongerThanAShortTextIsCutAtItsCapacity) {
+  const std::string overlong(ShortText::Capacity + 50, 'x');
+  EXPECT_EQ(RightJustified(overlong, 3), std::string(ShortText::Capacity, 'x'));
+  EXPECT_EQ(LeftJustified(std::string(ShortText::Capacity - 1, 'y'), ShortText::Capacity + 9),
+            std::string(ShortText::Capacity - 1, 'y') + " ");
+}
+
 }  // namespace
 }  // namespace qbbs
