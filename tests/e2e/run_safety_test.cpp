@@ -17,15 +17,7 @@
 #include "expected_banner.h"
 #include "program_table.h"
 #include "program_test.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QBBS_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QBBS_UNDER_ASAN 1
-#endif
+#include "sanitizers.h"
 
 namespace qbbs::test {
 namespace {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "sanitizers.h"
+
 namespace qbbs {
 namespace {
 
@@ -27,15 +29,6 @@ TEST(PrepareProcess, HoldsClosedDescriptorsWithoutANullDevice) {
       },
       ::testing::ExitedWithCode(0), "");
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QBBS_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QBBS_UNDER_ASAN 1
-#endif
 
 // An allocation that cannot be had ends the run with the memory run-time
 // error and its message, not with an uncaught exception.
