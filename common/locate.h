@@ -15,6 +15,13 @@ namespace qbbs {
 // as absent).
 bool FileExists(const std::string& name, platform::ConfigSharing sharing);
 
+// True when `entry` is `name` apart from the case of the letters A to Z.
+bool SameNameIgnoringCase(std::string_view entry, std::string_view name);
+
+// `name` in `directory` (the current one when empty), with a directory
+// separator between them unless `directory` ends in one.
+std::string JoinPath(const std::string& directory, std::string_view name);
+
 // The directory text that QUICKBBS gives: its value with a directory
 // separator appended unless it ends in one; unset or empty gives the root.
 std::string QuickbbsDirectory(std::string_view value);

@@ -132,6 +132,10 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentityOf(int fd);
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// True when `path` names a directory entry of any kind, a broken link
+// included.
+bool EntryExists(const std::string& path);
+
 // Appends the name of every entry of `folder` (the current one when empty)
 // to `names`. False, with a C library error number (errno), when it
 // cannot be read.

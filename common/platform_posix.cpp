@@ -174,6 +174,11 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
                       S_ISREG(info.st_mode)};
 }
 
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
   systemError = 0;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());

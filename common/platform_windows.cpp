@@ -174,6 +174,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return identity;
 }
 
+bool EntryExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
   systemError = 0;
   WIN32_FIND_DATAA found{};

@@ -11,8 +11,6 @@
 namespace qbbs {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string ShownOnErrors(std::string_view text) { return ShownOn(platform::IsTerminal(2), text); }
 
 GuardedReport Refused(int fd, int errorNumber, std::string failure) {
@@ -58,14 +56,6 @@ std::vector<std::string> InputPathsIn(const std::string& folder, std::span<const
 }
 
 }  // namespace
-
-bool SameNameIgnoringCase(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size()) return false;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (LowerAscii(entry[i]) != LowerAscii(name[i])) return false;
-  }
-  return true;
-}
 
 GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames) {
   int error = 0;

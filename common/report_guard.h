@@ -24,7 +24,4 @@ struct GuardedReport {
 // holds the report, this one waits for it.
 GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames);
 
-// True when `entry` is `name` apart from the case of the letters A to Z.
-bool SameNameIgnoringCase(std::string_view entry, std::string_view name);
-
 }  // namespace qbbs

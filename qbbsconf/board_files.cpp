@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string JoinPath(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  std::string path = directory;
-  if (platform::TrailingSeparators.find(path.back()) == std::string_view::npos) {
-    path.push_back(platform::DirectorySeparator);
-  }
-  return path.append(name);
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));

@@ -209,5 +209,15 @@ TEST(MatchFileName, AFolderThatCannotBeListedHoldsNothing) {
   EXPECT_EQ(MatchFileName((fs::temp_directory_path() / "qbbs-no-such-folder").string(), "QUICKCFG.DAT"), std::nullopt);
 }
 
+TEST(SameNameIgnoringCase, OnlyTheLettersAToZMatchTheirOtherCase) {
+  EXPECT_TRUE(SameNameIgnoringCase("quickcfg.dat", "QUICKCFG.DAT"));
+  EXPECT_TRUE(SameNameIgnoringCase("QuickCfg.Dat", "QUICKCFG.DAT"));
+  EXPECT_TRUE(SameNameIgnoringCase("QUICKCFG.DAT", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DAT ", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DA", "QUICKCFG.DAT"));
+  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG\x0e" "DAT", "QUICKCFG.DAT"));  // '.' less 32 is no letter
+  EXPECT_FALSE(SameNameIgnoringCase("\xd1" "UICKCFG.DAT", "QUICKCFG.DAT"));   // 'Q' + 128
+}
+
 }  // namespace
 }  // namespace qbbs

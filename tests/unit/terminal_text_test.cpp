@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "report_guard.h"
-
 namespace qbbs {
 namespace {
 
@@ -19,16 +17,6 @@ TEST(ShownOnTerminal, ControlBytesBecomeQuestionMarksAndEveryOtherByteIsKept) {
   }
   EXPECT_EQ(ShownOn(true, "C:\\Q\x1b[31MB\\X"), "C:\\Q?[31MB\\X");
   EXPECT_EQ(ShownOn(false, "C:\\Q\x1b[31MB\\X"), "C:\\Q\x1b[31MB\\X");
-}
-
-TEST(SameNameIgnoringCase, OnlyTheLettersAToZMatchTheirOtherCase) {
-  EXPECT_TRUE(SameNameIgnoringCase("quickcfg.dat", "QUICKCFG.DAT"));
-  EXPECT_TRUE(SameNameIgnoringCase("QuickCfg.Dat", "QUICKCFG.DAT"));
-  EXPECT_TRUE(SameNameIgnoringCase("QUICKCFG.DAT", "QUICKCFG.DAT"));
-  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DAT ", "QUICKCFG.DAT"));
-  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DA", "QUICKCFG.DAT"));
-  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG\x0e" "DAT", "QUICKCFG.DAT"));  // '.' less 32 is no letter
-  EXPECT_FALSE(SameNameIgnoringCase("\xd1" "UICKCFG.DAT", "QUICKCFG.DAT"));   // 'Q' + 128
 }
 
 }  // namespace
