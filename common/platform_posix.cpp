@@ -111,7 +111,9 @@ int OpenConfigFile(const std::string& path, ConfigSharing) {
     EndRunOnResourceShortage(errno, path);
     return -1;
   }
-  // Without blocking, so that a named pipe does not wait for a writer.
+  // Without blocking, so that a named pipe does not wait for a writer. The
+  // flag stays: records are read with pread, which a regular file or a
+  // device answers as it would without it, and a pipe refuses anyway.
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     EndRunOnResourceShortage(errno, path);
@@ -124,7 +126,6 @@ int OpenConfigFile(const std::string& path, ConfigSharing) {
     errno = EISDIR;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

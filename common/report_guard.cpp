@@ -1,5 +1,6 @@
 #include "report_guard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -50,7 +51,10 @@ std::vector<std::string> InputPathsIn(const std::string& folder, std::span<const
     }
   }
   for (const std::string& entry : entries) {
-    if (IsInputName(entry, inputNames)) paths.push_back(folder + entry);
+    std::string path = folder + entry;
+    if (IsInputName(entry, inputNames) && std::find(paths.begin(), paths.end(), path) == paths.end()) {
+      paths.push_back(std::move(path));
+    }
   }
   return paths;
 }
