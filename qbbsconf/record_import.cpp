@@ -27,12 +27,6 @@ void ObjectReader::RejectUnknown() {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  return quoted.append(1, '"').append(text).append(1, '"');
-}
-
 std::string CodeNameList(std::span<const std::string_view> texts) {
   std::string list;
   for (std::size_t i = 0; i < texts.size(); ++i) {
