@@ -149,8 +149,8 @@ ImportedBoard ImportDocument(std::string_view text) {
     return result;
   }
   if (!duplicates.First().empty()) {
-    result.problems.push_back("not a usable JSON document: the member \"" + duplicates.First() +
-                              "\" is given twice in one object");
+    result.problems.push_back("not a usable JSON document: the member " + Quoted(duplicates.First()) +
+                              " is given twice in one object");
     return result;
   }
   if (!document.is_object()) {
@@ -160,8 +160,8 @@ ImportedBoard ImportDocument(std::string_view text) {
 
   ObjectReader top(document, "document", problems);
   if (const Json* format = top.Required("format"); format && *format != std::string(DocumentFormat)) {
-    problems.Add("format", (format->is_string() ? "\"" + format->get<std::string>() + "\"" : Described(*format)) +
-                               ", expected \"" + std::string(DocumentFormat) + "\"");
+    problems.Add("format", (format->is_string() ? Quoted(format->get<std::string>()) : Described(*format)) +
+                               ", expected " + Quoted(DocumentFormat));
   }
   const Json* tails = top.Optional(std::string(TailsMember));
   std::optional<ObjectReader> tailReader;

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 // The bytes of the file at `path`, at most MaxBoardFileSize of them.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
   std::ifstream in(path, std::ios::binary);
@@ -91,9 +86,10 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
     const std::string_view name = BoardFileKinds[i].fileName;
+    // The match is an entry that exists; without one, no entry has the name.
     const std::string found = ConfigFileIn(directory, name);
     targets[i] = found.empty() ? JoinPath(directory, name) : found;
-    if (Exists(targets[i]) && !force) problems.push_back(targets[i] + ": exists; give --force to replace it");
+    if (!found.empty() && !force) problems.push_back(targets[i] + ": exists; give --force to replace it");
   }
   if (!problems.empty()) return problems;
 
@@ -116,13 +112,13 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (temporaries[i].empty()) continue;
     if (!platform::MoveIntoPlace(temporaries[i], targets[i])) {
-      problems.push_back(targets[i] + ": cannot be replaced (" + SystemError() + ")");
+      const std::string problem = targets[i] + ": cannot be replaced (" + SystemError() + ")";
       removeTemporaries();
-      return problems;
+      return {problem};
     }
     temporaries[i].clear();
   }
-  return problems;
+  return {};
 }
 
 }  // namespace qbbs

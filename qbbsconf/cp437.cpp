@@ -75,10 +75,4 @@ Encoded FromUtf8(std::string_view text) {
   return result;
 }
 
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (char b : text) count += (static_cast<std::uint8_t>(b) & 0xC0) != 0x80;
-  return count;
-}
-
 }  // namespace qbbs::cp437

@@ -27,7 +27,4 @@ struct Encoded {
 };
 Encoded FromUtf8(std::string_view text);
 
-// The number of characters of a valid UTF-8 text.
-std::size_t CharacterCount(std::string_view text);
-
 }  // namespace qbbs::cp437

@@ -114,6 +114,12 @@ std::string Described(const Json& value) {
   }
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  return quoted.append(1, '"').append(text).append(1, '"');
+}
+
 void Problems::Add(std::string_view place, std::string_view message) {
   std::string line(place);
   line.append(": ").append(message);

@@ -37,6 +37,8 @@ std::string Printed(const Json& document);
 
 // How a value is named in a problem: "a string", "an object", "the number 1.5".
 std::string Described(const Json& value);
+// A text as a problem quotes it, between double quotes.
+std::string Quoted(std::string_view text);
 
 // The problems an import found, each a line "place: what is wrong".
 class Problems {

@@ -27,12 +27,6 @@ void ObjectReader::RejectUnknown() {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  return quoted.append(1, '"').append(text).append(1, '"');
-}
-
 std::string CodeNameList(std::span<const std::string_view> texts) {
   std::string list;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -63,6 +57,24 @@ std::optional<long long> DayBits(const Json& days, std::string_view place, Probl
     bits |= 1LL << bit;
   }
   return bits;
+}
+
+// The flag set of an eight-character text of "X" (set) and "-" (clear),
+// flag 1 first.
+std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    std::uint8_t flags = 0;
+    bool valid = text.size() == 8;
+    for (std::size_t bit = 0; valid && bit < 8; ++bit) {
+      if (text[bit] == 'X') flags = static_cast<std::uint8_t>(flags | 1u << bit);
+      valid = text[bit] == 'X' || text[bit] == '-';
+    }
+    if (valid) return flags;
+  }
+  problems.Add(place, "expected eight flags, each X or -, found " +
+                          (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -142,22 +154,6 @@ std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_
     return std::nullopt;
   }
   return bytes;
-}
-
-std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems) {
-  if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
-    std::uint8_t flags = 0;
-    bool valid = text.size() == 8;
-    for (std::size_t bit = 0; valid && bit < 8; ++bit) {
-      if (text[bit] == 'X') flags = static_cast<std::uint8_t>(flags | 1u << bit);
-      valid = text[bit] == 'X' || text[bit] == '-';
-    }
-    if (valid) return flags;
-  }
-  problems.Add(place, "expected eight flags, each X or -, found " +
-                          (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
-  return std::nullopt;
 }
 
 void PutLittleEndian(std::span<std::uint8_t> out, long long value) {

@@ -56,10 +56,6 @@ std::optional<std::string> StoredText(const Json& value, std::size_t capacity, b
 // The bytes of a hexadecimal value of at most `capacity` bytes.
 std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
                                                    Problems& problems);
-// The flag set of an eight-character text of "X" (set) and "-" (clear),
-// flag 1 first.
-std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems);
-
 void PutLittleEndian(std::span<std::uint8_t> out, long long value);
 
 class RecordImporter {

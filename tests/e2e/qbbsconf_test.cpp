@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> FileNames = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
-
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -73,7 +71,9 @@ TEST_F(QbbsconfTest, TheDemoBoardComesBackByteForByte) {
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(Listing(copy), Listing(Board())) << "the four files and nothing else, no temporary file";
-  for (const std::string& name : FileNames) EXPECT_EQ(ReadBytes(copy / name), ReadBytes(Board() / name)) << name;
+  for (const build::BoardFile& file : build::DemoBoardFiles()) {
+    EXPECT_EQ(ReadBytes(copy / file.name), ReadBytes(Board() / file.name)) << file.name;
+  }
 }
 
 TEST_F(QbbsconfTest, TheReportsOfAnImportedBoardEqualThoseOfTheOriginal) {
@@ -232,7 +232,9 @@ TEST_F(QbbsconfTest, AnExistingFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(Listing(target), Listing(Board()));
-  for (const std::string& name : FileNames) EXPECT_EQ(ReadBytes(target / name), ReadBytes(Board() / name)) << name;
+  for (const build::BoardFile& file : build::DemoBoardFiles()) {
+    EXPECT_EQ(ReadBytes(target / file.name), ReadBytes(Board() / file.name)) << file.name;
+  }
 }
 
 TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {

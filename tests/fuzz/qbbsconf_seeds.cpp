@@ -8,8 +8,13 @@
 #include <string>
 
 #include "board_document.h"
+#include "config_record.h"
 #include "demo_board.h"
+#include "event_record.h"
+#include "file_area_record.h"
+#include "msg_area_record.h"
 #include "record_builder.h"
+#include "record_layout.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;
@@ -17,7 +22,8 @@ int main(int argc, char* argv[]) {
   const qbbs::build::Bytes files[] = {qbbs::build::DemoConfigFile(), qbbs::build::DemoMsgAreaFile(),
                                       qbbs::build::DemoFileAreaFile(), qbbs::build::DemoEventFile()};
   // The whole configuration record, three areas of each kind and three events.
-  const std::size_t sizes[] = {2084, 3 * 148, 3 * 234, 3 * 19};
+  const std::size_t sizes[] = {qbbs::LayoutSize<qbbs::ConfigRecord>(), 3 * qbbs::LayoutSize<qbbs::MsgAreaRecord>(),
+                               3 * qbbs::LayoutSize<qbbs::FileAreaRecord>(), 3 * qbbs::LayoutSize<qbbs::EventRecord>()};
   qbbs::Board board;
   for (std::size_t kind = 0; kind < 4; ++kind) {
     board[kind] = qbbs::build::Bytes(files[kind].begin(), files[kind].begin() + std::min(sizes[kind], files[kind].size()));

@@ -227,8 +227,9 @@ TEST(BoardDocument, DamagedFilesComeBackAndShowWhatTheyHold) {
       {"a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/0/areaNameLength", 200},
       {"the text of a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/0/areaName",
        "Area" + std::string(36, '\0')},
+      // The room from its first character: "Area", zeros up to byte 10, then "x", 0, "y".
       {"bytes after a text", MsgAreas, Patched(msg, 10, {'x', 0, 'y'}), "/messageAreas/0/areaNameBytes",
-       "417265610000000000780079"},
+       "41726561" "0000000000" "780079"},
       {"the Balance bytes", MsgAreas, Patched(msg, 148 + 136, {0xFF, 0, 0x01}), "/messageAreas/1/bytes136to147",
        "ff0001"},
       {"a short last record", MsgAreas, Cut(msg, 200 * 148 - 1), "/bytesPastLastRecord/messageAreas",

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace qbbs::cp437 {
 namespace {
+
+// The characters of a UTF-8 text: its bytes other than continuation bytes.
+std::size_t CharacterCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+}
 
 TEST(Cp437, LettersAndBlocksBecomeTheirUnicodeCharacters) {
   struct Case {

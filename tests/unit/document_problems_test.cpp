@@ -97,8 +97,10 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        "file areas: expected a list of records, found an object"},
       {"more records than the file has", [](Json& d) { d["events"].push_back(d["events"][0]); },
        "events: 31 records, at most 30"},
+      // The demo's 30 events of 19 bytes, then a tail of 1 MiB.
       {"a file too large", [](Json& d) { d["bytesPastLastRecord"] = {{"events", std::string(2 << 20, '0')}}; },
-       "events: the file would be 1049146 bytes, at most 1048576"},
+       "events: the file would be " + std::to_string(30 * 19 + (1 << 20)) + " bytes, at most " +
+           std::to_string(1 << 20)},
       {"a tail of an unknown file", [](Json& d) { d["bytesPastLastRecord"] = {{"users", ""}}; },
        "bytesPastLastRecord, users: no such field"},
       {"another format", [](Json& d) { d["format"] = "qbbsconf 2"; }, "format: \"qbbsconf 2\", expected \"qbbsconf 1\""},
@@ -122,26 +124,29 @@ TEST(DocumentProblems, EveryProblemOfADocumentIsListed) {
 }
 
 TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
-  const Case cases[] = {
-      {"a cut document", nullptr,
+  struct BrokenCase {
+    const char* what;
+    const char* text;
+    std::string problem;  // empty: any message of the parser
+  };
+  const BrokenCase cases[] = {
+      {"a cut document", R"({"events": [])",
        "not a JSON document: parse error at line 1, column 14: syntax error while parsing object - unexpected end "
        "of input; expected '}'"},
-      {"a member given twice", nullptr,
+      {"a member given twice", R"({"format": "qbbsconf 1", "events": [], "events": []})",
        "not a usable JSON document: the member \"events\" is given twice in one object"},
-      {"a list", nullptr, "document: expected an object, found a list"},
-      {"no file", nullptr, "document: describes no configuration file"},
-      {"text that is not UTF-8", nullptr, ""},
+      {"a list", "[]", "document: expected an object, found a list"},
+      {"no file", R"({"format": "qbbsconf 1"})", "document: describes no configuration file"},
+      {"text that is not UTF-8", "{\"format\": \"\xFF\"}", ""},
   };
-  const char* texts[] = {R"({"events": [])", R"({"format": "qbbsconf 1", "events": [], "events": []})", "[]",
-                         R"({"format": "qbbsconf 1"})", "{\"format\": \"\xFF\"}"};
-  for (std::size_t i = 0; i < std::size(texts); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    const std::vector<std::string> problems = ProblemsOf(texts[i]);
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> problems = ProblemsOf(c.text);
     ASSERT_EQ(problems.size(), 1u);
-    if (cases[i].problem.empty()) {
+    if (c.problem.empty()) {
       EXPECT_TRUE(problems[0].starts_with("not a JSON document: ")) << problems[0];
     } else {
-      EXPECT_EQ(problems[0], cases[i].problem);
+      EXPECT_EQ(problems[0], c.problem);
     }
   }
 }
