@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "runtime_error.h"
-#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -97,10 +96,6 @@ bool ShowsUtf8(int fd) {
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
-
-namespace {
-
-}  // namespace
 
 int OpenConfigFile(const std::string& path, ConfigSharing) {
   if (path.empty()) return -1;

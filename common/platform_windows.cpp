@@ -11,7 +11,6 @@
 
 #include "platform.h"
 #include "runtime_error.h"
-#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
