@@ -146,14 +146,8 @@ bool LockReportFile(int fd) {
 }
 
 bool EmptyReportFile(int fd, int& systemError) {
-  struct stat info {};
-  systemError = 0;
-  // Only a regular file has contents to drop; a device or a pipe is
-  // written as it is, as opening with truncation would have done.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
-  if (ftruncate(fd, 0) == 0) return true;
-  systemError = errno;
-  return false;
+  systemError = ftruncate(fd, 0) == 0 ? 0 : errno;
+  return systemError == 0;
 }
 
 std::optional<FileIdentity> IdentityOf(int fd) {
