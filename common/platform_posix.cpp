@@ -150,18 +150,25 @@ bool EmptyReportFile(int fd, int& systemError) {
   return systemError == 0;
 }
 
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      S_ISREG(info.st_mode)};
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      S_ISREG(info.st_mode)};
+  return IdentityFrom(info);
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      S_ISREG(info.st_mode)};
+  return IdentityFrom(info);
 }
 
 bool EntryExists(const std::string& path) {
