@@ -9,6 +9,10 @@ namespace {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool EndsInSeparator(std::string_view path) {
+  return !path.empty() && platform::TrailingSeparators.find(path.back()) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view entry, std::string_view name) {
@@ -21,9 +25,7 @@ bool SameNameIgnoringCase(std::string_view entry, std::string_view name) {
 
 std::string JoinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
-  if (!path.empty() && platform::TrailingSeparators.find(path.back()) == std::string_view::npos) {
-    path.push_back(platform::DirectorySeparator);
-  }
+  if (!path.empty() && !EndsInSeparator(path)) path.push_back(platform::DirectorySeparator);
   return path.append(name);
 }
 
@@ -36,9 +38,7 @@ bool FileExists(const std::string& name, platform::ConfigSharing sharing) {
 
 std::string QuickbbsDirectory(std::string_view value) {
   std::string directory(value);
-  if (directory.empty() || platform::TrailingSeparators.find(directory.back()) == std::string_view::npos) {
-    directory.push_back(platform::DirectorySeparator);
-  }
+  if (!EndsInSeparator(directory)) directory.push_back(platform::DirectorySeparator);
   return directory;
 }
 

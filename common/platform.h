@@ -119,7 +119,7 @@ int OpenReportFile(const std::string& name, int& systemError);
 // Takes the report for this run, waiting while another run holds it; the
 // system drops the lock when the process ends. False when it fails.
 bool LockReportFile(int fd);
-// Empties the report (a regular file; anything else is left as it is).
+// Empties the report, which is a regular file.
 bool EmptyReportFile(int fd, int& systemError);
 
 // Which file a descriptor or a path (symbolic links followed) reaches.

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "runtime_error.h"
-#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -98,10 +97,6 @@ bool ShowsUtf8(int fd) {
   return utf8;
 }
 
-namespace {
-
-}  // namespace
-
 int OpenConfigFile(const std::string& path, ConfigSharing) {
   if (path.empty()) return -1;
   // The package's files count as present only where they could be opened
@@ -151,28 +146,29 @@ bool LockReportFile(int fd) {
 }
 
 bool EmptyReportFile(int fd, int& systemError) {
-  struct stat info {};
-  systemError = 0;
-  // Only a regular file has contents to drop; a device or a pipe is
-  // written as it is, as opening with truncation would have done.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
-  if (ftruncate(fd, 0) == 0) return true;
-  systemError = errno;
-  return false;
+  systemError = ftruncate(fd, 0) == 0 ? 0 : errno;
+  return systemError == 0;
 }
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      S_ISREG(info.st_mode)};
+}
+
+}  // namespace
 
 std::optional<FileIdentity> IdentityOf(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      S_ISREG(info.st_mode)};
+  return IdentityFrom(info);
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      S_ISREG(info.st_mode)};
+  return IdentityFrom(info);
 }
 
 bool EntryExists(const std::string& path) {

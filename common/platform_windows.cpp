@@ -11,7 +11,6 @@
 
 #include "platform.h"
 #include "runtime_error.h"
-#include "terminal_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -152,8 +151,6 @@ bool LockReportFile(int fd) {
 
 bool EmptyReportFile(int fd, int& systemError) {
   systemError = 0;
-  const std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd));
-  if (!identity || !identity->regular) return true;
   if (_chsize_s(fd, 0) == 0) return true;
   systemError = static_cast<int>(GetLastError());
   if (systemError == 0) systemError = ERROR_ACCESS_DENIED;

@@ -4,7 +4,7 @@ namespace qbbs {
 
 ShortText YesNoText(std::uint8_t value) {
   static constexpr std::string_view Texts[] = {"No ", "Yes"};
-  return CodeText(Texts, value, 3);
+  return CodeText(Texts, value);
 }
 
 std::string UpperCased(std::string_view text) {

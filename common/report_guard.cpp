@@ -68,9 +68,12 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::st
     return Refused(fd, platform::CreateErrorNumber(error),
                    "cannot create " + name + " (" + platform::SystemErrorText(error) + ")");
   }
-  // Only a regular file has contents that writing the report would destroy.
+  // Only a regular file has contents that writing the report would destroy;
+  // a device or a pipe is checked against nothing and written as it is, as
+  // opening with truncation would have done.
   const std::optional<platform::FileIdentity> report = platform::IdentityOf(fd);
-  if (report && report->regular) {
+  const bool regular = report && report->regular;
+  if (regular) {
     const std::optional<platform::FileIdentity> output = platform::IdentityOf(1);
     if (output && report->SameFileAs(*output)) return RefusedAsInput(fd, name, "standard output");
     for (const std::string& folder : {std::string(), QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"))}) {
@@ -86,7 +89,7 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::st
   if (!platform::LockReportFile(fd)) {
     return Refused(fd, platform::WriteFailedError, "cannot lock " + name + " (" + platform::ErrorText(errno) + ")");
   }
-  if (!platform::EmptyReportFile(fd, error)) {
+  if (regular && !platform::EmptyReportFile(fd, error)) {
     return Refused(fd, platform::CreateErrorNumber(error),
                    "cannot empty " + name + " (" + platform::SystemErrorText(error) + ")");
   }

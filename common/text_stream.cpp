@@ -33,7 +33,7 @@ void TextStream::Write(std::string_view text) {
   }
   if (closed_) Fail("write to closed", EBADF);
   if (text.empty()) return;
-  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
+  FlushOtherHolder();
   if (text.size() > BufferCapacity - held_) {
     Flush();
     if (text.size() > BufferCapacity) {
@@ -45,6 +45,10 @@ void TextStream::Write(std::string_view text) {
   std::memcpy(buffer_.get() + held_, text.data(), text.size());
   held_ += text.size();
   order_->holder_ = this;
+}
+
+void TextStream::FlushOtherHolder() {
+  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
 }
 
 void TextStream::BannerLine(std::string_view text) {
@@ -82,7 +86,7 @@ bool TextStream::FlushQuietly() noexcept {
 void TextStream::Close() {
   if (InMemory() || closed_) return;
   // A close is checked like a write, so it keeps the order of writes too.
-  if (order_->holder_ && order_->holder_ != this) order_->holder_->Flush();
+  FlushOtherHolder();
   Flush();
   closed_ = true;
   if (ownsFd_ && !platform::CloseFile(fd_)) Fail("cannot close", errno);

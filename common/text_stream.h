@@ -87,6 +87,9 @@ class TextStream {
 
  private:
   bool InMemory() const { return order_ == nullptr; }
+  // Writes out what another stream of the same order holds, before this
+  // one takes its turn.
+  void FlushOtherHolder();
   [[noreturn]] void Fail(std::string_view action, int error);
 
   int fd_ = -1;

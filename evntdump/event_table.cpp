@@ -7,7 +7,7 @@
 namespace qbbs {
 
 ShortText EventStatusText(std::uint8_t status) {
-  return CodeText(EventStatusTexts, status, 8);
+  return CodeText(EventStatusTexts, status);
 }
 
 ShortText DaysText(std::uint8_t days) {

@@ -1,7 +1,5 @@
 #include "file_area_report.h"
 
-#include <string>
-
 #include "record_source.h"
 #include "renderers.h"
 #include "security_block.h"

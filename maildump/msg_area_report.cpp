@@ -10,15 +10,15 @@
 namespace qbbs {
 
 ShortText MailTypeText(std::uint8_t code) {
-  return CodeText(MailTypeTexts, code, 8);
+  return CodeText(MailTypeTexts, code);
 }
 
 ShortText MessageStatusText(std::uint8_t code) {
-  return CodeText(MessageStatusTexts, code, 7);
+  return CodeText(MessageStatusTexts, code);
 }
 
 ShortText NoMaybeYesText(std::uint8_t code) {
-  return CodeText(AliasPolicyTexts, code, 5);
+  return CodeText(AliasPolicyTexts, code);
 }
 
 namespace {
