@@ -58,6 +58,13 @@ class RunSafetyTest : public ProgramTest, public ::testing::WithParamInterface<P
     return names;
   }
   fs::path ReportPath() const { return Work() / GetParam().reportName; }
+  // Lays the board out in Work() and keeps the report of a run without
+  // limits in `complete` (call it through ASSERT_NO_FATAL_FAILURE).
+  void RunWhole(std::string& complete) {
+    GetParam().layOutBoard(Work());
+    ASSERT_EQ(Run(GetParam().program).status, 0);
+    complete = Report(GetParam().reportName);
+  }
   void Clear(const fs::path& folder) const {
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   }
@@ -124,9 +131,8 @@ TEST_P(RunSafetyTest, AReportThatIsAnInputOrStandardOutputEndsWithRuntimeError5)
 
 TEST_P(RunSafetyTest, AReportLinkedToAnUnrelatedFileIsWrittenThere) {
   const ProgramCase& c = GetParam();
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   fs::remove(ReportPath());
   // Named like a report, so that the check of the inputs leaves it out.
   const fs::path elsewhere = NewFolder("elsewhere") / "KEPT.OUT";
@@ -221,9 +227,8 @@ TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
   const ProgramCase& c = GetParam();
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   std::set<int> seen;
   for (bool terminal : {false, true}) {
     for (int limit = 4; limit <= 8; ++limit) {
@@ -260,9 +265,8 @@ TEST_P(RunSafetyTest, TooLittleMemoryEndsWithAStatusAndAMessage) {
   const ProgramCase& c = GetParam();
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   struct Sweep {
     const char* limit;
     long step;
