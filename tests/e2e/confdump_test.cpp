@@ -4,6 +4,7 @@
 
 #include "expected_banner.h"
 #include "config_file.h"
+#include "letter_case.h"
 #include "program_test.h"
 
 namespace qbbs::test {
@@ -30,13 +31,6 @@ std::size_t LineCount(const std::string& text) {
   std::size_t count = 0;
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
   return count;
-}
-
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 build::Bytes ConfigNamed(const std::string& sysop) {
