@@ -27,12 +27,6 @@ const std::string ReportLastLine = "  Thank you for using CONFDUMP - Config Outp
 // 8 banner lines, 153 lines of the nine sections, the closing line.
 constexpr std::size_t ReportLineCount = 162;
 
-std::size_t LineCount(const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
-  return count;
-}
-
 build::Bytes ConfigNamed(const std::string& sysop) {
   return build::ConfigRecordBytes({.sysopName = sysop, .systemName = "Test Board"});
 }
