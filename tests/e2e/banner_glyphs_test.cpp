@@ -7,7 +7,9 @@
 
 #include "event_file.h"
 #include "expected_banner.h"
+#include "letter_case.h"
 #include "program_test.h"
+#include "unicode_blocks.h"
 
 namespace qbbs::test {
 namespace {
@@ -16,21 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string ProgramTitle = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
 const std::string Utf8Locale = "C.UTF-8";
-
-// The code page 437 blocks as a UTF-8 terminal draws them.
-std::string WithUnicodeBlocks(const std::string& text) {
-  std::string shown;
-  for (char byte : text) {
-    if (byte == '\xDB') {
-      shown += "\xE2\x96\x88";
-    } else if (byte == '\xB0') {
-      shown += "\xE2\x96\x91";
-    } else {
-      shown += byte;
-    }
-  }
-  return shown;
-}
 
 class BannerGlyphsTest : public ProgramTest {
  protected:
@@ -91,10 +78,7 @@ TEST_F(BannerGlyphsTest, PathsOnAUtf8DisplayKeepTheirBytes) {
   RunResult run = Run("evntdump", {.quickbbs = board.string(),
                                    .output = Output::Terminal,
                                    .environment = {"LC_ALL=" + Utf8Locale}});
-  std::string path = board.string() + "/EVENTCFG.DAT";
-  for (char& ch : path) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  const std::string path = Capitals(board.string() + "/EVENTCFG.DAT");
   EXPECT_NE(run.display.find("\a        Error reading file - " + path + "\r\n"), std::string::npos);
   EXPECT_EQ(run.status, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "expected_banner.h"
 #include "config_file.h"
+#include "letter_case.h"
 #include "program_test.h"
 
 namespace qbbs::test {
@@ -25,19 +26,6 @@ const std::string ReportBanner =
 const std::string ReportLastLine = "  Thank you for using CONFDUMP - Config Output Program for Quickbbs 2.76 !\r\n";
 // 8 banner lines, 153 lines of the nine sections, the closing line.
 constexpr std::size_t ReportLineCount = 162;
-
-std::size_t LineCount(const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
-  return count;
-}
-
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 build::Bytes ConfigNamed(const std::string& sysop) {
   return build::ConfigRecordBytes({.sysopName = sysop, .systemName = "Test Board"});

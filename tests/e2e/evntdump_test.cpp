@@ -5,6 +5,7 @@
 
 #include "event_file.h"
 #include "expected_banner.h"
+#include "letter_case.h"
 #include "program_test.h"
 
 namespace qbbs::test {
@@ -147,9 +148,8 @@ TEST_F(EvntdumpTest, FindsBothFilesInTheQuickbbsDirectory) {
     SCOPED_TRACE(quickbbs);
     RunResult run = Run("evntdump", {.quickbbs = quickbbs});
     // The read error names the located path in capitals, with no doubled separator.
-    std::string path = quickbbs.ends_with('/') ? quickbbs : lowerBoard + PathSeparator;
-    path += "EVENTCFG.DAT";
-    for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string path =
+        Capitals((quickbbs.ends_with('/') ? quickbbs : lowerBoard + PathSeparator) + "EVENTCFG.DAT");
     EXPECT_DISPLAY(run, ClearScreen + "\r\n" + ReadErrorLines(path));
     EXPECT_EQ(Report(ReportName), Lines(ReportHead) + RowsOfEmptySlots(1, 29));
     EXPECT_EQ(run.status, 1);

@@ -24,8 +24,6 @@ class HostileStartTest : public ProgramTest, public ::testing::WithParamInterfac
   bool ReportExists() const { return fs::exists(fs::symlink_status(Work() / GetParam().reportName)); }
 };
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
 TEST_P(HostileStartTest, ClosedStandardStreams) {
   const ProgramCase& c = GetParam();
   RunResult normal = Run(c.program);
@@ -66,7 +64,7 @@ TEST_P(HostileStartTest, ClosedStandardStreams) {
     if (k.errors) {
       EXPECT_EQ(run.errors, "");
     } else if (k.status == 6) {
-      EXPECT_TRUE(StartsWith(run.errors, "Runtime error 6: ")) << run.errors;
+      EXPECT_TRUE(run.errors.starts_with("Runtime error 6: ")) << run.errors;
       EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     } else if (k.terminal) {
       EXPECT_EQ(run.errors, "");
@@ -86,7 +84,7 @@ TEST_P(HostileStartTest, AClosedStandardOutputLeavesAnOldReportAsTheStepOrderSay
   WriteBytes(Work() / c.reportName, old);
   RunResult run = Run(c.program, {.output = Output::Closed});
   EXPECT_EQ(run.status, 6);
-  EXPECT_TRUE(StartsWith(run.errors, "Runtime error 6: ")) << run.errors;
+  EXPECT_TRUE(run.errors.starts_with("Runtime error 6: ")) << run.errors;
   EXPECT_EQ(ReportOf(), emptiesOldReport.at(c.program) ? "" : old);
 }
 
@@ -115,7 +113,7 @@ TEST_P(HostileStartTest, AReportThatCannotBeWrittenEndsWithARuntimeError) {
     k.prepare();
     RunResult run = Run(c.program, {.output = k.output});
     EXPECT_EQ(run.status, k.status);
-    EXPECT_TRUE(StartsWith(run.errors, "Runtime error " + std::to_string(k.status) + ": ")) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("Runtime error " + std::to_string(k.status) + ": ")) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_TRUE(k.reportKept());
   }
@@ -128,7 +126,7 @@ TEST_P(HostileStartTest, AnUnwritableCurrentDirectoryEndsWithRuntimeError5) {
                   fs::perm_options::remove);
   RunResult run = Run(GetParam().program, {.unprivileged = true});
   EXPECT_EQ(run.status, 5);
-  EXPECT_TRUE(StartsWith(run.errors, "Runtime error 5: ")) << run.errors;
+  EXPECT_TRUE(run.errors.starts_with("Runtime error 5: ")) << run.errors;
   EXPECT_FALSE(ReportExists());
 }
 

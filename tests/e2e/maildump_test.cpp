@@ -7,6 +7,7 @@
 
 #include "expected_banner.h"
 #include "expected_msg_area.h"
+#include "letter_case.h"
 #include "msg_area_file.h"
 #include "program_test.h"
 
@@ -46,13 +47,6 @@ build::Bytes AreaFile(std::size_t records, const std::map<int, std::string>& nam
 build::Bytes Cut(build::Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
-}
-
-std::string Capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 class MaildumpTest : public ProgramTest {

@@ -12,21 +12,16 @@
 
 #include "program_table.h"
 #include "program_test.h"
+#include "letter_case.h"
 
 namespace qbbs::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // QUICKCFG.DAT as QuickCfg.Dat, EVENTCFG.DAT as EventCfg.Dat.
 std::string Mixed(const std::string& name) {
-  std::string mixed = Lower(name);
+  std::string mixed = SmallLetters(name);
   for (std::size_t at : {std::size_t{0}, mixed.find("cfg"), mixed.find('.') + 1}) {
     mixed[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[at])));
   }
@@ -36,21 +31,13 @@ std::string Mixed(const std::string& name) {
 // QUICKCFG.DAT as quickcfg.DAT.
 std::string LowerBaseName(const std::string& name) {
   const std::size_t dot = name.find('.');
-  return Lower(name.substr(0, dot)) + name.substr(dot);
+  return SmallLetters(name.substr(0, dot)) + name.substr(dot);
 }
 
 // QUICKCFG.DAT as QUICKCFG.dat.
 std::string LowerExtension(const std::string& name) {
   const std::size_t dot = name.find('.');
-  return name.substr(0, dot) + Lower(name.substr(dot));
-}
-
-std::string Upper(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  return name.substr(0, dot) + SmallLetters(name.substr(dot));
 }
 
 using BoardFiles = std::map<std::string, std::string>;  // upper-case name, bytes
@@ -95,7 +82,8 @@ struct Renaming {
 };
 
 TEST_P(NameCaseTest, AnyCaseInEitherPlaceGivesTheUpperCaseBoardsReport) {
-  for (const Renaming& r : {Renaming{"lower", Lower}, Renaming{"mixed", Mixed}, Renaming{"base", LowerBaseName}}) {
+  for (const Renaming& r :
+       {Renaming{"lower", SmallLetters}, Renaming{"mixed", Mixed}, Renaming{"base", LowerBaseName}}) {
     SCOPED_TRACE(r.what);
     const fs::path here = NewFolder(std::string("here-") + r.what);
     PutBoard(here, r.rename);
@@ -123,7 +111,7 @@ void PutFolders(const fs::path& folder, const BoardFiles& files, std::string (*r
 
 TEST_P(NameCaseTest, TheExactNameWinsOverAnotherCase) {
   if (NamesIgnoreCase) GTEST_SKIP() << "two names differing only in case cannot both be held";
-  PutFolders(Work(), files_, Lower);
+  PutFolders(Work(), files_, SmallLetters);
   PutBoard(Work(), [](const std::string& name) { return name; });
   PutFolders(Work(), files_, Mixed);
   ExpectTheUpperCaseReport(Work(), empty_);
@@ -135,7 +123,7 @@ TEST_P(NameCaseTest, OfTwoCaseVariantsTheFirstInByteOrderIsUsed) {
   // it is made between them, so that the order of making decides nothing.
   for (const fs::path& place : {Work(), Board()}) {
     SCOPED_TRACE(place.filename().string());
-    PutFolders(place, files_, Lower);
+    PutFolders(place, files_, SmallLetters);
     PutBoard(place, LowerExtension);
     PutFolders(place, files_, Mixed);
   }
@@ -149,11 +137,11 @@ TEST_P(NameCaseTest, AReadOnlyCaseVariantCountsAsNotFound) {
   for (const auto& entry : files_) {
     const std::string& name = entry.first;
     SCOPED_TRACE(name);
-    for (const auto& [other, bytes] : files_) WriteBytes(Work() / (other == name ? Lower(other) : other), bytes);
+    for (const auto& [other, bytes] : files_) WriteBytes(Work() / (other == name ? SmallLetters(other) : other), bytes);
     PutBoard(Board(), [](const std::string& n) { return n; });
     OpenFoldersToEveryone();
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(Work() / Lower(name), readOnly);
+    fs::permissions(Work() / SmallLetters(name), readOnly);
 
     // Run as an ordinary user: root may open a read-only file for writing.
     // The search goes on to the QUICKBBS directory, whose copy is used.
@@ -187,7 +175,7 @@ TEST_F(MaildumpNameCaseTest, TheReadErrorNamesTheMatchedPathInCapitals) {
   WriteBytes(Board() / "msgcfg.dat", std::string(100, '\0'));
   const RunResult run = Run("maildump", {.quickbbs = Board().string()});
   EXPECT_EQ(run.status, 1);
-  const std::string path = Upper(Board().string() + PathSeparator + "MSGCFG.DAT");
+  const std::string path = Capitals(Board().string() + PathSeparator + "MSGCFG.DAT");
   const std::string errorLines = "\r\n\a               Error reading file - " + path + "\r\n\r\n";
   ASSERT_GE(run.output.size(), errorLines.size());
   EXPECT_EQ(run.output.substr(run.output.size() - errorLines.size()), errorLines);

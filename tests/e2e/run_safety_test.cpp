@@ -15,6 +15,7 @@
 
 #include "demo_board.h"
 #include "expected_banner.h"
+#include "letter_case.h"
 #include "program_table.h"
 #include "program_test.h"
 #include "sanitizers.h"
@@ -23,20 +24,6 @@ namespace qbbs::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-std::string Lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Uppered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // A sanitizer build's leak check cannot run under a tracer or a limit.
 std::vector<std::string> NoLeakCheck() {
@@ -58,6 +45,13 @@ class RunSafetyTest : public ProgramTest, public ::testing::WithParamInterface<P
     return names;
   }
   fs::path ReportPath() const { return Work() / GetParam().reportName; }
+  // Lays the board out in Work() and keeps the report of a run without
+  // limits in `complete` (call it through ASSERT_NO_FATAL_FAILURE).
+  void RunWhole(std::string& complete) {
+    GetParam().layOutBoard(Work());
+    ASSERT_EQ(Run(GetParam().program).status, 0);
+    complete = Report(GetParam().reportName);
+  }
   void Clear(const fs::path& folder) const {
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   }
@@ -88,7 +82,7 @@ TEST_P(RunSafetyTest, AReportThatIsAnInputOrStandardOutputEndsWithRuntimeError5)
       c.layOutBoard(folder);
       std::string shownName = input;
       if (k.place == Place::WorkSmallLetters) {
-        shownName = Lowered(input);
+        shownName = SmallLetters(input);
         fs::rename(folder / input, folder / shownName);
       }
       const fs::path target = folder / shownName;
@@ -101,7 +95,7 @@ TEST_P(RunSafetyTest, AReportThatIsAnInputOrStandardOutputEndsWithRuntimeError5)
       // Run() fails the test when an input's bytes, size or times changed.
       RunResult run = Run(c.program, {.quickbbs = Board().string()});
       EXPECT_EQ(run.status, 5);
-      EXPECT_TRUE(StartsWith(run.errors, "Runtime error 5: ")) << run.errors;
+      EXPECT_TRUE(run.errors.starts_with("Runtime error 5: ")) << run.errors;
       EXPECT_NE(run.errors.find(c.reportName), std::string::npos) << run.errors;
       EXPECT_NE(run.errors.find(shownName), std::string::npos) << run.errors;
       EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
@@ -117,22 +111,21 @@ TEST_P(RunSafetyTest, AReportThatIsAnInputOrStandardOutputEndsWithRuntimeError5)
   // Opened without emptying it, so that only the program could empty it.
   RunResult run = Run(c.program, {.wrapper = {"/bin/sh", "-c", "exec \"$0\" 1<>" + c.reportName}});
   EXPECT_EQ(run.status, 5);
-  EXPECT_TRUE(StartsWith(run.errors, "Runtime error 5: ")) << run.errors;
+  EXPECT_TRUE(run.errors.starts_with("Runtime error 5: ")) << run.errors;
   EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
   EXPECT_EQ(ReadBytes(ReportPath()), "an older report\r\n");
 }
 
 TEST_P(RunSafetyTest, AReportLinkedToAnUnrelatedFileIsWrittenThere) {
   const ProgramCase& c = GetParam();
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   fs::remove(ReportPath());
   // Named like a report, so that the check of the inputs leaves it out.
   const fs::path elsewhere = NewFolder("elsewhere") / "KEPT.OUT";
   WriteBytes(elsewhere, std::string(100000, 'x'));
   fs::create_symlink(elsewhere, ReportPath());
-  fs::create_directory(Board() / Lowered(c.recordFile));  // an entry with an input's name: a folder
+  fs::create_directory(Board() / SmallLetters(c.recordFile));  // an entry with an input's name: a folder
   RunResult run = Run(c.program, {.quickbbs = Board().string()});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(ReadBytes(elsewhere), complete);
@@ -221,9 +214,8 @@ TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
   const ProgramCase& c = GetParam();
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   std::set<int> seen;
   for (bool terminal : {false, true}) {
     for (int limit = 4; limit <= 8; ++limit) {
@@ -238,7 +230,7 @@ TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
         EXPECT_EQ(Report(c.reportName), complete);
       } else {
         EXPECT_EQ(run.status, 4);
-        EXPECT_TRUE(StartsWith(run.errors, "Runtime error 4: ")) << run.errors;
+        EXPECT_TRUE(run.errors.starts_with("Runtime error 4: ")) << run.errors;
       }
       if (!terminal && limit == 4) {
         EXPECT_EQ(run.status, 4);
@@ -260,9 +252,8 @@ TEST_P(RunSafetyTest, TooLittleMemoryEndsWithAStatusAndAMessage) {
   const ProgramCase& c = GetParam();
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
-  c.layOutBoard(Work());
-  ASSERT_EQ(Run(c.program).status, 0);
-  const std::string complete = Report(c.reportName);
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
   struct Sweep {
     const char* limit;
     long step;
@@ -292,7 +283,7 @@ TEST_P(RunSafetyTest, TooLittleMemoryEndsWithAStatusAndAMessage) {
       } else {
         EXPECT_FALSE(run.errors.empty()) << "status " << run.status << " without a message";
         if (run.status == 203) {
-          EXPECT_TRUE(StartsWith(run.errors, "Runtime error 203: ")) << run.errors;
+          EXPECT_TRUE(run.errors.starts_with("Runtime error 203: ")) << run.errors;
           EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         }
       }
@@ -362,7 +353,7 @@ TEST_P(RunSafetyTest, ATerminalWithoutEscapeCodesGetsNone) {
   c.layOutBoard(Work());
   RunResult withCodes = Run(c.program, {.output = Output::Terminal});
   ASSERT_EQ(withCodes.status, 0);
-  ASSERT_TRUE(StartsWith(withCodes.display, ClearScreen));
+  ASSERT_TRUE(withCodes.display.starts_with(ClearScreen));
   for (const char* term : {"TERM", "TERM=", "TERM=dumb"}) {
     SCOPED_TRACE(term);
     RunResult run = Run(c.program, {.output = Output::Terminal, .environment = {term}});
@@ -380,7 +371,7 @@ TEST_P(RunSafetyTest, ControlBytesOfAPathAreShownAsQuestionMarksOnTheTerminalOnl
   const fs::path board = NewFolder("board\x1b[31m\x7f");
   c.layOutBoard(board);
   fs::resize_file(board / c.recordFile, c.recordSize - 1);
-  const std::string path = Uppered((board / c.recordFile).string());
+  const std::string path = Capitals((board / c.recordFile).string());
   std::string onTerminal = path;
   std::replace(onTerminal.begin(), onTerminal.end(), '\x1b', '?');
   std::replace(onTerminal.begin(), onTerminal.end(), '\x7f', '?');

@@ -75,11 +75,8 @@ std::string FirstLines(const std::string& text, int count) {
   return text.substr(0, end);
 }
 
-int LineCount(const std::string& text) {
-  int count = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
-  return count;
-}
+// LineCount as an int, for the step arithmetic.
+int LineCountOf(const std::string& text) { return static_cast<int>(LineCount(text)); }
 
 // What the console and the display hold when the write of line `failing`
 // on `failed` (counted from 0) is the first that fails.
@@ -139,7 +136,7 @@ class WriteFailureTest : public ProgramTest, public ::testing::WithParamInterfac
     ASSERT_EQ(whole.status, 0);
     const std::string complete = Report(reportName);
     ASSERT_GE(complete.size(), 200u);
-    const int reportLines = LineCount(complete);
+    const int reportLines = LineCountOf(complete);
     ForEveryLimit(limits, layOut, [&](long limit, const fs::path& folder) {
       SCOPED_TRACE("limit " + std::to_string(limit));
       RunOptions limited = options;
@@ -158,7 +155,7 @@ class WriteFailureTest : public ProgramTest, public ::testing::WithParamInterfac
       EXPECT_EQ(run.status, 101);
       EXPECT_EQ(written, complete.substr(0, static_cast<std::size_t>(limit)));
       // The write that fails is the one of the line that byte `limit` is in.
-      const int failing = LineCount(complete.substr(0, static_cast<std::size_t>(limit)));
+      const int failing = LineCountOf(complete.substr(0, static_cast<std::size_t>(limit)));
       const Before before = BeforeFailure(steps, reportLines, Stream::Report, failing);
       EXPECT_EQ(run.output, FirstLines(whole.output, before.consoleLines));
       const std::string display = FirstLines(whole.errors, before.displayLines);
@@ -224,7 +221,7 @@ TEST_P(WriteFailureTest, AFullStandardOutputStopsEverythingAfterTheFirstConsoleL
 
   RunResult run = Run(c.program, {.output = Output::DevFull, .withTerminal = false});
   EXPECT_EQ(run.status, 101);
-  const Before before = BeforeFailure(StepOrders().at(c.program), LineCount(complete), Stream::Console, 0);
+  const Before before = BeforeFailure(StepOrders().at(c.program), LineCountOf(complete), Stream::Console, 0);
   EXPECT_EQ(Report(c.reportName), FirstLines(complete, before.reportLines));
   const std::string display = FirstLines(whole.errors, before.displayLines);
   ASSERT_EQ(run.errors.substr(0, display.size()), display);

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "record_source.h"
+#include "text_stream.h"
+
 namespace qbbs::fuzz {
 
 inline std::size_t LineEnds(std::string_view text) {
@@ -39,6 +42,19 @@ inline AreaCount CountAreas(const std::uint8_t* data, std::size_t size, std::siz
   areas.records = size / recordSize < count ? size / recordSize : count;
   for (std::size_t r = 0; r < areas.records; ++r) areas.inUse += data[r * recordSize] != 0;
   return areas;
+}
+
+// Arbitrary bytes as an area file, through `writeAll` (a report body that
+// writes every area) into memory: `linesPerArea` lines for every area in use
+// among the whole records read, complete when all `maxAreas` are there.
+inline void CheckAreaReport(const std::uint8_t* data, std::size_t size, bool (*writeAll)(TextStream&, RecordSource&),
+                            std::size_t recordSize, int maxAreas, std::size_t linesPerArea) {
+  MemoryRecords areas({data, size});
+  TextStream report;
+  const bool complete = writeAll(report, areas);
+  const AreaCount count = CountAreas(data, size, recordSize, static_cast<std::size_t>(maxAreas));
+  Expect(report.Held(), linesPerArea * count.inUse, complete, count.records == static_cast<std::size_t>(maxAreas), data,
+         size);
 }
 
 }  // namespace qbbs::fuzz

@@ -25,6 +25,13 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// How many lines a text holds: its CR LF pairs.
+inline std::size_t LineCount(const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
+  return count;
+}
+
 inline std::string Spaces(std::size_t count) { return std::string(count, ' '); }
 
 }  // namespace qbbs::test

@@ -102,7 +102,32 @@ build::ConfigFields DistinctFields() {
   return c;
 }
 
-const std::vector<std::string> DistinctReport = {
+// The four lines of flag sets A to D: `first` labels set A, and sets B to D
+// share their labels in every block.
+std::vector<std::string> FlagLines(const std::string& first, const std::string& a, const std::string& b,
+                                   const std::string& c, const std::string& d) {
+  return {first + a, "                    B flag       : " + b, "                    C flag       : " + c,
+          "                    D flag       : " + d};
+}
+
+// The ten address lines of DistinctFields(): entry i holds zone i + 1, net
+// -100 - i, node 200 + i and point -300 - i.
+std::vector<std::string> MatrixLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 10; ++i) {
+    lines.push_back("    Matrix Addresses             : " + std::to_string(i + 1) + ":" + std::to_string(-100 - i) +
+                    "/" + std::to_string(200 + i) + "." + std::to_string(-300 - i));
+  }
+  return lines;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  return lines;
+}
+
+const std::vector<std::string> DistinctReport = Joined({{
     " \x04 MODEM PARAMETERS -",
     "   Com Port                     : -2",
     "   Initialisation Delay         : 40001",
@@ -164,37 +189,19 @@ const std::vector<std::string> DistinctReport = {
     "   Miminum Baud for Transfers  : -11",
     "",
     " \x04 Address -",
-    "    Matrix Addresses             : 1:-100/200.-300",
-    "    Matrix Addresses             : 2:-101/201.-301",
-    "    Matrix Addresses             : 3:-102/202.-302",
-    "    Matrix Addresses             : 4:-103/203.-303",
-    "    Matrix Addresses             : 5:-104/204.-304",
-    "    Matrix Addresses             : 6:-105/205.-305",
-    "    Matrix Addresses             : 7:-106/206.-306",
-    "    Matrix Addresses             : 8:-107/207.-307",
-    "    Matrix Addresses             : 9:-108/208.-308",
-    "    Matrix Addresses             : 10:-109/209.-309",
+  }, MatrixLines(), {
     "",
     " \x04 DEFAULT INFORMATION FOR NEW USERS -",
     "   Default New User Security     : 40003",
-    "   Default flags  - A flag       : X-------",
-    "                    B flag       : -X------",
-    "                    C flag       : --X-----",
-    "                    D flag       : ---X----",
+  }, FlagLines("   Default flags  - A flag       : ", "X-------", "-X------", "--X-----", "---X----"), {
     "",
     "   Miminum New User Security     : 40004",
-    "   Miminum N/U    - A flag       : ----X---",
-    "                    B flag       : -----X--",
-    "                    C flag       : ------X-",
-    "                    D flag       : -------X",
+  }, FlagLines("   Miminum N/U    - A flag       : ", "----X---", "-----X--", "------X-", "-------X"), {
     "   Default New User Credit       : -12",
     "",
     " \x04 SYSOP SECURITY -",
     "   Sysop Security Level          : 40005",
-    "   Sysop flags    - A flag       : XX------",
-    "                    B flag       : --XX----",
-    "                    C flag       : ----XX--",
-    "                    D flag       : ------XX",
+  }, FlagLines("   Sysop flags    - A flag       : ", "XX------", "--XX----", "----XX--", "------XX"), {
     "   Sysop Name                    : Sysop",
     "   System Name                   : Caf\x82 BBS",
     "",
@@ -243,10 +250,7 @@ const std::vector<std::string> DistinctReport = {
     "   Dupe Checking On              : 25 ",
     "   New-user security             : 40006",
     "   Members Security              : 40007",
-    "   Members flags  - A flag       : X-X-----",
-    "                    B flag       : 10101010",
-    "                    C flag       : ABCDEFGH",
-    "                    D flag       : --XX--XX",
+  }, FlagLines("   Members flags  - A flag       : ", "X-X-----", "10101010", "ABCDEFGH", "--XX--XX"), {
     "   Long Distance                 : 40008",
     "   Long Distance Allowed         : 26 ",
     "   Resume bbs after Local call   : 27 ",
@@ -256,7 +260,7 @@ const std::vector<std::string> DistinctReport = {
     "",
     "   Extra Space of an Array of 1 to 400 or Bytes not used. ",
     "",
-};
+  }});
 
 TEST(ConfigReport, EveryLineShowsItsOwnField) {
   const std::string body = ReportBody(DistinctFields());

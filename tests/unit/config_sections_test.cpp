@@ -11,12 +11,8 @@ namespace {
 
 using build::ConfigFields;
 
-bool EndsWith(const std::string& line, const std::string& end) {
-  return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
-}
-
 long CountEndingIn(const std::vector<std::string>& lines, const std::string& end) {
-  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return EndsWith(line, end); });
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.ends_with(end); });
 }
 
 long CountOf(const std::vector<std::string>& lines, const std::string& line) {
@@ -31,10 +27,10 @@ class AllZeroRecord : public ::testing::Test {
 TEST_F(AllZeroRecord, ModemShowsFiveZerosAndTenEmptyTexts) {
   std::vector<std::string> lines = SplitLines(SectionText(WriteModemSection, zero));
   ASSERT_EQ(lines.size(), 17u);
-  for (std::size_t i = 1; i <= 5; ++i) EXPECT_TRUE(EndsWith(lines[i], ": 0")) << lines[i];
+  for (std::size_t i = 1; i <= 5; ++i) EXPECT_TRUE(lines[i].ends_with(": 0")) << lines[i];
   for (std::size_t i = 6; i <= 15; ++i) {
     EXPECT_EQ(lines[i].size(), 34u) << lines[i];
-    EXPECT_TRUE(EndsWith(lines[i], ": ")) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with(": ")) << lines[i];
   }
   EXPECT_EQ(lines[16], "");
 }

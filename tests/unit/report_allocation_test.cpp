@@ -10,6 +10,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "banner.h"
@@ -22,6 +23,7 @@
 #include "platform.h"
 #include "record_source.h"
 #include "text_stream.h"
+#include "throwing_order.h"
 
 namespace {
 
@@ -49,14 +51,8 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 namespace qbbs {
 namespace {
 
-// Ends "the run" by throwing, so that a failed write shows as a failure.
-struct RunEnded {
-  int number;
-};
-class TestOrder final : public StreamOrder {
- public:
-  [[noreturn]] void RuntimeError(int number, std::string_view) override { throw RunEnded{number}; }
-};
+using test::RunEnded;
+using test::ThrowingOrder;
 
 // The allocations made while `write` runs.
 std::size_t AllocationsDuring(const std::function<void()>& write) {
@@ -102,6 +98,15 @@ constexpr std::string_view ConfdumpTitle = "CONFDUMP  -  CONFIG 2.75 OUTPUT CREA
 constexpr std::string_view FiledumpTitle = "FILEDUMP  -  FILES 2.75 OUTPUT CREATER";
 constexpr std::string_view TabdumpTitle = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
 
+// The report banner: the title, copyright and rule lines at a program's own
+// indents.
+void WriteReportBanner(TextStream& report, std::size_t titleIndent, std::string_view title,
+                       std::size_t copyrightIndent, std::size_t ruleIndent) {
+  report.Line(TitleLine(titleIndent, title));
+  report.Line(CopyrightLine(copyrightIndent));
+  report.Line(RuleLine(ruleIndent));
+}
+
 std::vector<ProgramWriter> ProgramWriters() {
   return {
       {"confdump",
@@ -110,36 +115,28 @@ std::vector<ProgramWriter> ProgramWriters() {
          const std::optional<ConfigRecord> record = ReadConfigRecord(source);
          ASSERT_TRUE(record);
          WriteScreenBanner(console, {ConfdumpTitle, 12, 2});
-         report.Line(TitleLine(11, ConfdumpTitle));
-         report.Line(CopyrightLine(10));
-         report.Line(RuleLine());
+         WriteReportBanner(report, 11, ConfdumpTitle, 10, 9);
          WriteConfigSections(report, *record);
        }},
       {"maildump",
        [](TextStream& console, TextStream& report, const Board& board) {
          MemoryRecords source(board.msgAreas);
          WriteScreenBanner(console, {TabdumpTitle, 14, 3});
-         report.Line(TitleLine(14, TabdumpTitle));
-         report.Line(CopyrightLine(10));
-         report.Line(RuleLine());
+         WriteReportBanner(report, 14, TabdumpTitle, 10, 9);
          EXPECT_TRUE(WriteAllAreas(report, source));
        }},
       {"filedump",
        [](TextStream& console, TextStream& report, const Board& board) {
          MemoryRecords source(board.fileAreas);
          WriteScreenBanner(console, {FiledumpTitle, 13, 3});
-         report.Line(TitleLine(13, FiledumpTitle));
-         report.Line(CopyrightLine(10));
-         report.Line(RuleLine(9));
+         WriteReportBanner(report, 13, FiledumpTitle, 10, 9);
          EXPECT_TRUE(WriteAllFileAreas(report, source));
        }},
       {"evntdump",
        [](TextStream& console, TextStream& report, const Board& board) {
          MemoryRecords source(board.events);
          WriteScreenBanner(console, {TabdumpTitle, 14, 3});
-         report.Line(TitleLine(12, TabdumpTitle));
-         report.Line(CopyrightLine(8));
-         report.Line(RuleLine(7));
+         WriteReportBanner(report, 12, TabdumpTitle, 8, 7);
          EXPECT_TRUE(WriteEventTable(report, source));
        }},
   };
@@ -157,8 +154,11 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       // In the test's own working folder, which no other test writes to.
       const std::filesystem::path consolePath = std::string("report_allocation_") + writer.program + ".console";
       const std::filesystem::path reportPath = std::string("report_allocation_") + writer.program + ".report";
-      std::filesystem::remove(consolePath);  // opening does not empty a file
-      std::filesystem::remove(reportPath);
+      const auto removeBoth = [&] {
+        std::filesystem::remove(consolePath);
+        std::filesystem::remove(reportPath);
+      };
+      removeBoth();  // opening does not empty a file
       int error = 0;
       const int consoleFd = platform::OpenReportFile(consolePath.string(), error);
       const int reportFd = platform::OpenReportFile(reportPath.string(), error);
@@ -166,7 +166,7 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       ASSERT_GE(reportFd, 0);
       std::size_t counted = 0;
       try {
-        TestOrder order;
+        ThrowingOrder order;
         TextStream console(consoleFd, "the console", true, order);
         TextStream report(reportFd, "the report", true, order);
         console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
@@ -189,8 +189,7 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       EXPECT_EQ(FileBytes(consolePath), consoleKept.Held());
       EXPECT_EQ(FileBytes(reportPath), reportKept.Held());
       EXPECT_GT(reportKept.Held().size(), 1000u);
-      std::filesystem::remove(consolePath);
-      std::filesystem::remove(reportPath);
+      removeBoth();
     }
   }
 }

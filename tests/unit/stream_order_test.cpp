@@ -7,19 +7,13 @@
 #include <unistd.h>
 
 #include "text_stream.h"
+#include "throwing_order.h"
 
 namespace qbbs {
 namespace {
 
-struct RunEnded {
-  int number;
-};
-
-// Ends "the run" by throwing, so that the test sees the status.
-class TestOrder final : public StreamOrder {
- public:
-  [[noreturn]] void RuntimeError(int number, std::string_view) override { throw RunEnded{number}; }
-};
+using test::RunEnded;
+using test::ThrowingOrder;
 
 class Pipe {
  public:
@@ -49,7 +43,7 @@ class Pipe {
 };
 
 TEST(StreamOrder, WhatOneStreamHoldsIsWrittenOutBeforeAnotherTakesText) {
-  TestOrder order;
+  ThrowingOrder order;
   Pipe first, second;
   TextStream a(first.WriteEnd(), "a", false, order);
   TextStream b(second.WriteEnd(), "b", false, order);
@@ -64,7 +58,7 @@ TEST(StreamOrder, WhatOneStreamHoldsIsWrittenOutBeforeAnotherTakesText) {
 }
 
 TEST(StreamOrder, TheBufferNeverGrows) {
-  TestOrder order;
+  ThrowingOrder order;
   Pipe pipe;
   TextStream a(pipe.WriteEnd(), "a", false, order);
   const std::size_t capacity = TextStream::BufferCapacity;
@@ -81,7 +75,7 @@ TEST(StreamOrder, TheBufferNeverGrows) {
 
 TEST(StreamOrder, AFailedWriteEndsTheRunWithError101BeforeTheNextStreamTakesText) {
   std::signal(SIGPIPE, SIG_IGN);
-  TestOrder order;
+  ThrowingOrder order;
   Pipe broken, other;
   broken.CloseReadEnd();
   TextStream a(broken.WriteEnd(), "a", false, order);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "unicode_blocks.h"
+
 namespace qbbs {
 namespace {
+
+using test::FullBlockUtf8;
+using test::LightShadeUtf8;
 
 const std::string Blocks = "  \xDB\xB0x\xB0\xDB";
 
@@ -15,7 +20,7 @@ TEST(BannerLine, ShowsTheBlocksAsUnicodeOnlyWhereAsked) {
   TextStream utf8;
   utf8.ShowBlocksAsUnicode(true);
   utf8.BannerLine(Blocks);
-  EXPECT_EQ(utf8.Held(), "  \xE2\x96\x88\xE2\x96\x91x\xE2\x96\x91\xE2\x96\x88\r\n");
+  EXPECT_EQ(utf8.Held(), "  " + FullBlockUtf8 + LightShadeUtf8 + "x" + LightShadeUtf8 + FullBlockUtf8 + "\r\n");
 }
 
 TEST(BannerLine, OtherTextOnAUnicodeStreamKeepsItsBytes) {
