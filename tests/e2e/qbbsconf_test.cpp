@@ -10,6 +10,7 @@
 
 #include "demo_board.h"
 #include "msg_area_file.h"
+#include "program_table.h"
 #include "program_test.h"
 
 namespace qbbs::test {
@@ -80,12 +81,10 @@ TEST_F(QbbsconfTest, TheReportsOfAnImportedBoardEqualThoseOfTheOriginal) {
   PutDemoBoard(Board());
   const fs::path copy = NewFolder("copy");
   ASSERT_EQ(Import(Export(Board()), copy).status, 0);
-  const std::pair<const char*, const char*> programs[] = {
-      {"confdump", "275ZIV.OUT"}, {"maildump", "275ZOZ.OUT"}, {"filedump", "275DARU.OUT"}, {"evntdump", "275VORAR.OUT"}};
-  for (const auto& [program, report] : programs) {
-    const std::string original = ReportOf(program, report, Board());
-    EXPECT_FALSE(original.empty()) << program;
-    EXPECT_EQ(ReportOf(program, report, copy), original) << program;
+  for (const ProgramCase& c : ProgramCases()) {
+    const std::string original = ReportOf(c.program, c.reportName, Board());
+    EXPECT_FALSE(original.empty()) << c.program;
+    EXPECT_EQ(ReportOf(c.program, c.reportName, copy), original) << c.program;
   }
 }
 
