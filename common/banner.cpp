@@ -1,6 +1,6 @@
-#include "banner.h"
+#include "common/banner.h"
 
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

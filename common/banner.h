@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "fixed_text.h"
+#include "common/fixed_text.h"
 
 namespace qbbs {
 

@@ -1,13 +1,13 @@
-#include "frame.h"
+#include "common/frame.h"
 
 #include <cassert>
 #include <cstdlib>
 
-#include "locate.h"
-#include "renderers.h"
-#include "report_guard.h"
-#include "runtime_error.h"
-#include "terminal_text.h"
+#include "common/locate.h"
+#include "common/renderers.h"
+#include "common/report_guard.h"
+#include "common/runtime_error.h"
+#include "common/terminal_text.h"
 
 namespace qbbs {
 namespace {

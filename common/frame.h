@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
-#include "record_source.h"
-#include "text_stream.h"
+#include "common/platform.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 

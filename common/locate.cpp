@@ -1,8 +1,8 @@
-#include "locate.h"
+#include "common/locate.h"
 
 #include <vector>
 
-#include "platform.h"
+#include "common/platform.h"
 
 namespace qbbs {
 namespace {

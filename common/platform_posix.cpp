@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "common/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "runtime_error.h"
+#include "common/runtime_error.h"
 
 namespace qbbs::platform {
 namespace {

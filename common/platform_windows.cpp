@@ -9,8 +9,8 @@
 #include <share.h>
 #include <sys/stat.h>
 
-#include "platform.h"
-#include "runtime_error.h"
+#include "common/platform.h"
+#include "common/runtime_error.h"
 
 namespace qbbs::platform {
 namespace {

@@ -1,4 +1,6 @@
-#include "record_source.h"
+#include "common/record_source.h"
+
+#include <algorithm>
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "renderers.h"
+#include "common/renderers.h"
 
 namespace qbbs {
 
@@ -21,11 +21,6 @@ ShortText FlagBitsText(std::uint8_t flags) {
     if (flags & (1u << bit)) text[bit] = 'X';
   }
   return text;
-}
-
-ShortText ColourName(long colour) {
-  if (colour >= 0 && colour < 16) return ColourNames[colour];
-  return NumberText(colour);
 }
 
 ShortText RightJustified(std::string_view text, std::size_t width) {

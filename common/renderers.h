@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fixed_text.h"
+#include "common/fixed_text.h"
 
 namespace qbbs {
 
@@ -18,16 +18,6 @@ std::string UpperCased(std::string_view text);
 
 // Eight characters, flag 1 (bit 0) first: "X" for a set flag, "-" otherwise.
 ShortText FlagBitsText(std::uint8_t flags);
-
-// The names of the text-mode colours 0 to 15.
-inline constexpr std::string_view ColourNames[] = {
-    "Black ",    "Blue",        "Green",      "Cyan",      "Red",
-    "Magenta",   "Brown",       "Light grey", "Dark grey", "Light blue",
-    "Light green", "Light cyan", "Light red",  "Light magenta", "Yellow",
-    "White"};
-
-// The name of a text-mode colour 0 to 15; other numbers show as the number.
-ShortText ColourName(long colour);
 
 // `text` filled with spaces on the left (right) to `width`; a longer text
 // is returned whole, as far as a ShortText holds.

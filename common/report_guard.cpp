@@ -1,13 +1,13 @@
-#include "report_guard.h"
+#include "common/report_guard.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
 
-#include "locate.h"
-#include "platform.h"
-#include "terminal_text.h"
+#include "common/locate.h"
+#include "common/platform.h"
+#include "common/terminal_text.h"
 
 namespace qbbs {
 namespace {

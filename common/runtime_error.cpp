@@ -1,4 +1,4 @@
-#include "runtime_error.h"
+#include "common/runtime_error.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform.h"
-#include "terminal_text.h"
-#include "text_stream.h"
+#include "common/platform.h"
+#include "common/terminal_text.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

@@ -1,16 +1,14 @@
-#include "security_block.h"
-
-#include "renderers.h"
-#include "text_stream.h"
+#include "common/security_block.h"
 
 namespace qbbs {
 
-void WriteSecurityBlock(TextStream& report, const SecurityLabels& labels, const SecurityBlock& block) {
-  report.Line(labels.level, NumberText(block.level));
-  report.Line(labels.flagsA, FlagBitsText(block.flagsA));
-  report.Line(labels.flagsB, FlagBitsText(block.flagsB));
-  report.Line(labels.flagsC, FlagBitsText(block.flagsC));
-  report.Line(labels.flagsD, FlagBitsText(block.flagsD));
+void WriteSecurityLines(TextStream& report, const SecurityLabels& labels, std::uint16_t level,
+                        std::uint8_t flagsA, std::uint8_t flagsB, std::uint8_t flagsC, std::uint8_t flagsD) {
+  report.Line(labels.level, NumberText(level));
+  report.Line(labels.flagsA, FlagBitsText(flagsA));
+  report.Line(labels.flagsB, FlagBitsText(flagsB));
+  report.Line(labels.flagsC, FlagBitsText(flagsC));
+  report.Line(labels.flagsD, FlagBitsText(flagsD));
 }
 
 }  // namespace qbbs

@@ -1,14 +1,15 @@
+// The five report lines of a security block: a level and four flag sets.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-#include "record_layout.h"
+#include "common/renderers.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 
-class TextStream;
-
-// The five labels a SecurityBlock is shown with, each written unchanged.
+// The five labels a security block is shown with, each written unchanged.
 struct SecurityLabels {
   std::string_view level;
   std::string_view flagsA;
@@ -18,6 +19,13 @@ struct SecurityLabels {
 };
 
 // Five lines: the level as an unsigned number, then the flag sets A to D.
-void WriteSecurityBlock(TextStream& report, const SecurityLabels& labels, const SecurityBlock& block);
+void WriteSecurityLines(TextStream& report, const SecurityLabels& labels, std::uint16_t level,
+                        std::uint8_t flagsA, std::uint8_t flagsB, std::uint8_t flagsC, std::uint8_t flagsD);
+
+// The lines of any stored block with those five fields.
+template <class Block>
+void WriteSecurityBlock(TextStream& report, const SecurityLabels& labels, const Block& block) {
+  WriteSecurityLines(report, labels, block.level, block.flagsA, block.flagsB, block.flagsC, block.flagsD);
+}
 
 }  // namespace qbbs

@@ -1,12 +1,12 @@
-#include "standard_options.h"
+#include "common/standard_options.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include "banner.h"
-#include "platform.h"
-#include "runtime_error.h"
+#include "common/banner.h"
+#include "common/platform.h"
+#include "common/runtime_error.h"
 
 namespace qbbs {
 

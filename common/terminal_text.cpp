@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include "common/terminal_text.h"
 
 namespace qbbs {
 

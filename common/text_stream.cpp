@@ -1,10 +1,10 @@
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "common/platform.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "config_sections.h"
+#include "confdump/config_sections.h"
 
 namespace qbbs {
 

@@ -2,7 +2,7 @@
 // header, its lines and its closing empty line from the decoded record.
 #pragma once
 
-#include "config_record.h"
+#include "board/config_record.h"
 
 namespace qbbs {
 

@@ -2,12 +2,12 @@
 #include <optional>
 #include <string>
 
-#include "banner.h"
-#include "config_record.h"
-#include "config_sections.h"
-#include "frame.h"
-#include "record_source.h"
-#include "standard_options.h"
+#include "common/banner.h"
+#include "board/config_record.h"
+#include "confdump/config_sections.h"
+#include "common/frame.h"
+#include "common/record_source.h"
+#include "common/standard_options.h"
 
 // What `confdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

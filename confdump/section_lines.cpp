@@ -1,6 +1,6 @@
-#include "section_lines.h"
+#include "confdump/section_lines.h"
 
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 

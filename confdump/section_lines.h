@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "config_record.h"
-#include "fixed_text.h"
+#include "board/config_record.h"
+#include "common/fixed_text.h"
 
 namespace qbbs {
 

@@ -1,10 +1,11 @@
 // DEFAULT INFORMATION FOR NEW USERS, SYSOP SECURITY, MISCELLANOUS SYSTEM
 // PARAMETERS and CALL BACK VERIFIER.
-#include "config_sections.h"
-#include "renderers.h"
-#include "section_lines.h"
-#include "security_block.h"
-#include "text_stream.h"
+#include "confdump/config_sections.h"
+#include "board/code_tables.h"
+#include "common/renderers.h"
+#include "confdump/section_lines.h"
+#include "common/security_block.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

@@ -1,8 +1,9 @@
-#include "event_table.h"
+#include "evntdump/event_table.h"
 
-#include "record_source.h"
-#include "renderers.h"
-#include "text_stream.h"
+#include "board/record_reading.h"
+#include "board/code_tables.h"
+#include "common/renderers.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 

@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "event_record.h"
-#include "fixed_text.h"
+#include "board/event_record.h"
+#include "common/fixed_text.h"
 
 namespace qbbs {
 
 class RecordSource;
 class TextStream;
-
-// The report texts of the event statuses, in code order.
-inline constexpr std::string_view EventStatusTexts[] = {"Deleted ", "Enabled ", "Disabled"};
 
 // "Deleted ", "Enabled " or "Disabled"; another status shows as its number,
 // left-justified in the same 8 columns.

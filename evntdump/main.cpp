@@ -1,11 +1,11 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
 #include <string>
 
-#include "banner.h"
-#include "event_table.h"
-#include "frame.h"
-#include "record_source.h"
-#include "standard_options.h"
+#include "common/banner.h"
+#include "evntdump/event_table.h"
+#include "common/frame.h"
+#include "common/record_source.h"
+#include "common/standard_options.h"
 
 // What `evntdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

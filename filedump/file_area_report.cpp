@@ -1,9 +1,9 @@
-#include "file_area_report.h"
+#include "filedump/file_area_report.h"
 
-#include "record_source.h"
-#include "renderers.h"
-#include "security_block.h"
-#include "text_stream.h"
+#include "board/record_reading.h"
+#include "common/renderers.h"
+#include "common/security_block.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

@@ -1,7 +1,7 @@
 // The per-area blocks of the FILEDUMP report.
 #pragma once
 
-#include "file_area_record.h"
+#include "board/file_area_record.h"
 
 namespace qbbs {
 

@@ -2,12 +2,12 @@
 #include <cerrno>
 #include <string>
 
-#include "banner.h"
-#include "file_area_report.h"
-#include "frame.h"
-#include "platform.h"
-#include "record_source.h"
-#include "standard_options.h"
+#include "common/banner.h"
+#include "filedump/file_area_report.h"
+#include "common/frame.h"
+#include "common/platform.h"
+#include "common/record_source.h"
+#include "common/standard_options.h"
 
 // What `filedump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

@@ -2,11 +2,11 @@
 #include <string>
 #include <string_view>
 
-#include "banner.h"
-#include "frame.h"
-#include "msg_area_report.h"
-#include "record_source.h"
-#include "standard_options.h"
+#include "common/banner.h"
+#include "common/frame.h"
+#include "maildump/msg_area_report.h"
+#include "common/record_source.h"
+#include "common/standard_options.h"
 
 // What `maildump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

@@ -1,11 +1,12 @@
-#include "msg_area_report.h"
+#include "maildump/msg_area_report.h"
 
 #include <string_view>
 
-#include "record_source.h"
-#include "renderers.h"
-#include "security_block.h"
-#include "text_stream.h"
+#include "board/record_reading.h"
+#include "board/code_tables.h"
+#include "common/renderers.h"
+#include "common/security_block.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 

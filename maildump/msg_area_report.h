@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fixed_text.h"
-#include "msg_area_record.h"
+#include "common/fixed_text.h"
+#include "board/msg_area_record.h"
 
 namespace qbbs {
 
 class RecordSource;
 class TextStream;
-
-// The report texts of the three codes, in code order.
-inline constexpr std::string_view MailTypeTexts[] = {"Standard", "NetMail ", "EMail   ", "EchoMail"};
-inline constexpr std::string_view MessageStatusTexts[] = {"Both   ", "Private", "Public ", "Ronly  "};
-inline constexpr std::string_view AliasPolicyTexts[] = {"No   ", "Maybe", "Yes  "};
 
 // "Standard", "NetMail ", "EMail   " or "EchoMail"; another code shows as
 // its number, left-justified in the same 8 columns.

@@ -1,15 +1,15 @@
-#include "board_document.h"
+#include "qbbsconf/board_document.h"
 
 #include <set>
 #include <span>
 
-#include "config_record.h"
-#include "event_record.h"
-#include "file_area_record.h"
-#include "json_values.h"
-#include "msg_area_record.h"
-#include "record_export.h"
-#include "record_import.h"
+#include "board/config_record.h"
+#include "board/event_record.h"
+#include "board/file_area_record.h"
+#include "qbbsconf/json_values.h"
+#include "board/msg_area_record.h"
+#include "qbbsconf/record_export.h"
+#include "qbbsconf/record_import.h"
 
 namespace qbbs {
 namespace {

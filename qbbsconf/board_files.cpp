@@ -1,12 +1,12 @@
-#include "board_files.h"
+#include "qbbsconf/board_files.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "locate.h"
-#include "platform.h"
+#include "common/locate.h"
+#include "common/platform.h"
 
 namespace qbbs {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board_document.h"
+#include "qbbsconf/board_document.h"
 
 namespace qbbs {
 

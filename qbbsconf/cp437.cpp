@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "qbbsconf/cp437.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,11 @@
-#include "field_meanings.h"
+#include "qbbsconf/field_meanings.h"
 
-#include "config_record.h"
-#include "event_record.h"
-#include "event_table.h"
-#include "file_area_record.h"
-#include "msg_area_record.h"
-#include "msg_area_report.h"
-#include "renderers.h"
+#include "board/config_record.h"
+#include "board/event_record.h"
+#include "board/code_tables.h"
+#include "board/file_area_record.h"
+#include "board/msg_area_record.h"
+#include "common/renderers.h"
 
 namespace qbbs {
 namespace {
@@ -57,11 +56,6 @@ const FieldMeaning* FindMeaning(std::span<const FieldMeaning> meanings, std::str
     if (meaning.field == name) return &meaning;
   }
   return nullptr;
-}
-
-std::string_view CodeName(std::string_view reportText) {
-  while (!reportText.empty() && reportText.back() == ' ') reportText.remove_suffix(1);
-  return reportText;
 }
 
 }  // namespace qbbs

@@ -35,12 +35,4 @@ std::span<const FieldMeaning> FieldMeanings(const EventRecord*);
 // The meaning of field `name`, or nothing for a plain number.
 const FieldMeaning* FindMeaning(std::span<const FieldMeaning> meanings, std::string_view name);
 
-// The name of a code: its report text without trailing spaces.
-std::string_view CodeName(std::string_view reportText);
-
-// The names of the eight bits of a set of days, bit 0 first; bit 7 is no
-// day.
-inline constexpr std::string_view DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                                "Thursday", "Friday", "Saturday", "Bit7"};
-
 }  // namespace qbbs

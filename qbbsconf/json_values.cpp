@@ -1,4 +1,4 @@
-#include "json_values.h"
+#include "qbbsconf/json_values.h"
 
 #include <algorithm>
 

@@ -34,10 +34,10 @@ For the document's members, see man qbbsconf.
 #include <string_view>
 #include <vector>
 
-#include "board_document.h"
-#include "board_files.h"
-#include "platform.h"
-#include "standard_options.h"
+#include "qbbsconf/board_document.h"
+#include "qbbsconf/board_files.h"
+#include "common/platform.h"
+#include "common/standard_options.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "record_export.h"
+#include "qbbsconf/record_export.h"
+
+#include "board/code_tables.h"
 
 namespace qbbs {
 

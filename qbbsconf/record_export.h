@@ -13,11 +13,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cp437.h"
-#include "field_meanings.h"
-#include "json_values.h"
-#include "record_layout.h"
-#include "renderers.h"
+#include "qbbsconf/cp437.h"
+#include "qbbsconf/field_meanings.h"
+#include "qbbsconf/json_values.h"
+#include "board/record_layout.h"
+#include "common/renderers.h"
 
 namespace qbbs {
 

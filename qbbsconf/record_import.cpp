@@ -1,8 +1,9 @@
-#include "record_import.h"
+#include "qbbsconf/record_import.h"
 
 #include <cstdio>
 
-#include "cp437.h"
+#include "board/code_tables.h"
+#include "qbbsconf/cp437.h"
 
 namespace qbbs {
 

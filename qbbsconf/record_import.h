@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "field_meanings.h"
-#include "json_values.h"
-#include "record_layout.h"
+#include "qbbsconf/field_meanings.h"
+#include "qbbsconf/json_values.h"
+#include "board/record_layout.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "config_file.h"
+#include "examples/generator/config_file.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "record_builder.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::build {
 

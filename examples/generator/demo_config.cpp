@@ -1,5 +1,5 @@
-#include "config_file.h"
-#include "demo_board.h"
+#include "examples/generator/config_file.h"
+#include "examples/generator/demo_board.h"
 
 namespace qbbs::build {
 namespace {

@@ -1,5 +1,5 @@
-#include "demo_board.h"
-#include "event_file.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/event_file.h"
 
 namespace qbbs::build {
 namespace {

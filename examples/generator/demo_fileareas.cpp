@@ -1,5 +1,5 @@
-#include "demo_board.h"
-#include "file_area_file.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/file_area_file.h"
 
 #include <string>
 #include <utility>

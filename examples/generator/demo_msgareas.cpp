@@ -1,5 +1,5 @@
-#include "demo_board.h"
-#include "msg_area_file.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/msg_area_file.h"
 
 namespace qbbs::build {
 namespace {

@@ -1,4 +1,4 @@
-#include "event_file.h"
+#include "examples/generator/event_file.h"
 
 namespace qbbs::build {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "record_builder.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::build {
 

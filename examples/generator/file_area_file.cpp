@@ -1,4 +1,4 @@
-#include "file_area_file.h"
+#include "examples/generator/file_area_file.h"
 
 namespace qbbs::build {
 Bytes FileAreaRecordBytes(const FileAreaFields& area) {

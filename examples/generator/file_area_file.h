@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record_builder.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::build {
 

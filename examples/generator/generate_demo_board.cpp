@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "demo_board.h"
+#include "examples/generator/demo_board.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

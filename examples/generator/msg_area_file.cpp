@@ -1,4 +1,4 @@
-#include "msg_area_file.h"
+#include "examples/generator/msg_area_file.h"
 
 namespace qbbs::build {
 

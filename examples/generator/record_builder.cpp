@@ -1,4 +1,4 @@
-#include "record_builder.h"
+#include "examples/generator/record_builder.h"
 
 #include <fstream>
 #include <stdexcept>

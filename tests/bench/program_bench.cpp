@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "program_run.h"
-#include "program_table.h"
+#include "tests/e2e/program_run.h"
+#include "tests/e2e/program_table.h"
 
 namespace {
 

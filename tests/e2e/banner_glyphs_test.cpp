@@ -5,11 +5,11 @@
 #include <clocale>
 #include <filesystem>
 
-#include "event_file.h"
-#include "expected_banner.h"
-#include "letter_case.h"
-#include "program_test.h"
-#include "unicode_blocks.h"
+#include "examples/generator/event_file.h"
+#include "tests/e2e/expected_banner.h"
+#include "tests/support/letter_case.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/unicode_blocks.h"
 
 namespace qbbs::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "expected_banner.h"
-#include "config_file.h"
-#include "letter_case.h"
-#include "program_test.h"
+#include "tests/e2e/expected_banner.h"
+#include "examples/generator/config_file.h"
+#include "tests/support/letter_case.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "event_file.h"
-#include "expected_banner.h"
-#include "letter_case.h"
-#include "program_test.h"
+#include "examples/generator/event_file.h"
+#include "tests/e2e/expected_banner.h"
+#include "tests/support/letter_case.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

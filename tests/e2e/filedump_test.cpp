@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "expected_banner.h"
-#include "file_area_file.h"
-#include "program_test.h"
+#include "tests/e2e/expected_banner.h"
+#include "examples/generator/file_area_file.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

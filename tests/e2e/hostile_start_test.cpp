@@ -9,8 +9,8 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "program_table.h"
-#include "program_test.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "expected_banner.h"
-#include "expected_msg_area.h"
-#include "letter_case.h"
-#include "msg_area_file.h"
-#include "program_test.h"
+#include "tests/e2e/expected_banner.h"
+#include "tests/support/expected_msg_area.h"
+#include "tests/support/letter_case.h"
+#include "examples/generator/msg_area_file.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <regex>
 #include <string>
 
-#include "program_table.h"
-#include "program_test.h"
-#include "letter_case.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/letter_case.h"
 
 namespace qbbs::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "program_run.h"
+#include "tests/e2e/program_run.h"
 
 namespace qbbs::test {
 namespace fs = std::filesystem;

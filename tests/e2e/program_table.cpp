@@ -1,10 +1,10 @@
-#include "program_table.h"
+#include "tests/e2e/program_table.h"
 
-#include "config_file.h"
-#include "event_file.h"
-#include "file_area_file.h"
-#include "msg_area_file.h"
-#include "record_builder.h"
+#include "examples/generator/config_file.h"
+#include "examples/generator/event_file.h"
+#include "examples/generator/file_area_file.h"
+#include "examples/generator/msg_area_file.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "program_test.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace fs = std::filesystem;

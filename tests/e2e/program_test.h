@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "tests/e2e/program_run.h"
 
 // For a test that is about the display itself: skipped where no terminal
 // can be read (Windows).

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "demo_board.h"
-#include "msg_area_file.h"
-#include "program_table.h"
-#include "program_test.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/msg_area_file.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "config_file.h"
-#include "event_file.h"
-#include "program_test.h"
-#include "record_builder.h"
+#include "examples/generator/config_file.h"
+#include "examples/generator/event_file.h"
+#include "tests/e2e/program_test.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::test {
 namespace {

@@ -13,12 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "demo_board.h"
-#include "expected_banner.h"
-#include "letter_case.h"
-#include "program_table.h"
-#include "program_test.h"
-#include "sanitizers.h"
+#include "examples/generator/demo_board.h"
+#include "tests/e2e/expected_banner.h"
+#include "tests/support/letter_case.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
 namespace {

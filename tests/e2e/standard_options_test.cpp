@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "program_table.h"
-#include "program_test.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

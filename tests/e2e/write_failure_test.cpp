@@ -12,10 +12,10 @@
 #include <map>
 #include <thread>
 
-#include "msg_area_file.h"
-#include "program_table.h"
-#include "program_test.h"
-#include "record_builder.h"
+#include "examples/generator/msg_area_file.h"
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
+#include "examples/generator/record_builder.h"
 
 namespace qbbs::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "record_source.h"
-#include "text_stream.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 namespace qbbs::fuzz {
 

@@ -1,11 +1,11 @@
 // Arbitrary bytes as QUICKCFG.DAT, through the nine sections into memory.
 #include <cstdint>
 
-#include "config_record.h"
-#include "config_sections.h"
-#include "fuzz_check.h"
-#include "record_source.h"
-#include "text_stream.h"
+#include "board/config_record.h"
+#include "confdump/config_sections.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qbbs::MemoryRecords file({data, size});

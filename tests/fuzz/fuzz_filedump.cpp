@@ -1,8 +1,8 @@
 // Arbitrary bytes as FILECFG.DAT, through the file area report into memory.
 #include <cstdint>
 
-#include "file_area_report.h"
-#include "fuzz_check.h"
+#include "filedump/file_area_report.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // 27 lines for every area in use among the whole records read.

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "board_document.h"
-#include "config_record.h"
-#include "demo_board.h"
-#include "event_record.h"
-#include "file_area_record.h"
-#include "msg_area_record.h"
-#include "record_builder.h"
-#include "record_layout.h"
+#include "qbbsconf/board_document.h"
+#include "board/config_record.h"
+#include "examples/generator/demo_board.h"
+#include "board/event_record.h"
+#include "board/file_area_record.h"
+#include "board/msg_area_record.h"
+#include "examples/generator/record_builder.h"
+#include "board/record_layout.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report_lines.h"
+#include "tests/support/report_lines.h"
 
 namespace qbbs::test {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 namespace qbbs::test {
 

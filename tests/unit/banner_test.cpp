@@ -1,8 +1,8 @@
-#include "banner.h"
+#include "common/banner.h"
 
 #include <gtest/gtest.h>
 
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

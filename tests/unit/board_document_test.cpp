@@ -1,6 +1,6 @@
 // The document of a board: its shape, and that export then import gives
 // every file back byte for byte, whatever it holds.
-#include "board_document.h"
+#include "qbbsconf/board_document.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "config_file.h"
-#include "demo_board.h"
-#include "event_file.h"
-#include "file_area_file.h"
-#include "msg_area_file.h"
-#include "record_export.h"
-#include "record_import.h"
+#include "examples/generator/config_file.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/event_file.h"
+#include "examples/generator/file_area_file.h"
+#include "examples/generator/msg_area_file.h"
+#include "qbbsconf/record_export.h"
+#include "qbbsconf/record_import.h"
 
 namespace qbbs {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "config_report_fixture.h"
+#include "tests/unit/config_report_fixture.h"
 
 namespace qbbs::test {
 namespace {

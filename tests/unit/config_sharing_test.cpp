@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "locate.h"
-#include "platform.h"
-#include "process_environment.h"
+#include "common/locate.h"
+#include "common/platform.h"
+#include "tests/unit/process_environment.h"
 
 #ifdef _WIN32
 #include <windows.h>

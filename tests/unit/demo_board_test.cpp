@@ -1,4 +1,4 @@
-#include "demo_board.h"
+#include "examples/generator/demo_board.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board_document.h"
-#include "demo_board.h"
+#include "qbbsconf/board_document.h"
+#include "examples/generator/demo_board.h"
 
 namespace qbbs {
 namespace {

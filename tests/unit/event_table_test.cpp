@@ -1,10 +1,10 @@
-#include "event_table.h"
+#include "evntdump/event_table.h"
 
 #include <gtest/gtest.h>
 
-#include "event_file.h"
-#include "record_source.h"
-#include "text_stream.h"
+#include "examples/generator/event_file.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

@@ -1,16 +1,16 @@
-#include "file_area_report.h"
+#include "filedump/file_area_report.h"
 
 #include <gtest/gtest.h>
 
-#include "report_lines.h"
+#include "tests/support/report_lines.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "file_area_file.h"
-#include "record_source.h"
-#include "text_stream.h"
+#include "examples/generator/file_area_file.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

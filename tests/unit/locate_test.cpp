@@ -1,4 +1,4 @@
-#include "locate.h"
+#include "common/locate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "platform.h"
-#include "process_environment.h"
+#include "common/platform.h"
+#include "tests/unit/process_environment.h"
 
 namespace qbbs {
 namespace {

@@ -1,16 +1,16 @@
-#include "msg_area_report.h"
+#include "maildump/msg_area_report.h"
 
 #include <gtest/gtest.h>
 
-#include "expected_msg_area.h"
-#include "report_lines.h"
+#include "tests/support/expected_msg_area.h"
+#include "tests/support/report_lines.h"
 
 #include <string>
 #include <vector>
 
-#include "msg_area_file.h"
-#include "record_source.h"
-#include "text_stream.h"
+#include "examples/generator/msg_area_file.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

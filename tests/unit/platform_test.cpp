@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "common/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "sanitizers.h"
+#include "tests/support/sanitizers.h"
 
 namespace qbbs {
 namespace {

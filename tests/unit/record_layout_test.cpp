@@ -1,4 +1,4 @@
-#include "record_layout.h"
+#include "board/record_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "record_source.h"
+#include "board/record_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "renderers.h"
+#include "board/code_tables.h"
+#include "common/renderers.h"
 
 #include <gtest/gtest.h>
 

@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "banner.h"
-#include "config_record.h"
-#include "config_sections.h"
-#include "demo_board.h"
-#include "event_table.h"
-#include "file_area_report.h"
-#include "msg_area_report.h"
-#include "platform.h"
-#include "record_source.h"
-#include "text_stream.h"
-#include "throwing_order.h"
+#include "common/banner.h"
+#include "board/config_record.h"
+#include "confdump/config_sections.h"
+#include "examples/generator/demo_board.h"
+#include "evntdump/event_table.h"
+#include "filedump/file_area_report.h"
+#include "maildump/msg_area_report.h"
+#include "common/platform.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
+#include "tests/support/throwing_order.h"
 
 namespace {
 

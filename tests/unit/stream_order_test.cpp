@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "text_stream.h"
-#include "throwing_order.h"
+#include "common/text_stream.h"
+#include "tests/support/throwing_order.h"
 
 namespace qbbs {
 namespace {

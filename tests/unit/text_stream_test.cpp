@@ -1,8 +1,8 @@
-#include "text_stream.h"
+#include "common/text_stream.h"
 
 #include <gtest/gtest.h>
 
-#include "unicode_blocks.h"
+#include "tests/support/unicode_blocks.h"
 
 namespace qbbs {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "record_layout.h"
+#include "board/record_layout.h"
 
 namespace qbbs {
 

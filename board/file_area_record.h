@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "record_layout.h"
+#include "board/record_layout.h"
 
 namespace qbbs {
 

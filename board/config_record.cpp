@@ -1,6 +1,6 @@
-#include "config_record.h"
+#include "board/config_record.h"
 
-#include "record_source.h"
+#include "common/record_source.h"
 
 namespace qbbs {
 
