@@ -121,7 +121,9 @@ class DuplicateMembers {
 
 }  // namespace
 
-std::string ExportDocument(const Board& board) {
+std::string ExportDocument(const Board& board) { return Printed(DocumentOf(board)); }
+
+Json DocumentOf(const Board& board) {
   Json document = Json::object();
   document["format"] = DocumentFormat;
   Json tails = Json::object();
@@ -129,7 +131,7 @@ std::string ExportDocument(const Board& board) {
     if (board[index]) ExportFile(shape, kind, *board[index], document, tails);
   });
   if (!tails.empty()) document[std::string(TailsMember)] = std::move(tails);
-  return Printed(document);
+  return document;
 }
 
 ImportedBoard ImportDocument(std::string_view text) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qbbsconf/json_values.h"
+
 namespace qbbs {
 
 // The configuration files in document order.
@@ -39,6 +41,8 @@ inline constexpr std::string_view DocumentFormat = "qbbsconf 1";
 // Each file's records that the report programs read are objects of named
 // fields; bytes past the last of them are kept as hexadecimal.
 std::string ExportDocument(const Board& board);
+// The same document as a value, for a caller that prints it another way.
+Json DocumentOf(const Board& board);
 
 // The files that a document describes, or the problems that it has, each a
 // line naming its place.

@@ -1,7 +1,8 @@
 // What `qbbsconf --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
+constexpr const char* Usage = R"(Usage: qbbsconf export [DIR | ARCHIVE[:FOLDER]]
        qbbsconf import FILE DIR [--force]
+       qbbsconf find PATH...
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
 MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
@@ -11,10 +12,15 @@ export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
          programs find them: the current directory, then the folder named by
          QUICKBBS. A file that is absent is absent from the document.
+         ARCHIVE (any file that is not a folder) is read without unpacking
+         it; FOLDER names the folder inside it, needed when several hold
+         board files.
 import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; each file is written under a temporary
          name in DIR and then renamed into place.
+find     writes one JSON line for each board in the folders under each PATH
+         and in the archives there (status 1 when anything was skipped).
   --force    replace files that DIR holds already
   --help     show this text and exit
   --version  show the version and exit
@@ -34,6 +40,7 @@ For the document's members, see man qbbsconf.
 #include <string_view>
 #include <vector>
 
+#include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
 #include "common/platform.h"
@@ -62,7 +69,8 @@ bool WriteOut(std::string_view text) {
 
 
 int Export(const std::optional<std::string>& directory) {
-  const qbbs::FoundBoard found = qbbs::ReadBoard(directory);
+  const std::optional<qbbs::ArchiveOperand> archive = directory ? qbbs::ArchiveOperandOf(*directory) : std::nullopt;
+  const qbbs::FoundBoard found = archive ? qbbs::ReadArchivedBoard(*archive) : qbbs::ReadBoard(directory);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
@@ -117,6 +125,10 @@ int main(int argc, char* argv[]) {
   if (command == "export") {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
     return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]));
+  }
+  if (command == "find") {
+    if (operands.empty()) return UsageError("find takes one or more paths");
+    return qbbs::FindBoards(operands);
   }
   if (command == "import") {
     if (operands.size() != 2) return UsageError("import takes a document and a directory");

@@ -1,0 +1,96 @@
+// `qbbsconf export ARCHIVE[:FOLDER]`: the board that an archive holds, as
+// the export of its unpacked folder would give it.
+#include <set>
+#include <unistd.h>
+
+#include "common/locate.h"
+#include "qbbsconf/archive_commands.h"
+#include "qbbsconf/archive_reader.h"
+#include "qbbsconf/escaped_text.h"
+#include "qbbsconf/regular_file.h"
+
+namespace qbbs {
+namespace {
+
+// INSIDE as InsideText writes it: the folder (after the last ':') without a
+// leading "./" or "/" or a trailing "/", the root as ".".
+std::string NormalInside(std::string inside) {
+  const std::size_t colon = inside.rfind(':');
+  std::string_view folder(inside);
+  folder.remove_prefix(colon == std::string::npos ? 0 : colon + 1);
+  while (folder.starts_with("./")) folder.remove_prefix(2);
+  while (folder.starts_with('/')) folder.remove_prefix(1);
+  while (folder.ends_with('/')) folder.remove_suffix(1);
+  if (folder.empty()) folder = ".";
+  return inside.substr(0, colon == std::string::npos ? 0 : colon + 1) + std::string(folder);
+}
+
+// The place that names `inside` best: the same text, otherwise the first
+// that differs from it only in the case of its letters.
+std::optional<std::string> PlaceOf(const std::set<std::string>& places, const std::string& wanted) {
+  if (places.contains(wanted)) return wanted;
+  for (const std::string& place : places) {
+    if (SameNameIgnoringCase(place, wanted)) return place;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
+  FoundBoard found;
+  const std::string& path = operand.archive;
+  auto fail = [&](const std::string& problem) {
+    found.problems.push_back(Escaped(problem));
+    return found;
+  };
+  std::string problem;
+  const int fd = OpenRegularFile(path, true, problem);
+  if (fd < 0) return fail(problem);
+  ArchiveContents contents = ReadArchiveFile(fd);
+  close(fd);
+  if (!contents.isArchive) return fail(path + ": not an archive of a format qbbsconf reads");
+  if (!contents.failure.empty()) return fail(path + ": cannot be read: " + contents.failure);
+
+  // Every folder that holds board files, those left out included.
+  std::set<std::string> places;
+  for (const ArchivedBoard& board : contents.boards) places.insert(InsideText(board.inside));
+  for (const MemberProblem& left : contents.problems) {
+    if (!left.board.empty()) places.insert(InsideText(left.board));
+  }
+  auto problemsOf = [&](const std::optional<std::string>& place) {
+    for (const MemberProblem& left : contents.problems) {
+      if (!place || (!left.board.empty() && InsideText(left.board) == *place)) {
+        found.problems.push_back(Escaped(path + ":" + InsideText(left.inside) + ": " + left.reason));
+      }
+    }
+  };
+
+  std::optional<std::string> place;
+  if (operand.inside) {
+    place = PlaceOf(places, NormalInside(*operand.inside));
+    if (!place) {
+      problemsOf(std::nullopt);
+      return fail(path + ":" + *operand.inside + ": no board files there");
+    }
+  } else if (places.size() == 1) {
+    place = *places.begin();
+  } else if (places.empty()) {
+    problemsOf(std::nullopt);
+    return fail(path + ": holds no board files");
+  } else {
+    fail(path + ": several folders hold board files; name one as " + path + ":FOLDER");
+    for (const std::string& each : places) fail("  " + path + ":" + each);
+    return found;
+  }
+  for (ArchivedBoard& board : contents.boards) {
+    if (InsideText(board.inside) == *place) {
+      found.board = std::move(board.board);
+      return found;
+    }
+  }
+  problemsOf(place);
+  return found;
+}
+
+}  // namespace qbbs

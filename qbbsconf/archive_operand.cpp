@@ -1,0 +1,34 @@
+#include <filesystem>
+#include <system_error>
+
+#include "qbbsconf/archive_commands.h"
+
+namespace qbbs {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+// A file that is there and is not a folder: what an archive is, before
+// libarchive is asked.
+bool IsOtherFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+}  // namespace
+
+std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand) {
+  if (operand.empty() || IsFolder(operand)) return std::nullopt;
+  if (IsOtherFile(operand)) return ArchiveOperand{operand, std::nullopt};
+  for (std::size_t colon = operand.find(':'); colon != std::string::npos; colon = operand.find(':', colon + 1)) {
+    const std::string archive = operand.substr(0, colon);
+    if (!archive.empty() && IsOtherFile(archive)) return ArchiveOperand{archive, operand.substr(colon + 1)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qbbs

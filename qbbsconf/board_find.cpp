@@ -1,0 +1,229 @@
+// `qbbsconf find PATH...`: every board in the folders under the paths and in
+// the archives there, one JSON line each, in byte order of their paths.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "common/locate.h"
+#include "common/platform.h"
+#include "qbbsconf/archive_commands.h"
+#include "qbbsconf/archive_reader.h"
+#include "qbbsconf/escaped_text.h"
+#include "qbbsconf/regular_file.h"
+
+namespace qbbs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::size_t> BoardKindOf(std::string_view name) {
+  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+    if (SameNameIgnoringCase(name, BoardFileKinds[i].fileName)) return i;
+  }
+  return std::nullopt;
+}
+
+struct Entry {
+  std::string name;
+  bool folder = false;
+  bool regular = false;
+  // Sorting by name with a folder's "/" after it puts every path of the
+  // walk in byte order.
+  std::string Key() const { return folder ? name + '/' : name; }
+};
+
+class BoardFinder {
+ public:
+  BoardFinder() : progress_(platform::IsTerminal(2)) {}
+
+  void Walk(const std::string& path);
+  int Finish();
+
+ private:
+  void WalkFolder(const std::string& folder);
+  void LookAtFile(const std::string& path);
+  void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
+  void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
+            const std::array<std::string, BoardFileKinds.size()>& names);
+  void Skipped(const std::string& message);
+  void Flush();
+  void ShowProgress();
+  void EraseProgress();
+
+  bool progress_;
+  std::size_t shownWidth_ = 0;
+  std::chrono::steady_clock::time_point lastShown_{};
+  std::uint64_t files_ = 0, archives_ = 0, boards_ = 0;
+  std::string out_;
+  bool skipped_ = false;
+  bool writeFailed_ = false;
+};
+
+void BoardFinder::Walk(const std::string& path) {
+  if (writeFailed_) return;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) {
+    Skipped(path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")");
+  } else if (fs::is_directory(status)) {
+    WalkFolder(path);
+  } else {
+    LookAtFile(path);
+  }
+}
+
+void BoardFinder::WalkFolder(const std::string& folder) {
+  std::vector<Entry> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    // The entry itself: a symbolic link is never followed, so the walk
+    // stays inside the tree and meets no folder twice.
+    std::error_code typeError;
+    const fs::file_type type = it->symlink_status(typeError).type();
+    entries.push_back({it->path().filename().string(), type == fs::file_type::directory,
+                       type == fs::file_type::regular});
+  }
+  if (error) {
+    Skipped(folder + ": cannot be listed (" + error.message() + ")");
+    return;
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.Key() < y.Key(); });
+  FolderBoard(folder, entries);
+  for (const Entry& entry : entries) {
+    if (writeFailed_) return;
+    const std::string path = JoinPath(folder, entry.name);
+    if (entry.folder) {
+      WalkFolder(path);
+    } else if (entry.regular && !BoardKindOf(entry.name)) {
+      LookAtFile(path);
+    }
+  }
+}
+
+// The board files directly in `folder`, chosen as `export FOLDER` chooses
+// them: the name in capitals first, otherwise the first in byte order.
+void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries) {
+  std::array<std::string, BoardFileKinds.size()> names;
+  bool any = false;
+  for (const Entry& entry : entries) {
+    const std::optional<std::size_t> kind = entry.regular ? BoardKindOf(entry.name) : std::nullopt;
+    if (!kind) continue;
+    ++files_;
+    // The entries are in byte order, so the first one seen is the first.
+    if (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty()) names[*kind] = entry.name;
+    any = true;
+  }
+  if (!any) return;
+  ShowProgress();
+  Board board;
+  bool whole = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) continue;
+    std::string problem;
+    board[i] = ReadBoardFileAt(JoinPath(folder, names[i]), problem);
+    if (!board[i]) {
+      Skipped(problem);
+      whole = false;
+    }
+  }
+  if (whole) Emit(folder, nullptr, board, names);
+}
+
+void BoardFinder::LookAtFile(const std::string& path) {
+  ++files_;
+  ShowProgress();
+  std::string problem;
+  const int fd = OpenRegularFile(path, false, problem);
+  if (fd < 0) {
+    Skipped(problem);
+    return;
+  }
+  ArchiveContents contents = ReadArchiveFile(fd);
+  close(fd);
+  archives_ += contents.archivesRead;
+  if (!contents.isArchive) return;
+  if (!contents.failure.empty()) {
+    Skipped(path + ": cannot be read: " + contents.failure);
+    return;
+  }
+  for (const MemberProblem& left : contents.problems) Skipped(path + ":" + InsideText(left.inside) + ": " + left.reason);
+  for (ArchivedBoard& board : contents.boards) {
+    if (writeFailed_) return;
+    Emit(path, &board.inside, board.board, board.members);
+  }
+}
+
+void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
+                       const std::array<std::string, BoardFileKinds.size()>& names) {
+  Json line = Json::object();
+  line["path"] = path;
+  if (inside) line["inside"] = *inside;
+  Json files = Json::object();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (board[i]) files[std::string(BoardFileKinds[i].fileName)] = names[i];
+  }
+  line["files"] = std::move(files);
+  line["document"] = DocumentOf(board);
+  // Names need not be UTF-8; a byte that is not shows as U+FFFD.
+  out_ += line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  out_ += '\n';
+  ++boards_;
+  board = {};
+  if (out_.size() >= (std::size_t{1} << 16)) Flush();
+}
+
+void BoardFinder::Skipped(const std::string& message) {
+  skipped_ = true;
+  EraseProgress();
+  const std::string line = "qbbsconf: " + Escaped(message) + '\n';
+  platform::WriteAll(2, line);
+}
+
+void BoardFinder::Flush() {
+  if (writeFailed_ || out_.empty()) return;
+  if (!platform::WriteAll(1, out_)) {
+    writeFailed_ = true;
+    const int error = errno;
+    EraseProgress();
+    platform::WriteAll(2, "qbbsconf: cannot write to standard output (" + platform::ErrorText(error) + ")\n");
+  }
+  out_.clear();
+}
+
+void BoardFinder::ShowProgress() {
+  if (!progress_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (shownWidth_ > 0 && now - lastShown_ < std::chrono::milliseconds(100)) return;
+  lastShown_ = now;
+  std::string text = "qbbsconf: " + std::to_string(files_) + " files and " + std::to_string(archives_) +
+                     " archives looked at, " + std::to_string(boards_) + " boards found";
+  const std::size_t width = text.size();
+  if (width < shownWidth_) text.append(shownWidth_ - width, ' ');
+  shownWidth_ = width;
+  platform::WriteAll(2, '\r' + text);
+}
+
+void BoardFinder::EraseProgress() {
+  if (shownWidth_ == 0) return;
+  platform::WriteAll(2, '\r' + std::string(shownWidth_, ' ') + '\r');
+  shownWidth_ = 0;
+}
+
+int BoardFinder::Finish() {
+  Flush();
+  EraseProgress();
+  return skipped_ || writeFailed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int FindBoards(const std::vector<std::string>& paths) {
+  BoardFinder finder;
+  for (const std::string& path : paths) finder.Walk(path);
+  return finder.Finish();
+}
+
+}  // namespace qbbs
