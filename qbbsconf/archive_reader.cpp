@@ -100,6 +100,8 @@ std::string ErrorOf(struct archive* a) {
 
 // Whether the bytes open as an archive of a format read here.
 bool OpensAsArchive(std::span<const std::uint8_t> head) {
+  // Zero bytes read as the end of an empty tar archive.
+  if (std::all_of(head.begin(), head.end(), [](std::uint8_t byte) { return byte == 0; })) return false;
   ArchivePtr a = NewReader();
   return a && archive_read_open_memory(a.get(), head.data(), head.size()) == ARCHIVE_OK;
 }
