@@ -1,0 +1,32 @@
+// Archives made in memory from their members through libarchive's writer,
+// so that a test shows each member's name and bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qbbs::test {
+
+using ArchiveBytes = std::vector<std::uint8_t>;
+
+enum class ArchiveFormat { Zip, SevenZip, TarGzip, TarBzip2, TarXz, Cpio };
+
+struct Member {
+  std::string path;
+  std::vector<std::uint8_t> bytes{};
+  std::uint64_t zeros = 0;       // zero bytes written after `bytes`, without holding them
+  std::string linkTarget{};      // set: a symbolic link to it instead of a file
+};
+
+struct ArchiveOptions {
+  // Zip only: members encrypted with the traditional PKWARE cipher.
+  std::string passphrase{};
+};
+
+ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members, const ArchiveOptions& options = {});
+
+// The name of a format, for test parameters.
+std::string FormatName(ArchiveFormat format);
+
+}  // namespace qbbs::test
