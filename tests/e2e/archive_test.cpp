@@ -1,3 +1,322 @@
-// placeholder
+// qbbsconf on boards where archivists keep them: `export ARCHIVE[:FOLDER]`
+// and `find` over a tree of folders and archives, run as a user runs them.
 #include <gtest/gtest.h>
-TEST(Placeholder, Nothing) {}
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "examples/generator/demo_board.h"
+#include "examples/generator/msg_area_file.h"
+#include "tests/e2e/program_test.h"
+
+#ifdef QBBS_ARCHIVES
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/archive_builder.h"
+#endif
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArchiveTest : public ProgramTest {
+ protected:
+  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
+    options.arguments = std::move(arguments);
+    options.withTerminal = false;
+    return Run("qbbsconf", options);
+  }
+};
+
+#ifndef QBBS_ARCHIVES
+
+TEST_F(ArchiveTest, ABuildWithoutLibarchiveSaysSo) {
+  WriteBytes(Work() / "boards.zip", "PK\x03\x04");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"export", (Work() / "boards.zip").string()},
+        std::vector<std::string>{"export", (Work() / "boards.zip").string() + ":QBBS"},
+        std::vector<std::string>{"find", Work().string()}}) {
+    RunResult r = Qbbsconf(arguments);
+    EXPECT_EQ(r.status, 1) << arguments[0];
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "qbbsconf: archives are not supported in this build\n");
+  }
+}
+
+#else
+
+using Json = nlohmann::ordered_json;
+
+// The largest board file a document describes: 1 MiB.
+constexpr std::uint64_t MaxBoardFileSizeForTests = 1 << 20;
+
+std::string Lower(std::string name) {
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name;
+}
+
+// The demo board's files in `folder` of an archive, in small letters.
+std::vector<Member> DemoMembers(const std::string& folder) {
+  std::vector<Member> members;
+  for (const build::BoardFile& file : build::DemoBoardFiles()) {
+    members.push_back({folder.empty() ? Lower(file.name) : folder + "/" + Lower(file.name), file.bytes});
+  }
+  return members;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+class ArchiveExportTest : public ArchiveTest, public ::testing::WithParamInterface<ArchiveFormat> {};
+
+TEST_P(ArchiveExportTest, TheDocumentIsThatOfTheUnpackedFolderByteForByte) {
+  const fs::path unpacked = NewFolder("unpacked") / "Boards" / "QBBS";
+  fs::create_directories(unpacked);
+  std::vector<Member> members = DemoMembers("Boards/QBBS");
+  for (const Member& member : members) Put(unpacked.parent_path().parent_path() / member.path, member.bytes);
+  members.push_back({"Boards/README.TXT", {'h', 'i', '\n'}});
+  const fs::path archive = Board() / "boards.archive";
+  Put(archive, ArchiveOf(GetParam(), members));
+
+  RunResult folder = Qbbsconf({"export", unpacked.string()});
+  ASSERT_EQ(folder.status, 0) << folder.errors;
+  for (const std::string& operand : {archive.string(), archive.string() + ":Boards/QBBS",
+                                     archive.string() + ":boards/qbbs/", archive.string() + ":./Boards/QBBS"}) {
+    RunResult r = Qbbsconf({"export", operand});
+    EXPECT_EQ(r.status, 0) << operand;
+    EXPECT_EQ(r.errors, "") << operand;
+    EXPECT_EQ(r.output, folder.output) << operand;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArchiveExportTest,
+                         ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip),
+                         [](const auto& info) { return FormatName(info.param); });
+
+TEST_F(ArchiveTest, SeveralFoldersWithBoardFilesAreListedAndOneMustBeNamed) {
+  std::vector<Member> members = DemoMembers("A");
+  for (const Member& member : DemoMembers("B")) members.push_back(member);
+  members.push_back({"C.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers(""))});
+  const std::string archive = (Board() / "two.zip").string();
+  Put(archive, ArchiveOf(ArchiveFormat::SevenZip, members));
+
+  RunResult r = Qbbsconf({"export", archive});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + archive + ": several folders hold board files; name one as " + archive +
+                          ":FOLDER\n" + "qbbsconf:   " + archive + ":A\n" + "qbbsconf:   " + archive + ":B\n" +
+                          "qbbsconf:   " + archive + ":C.zip:.\n");
+
+  const fs::path unpacked = NewFolder("unpacked");
+  for (const Member& member : DemoMembers("")) Put(unpacked / member.path, member.bytes);
+  const std::string expected = Qbbsconf({"export", unpacked.string()}).output;
+  for (const std::string inside : {":A", ":b", ":C.zip:.", ":C.zip:", ":c.ZIP:/"}) {
+    r = Qbbsconf({"export", archive + inside});
+    EXPECT_EQ(r.status, 0) << inside << r.errors;
+    EXPECT_EQ(r.output, expected) << inside;
+  }
+
+  r = Qbbsconf({"export", archive + ":D"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + archive + ":D: no board files there\n");
+}
+
+TEST_F(ArchiveTest, AnArchiveThatCannotServeGivesStatusOneAndSaysWhy) {
+  const std::string archive = (Board() / "b.zip").string();
+  struct Case {
+    const char* what;
+    ArchiveBytes bytes;
+    std::string errors;  // standard error, or its start when it ends with the reason libarchive gives
+  };
+  std::vector<Member> oversized = DemoMembers("QBBS");
+  oversized[0].zeros = MaxBoardFileSizeForTests;
+  const ArchiveBytes whole = ArchiveOf(ArchiveFormat::TarGzip, DemoMembers("QBBS"));
+  const ArchiveBytes tooDeep = ArchiveOf(
+      ArchiveFormat::Zip,
+      {{"1.zip", ArchiveOf(ArchiveFormat::Zip,
+                           {{"2.zip", ArchiveOf(ArchiveFormat::Zip,
+                                                {{"3.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers(""))}})}})}});
+  const std::vector<Case> cases = {
+      {"oversized", ArchiveOf(ArchiveFormat::Zip, oversized),
+       "qbbsconf: " + archive + ":QBBS/quickcfg.dat: larger than 1048576 bytes\n"},
+      {"not an archive", {'h', 'e', 'l', 'l', 'o', '\n'},
+       "qbbsconf: " + archive + ": not an archive of a format qbbsconf reads\n"},
+      {"cut short", ArchiveBytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
+       "qbbsconf: " + archive + ": cannot be read: "},
+      {"no board", ArchiveOf(ArchiveFormat::Zip, {{"QBBS/README", {'x'}}}),
+       "qbbsconf: " + archive + ": holds no board files\n"},
+      {"too deep", tooDeep,
+       "qbbsconf: " + archive + ":1.zip:2.zip:3.zip: an archive nested more than 3 deep, not read\n" +
+           "qbbsconf: " + archive + ": holds no board files\n"},
+  };
+  for (const Case& c : cases) {
+    Put(archive, c.bytes);
+    RunResult r = Qbbsconf({"export", archive});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.output, "") << c.what;
+    if (c.errors.ends_with('\n')) {
+      EXPECT_EQ(r.errors, c.errors) << c.what;
+    } else {
+      EXPECT_TRUE(r.errors.starts_with(c.errors)) << c.what << ": " << r.errors;
+      EXPECT_EQ(Lines(r.errors).size(), 1u) << c.what << ": " << r.errors;
+    }
+  }
+}
+
+// A small collection: a folder board, an archive with a board and another
+// archive inside it, a broken archive, a board behind a name with control
+// bytes beside an oversized one, a symbolic link to a board folder, a file
+// of no archive format.
+class CollectionTest : public ArchiveTest {
+ protected:
+  void SetUp() override {
+    root_ = NewFolder("collection");
+    fs::create_directories(root_ / "a-board");
+    fs::create_directories(root_ / "d");
+    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(root_ / "a-board" / Lower(file.name), file.bytes);
+    std::vector<Member> b = DemoMembers("QBBS");
+    b.push_back({"old/inner.7z", ArchiveOf(ArchiveFormat::SevenZip, DemoMembers(""))});
+    Put(root_ / "b.zip", ArchiveOf(ArchiveFormat::Zip, b));
+    const ArchiveBytes whole = ArchiveOf(ArchiveFormat::TarGzip, DemoMembers("QBBS"));
+    Put(root_ / "c-broken.tgz", ArchiveBytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    std::vector<Member> e = DemoMembers("x\x1b[31m");
+    e.push_back({"big/QUICKCFG.DAT", {}, MaxBoardFileSizeForTests + 1});
+    e.push_back({"../../QUICKCFG.DAT", build::Bytes(19, 0)});
+    Put(root_ / "d" / "e.tgz", ArchiveOf(ArchiveFormat::TarGzip, e));
+    Put(root_ / "notes.txt", {'n', 'o', '\n'});
+    fs::create_directory_symlink(root_ / "a-board", root_ / "link");
+  }
+
+  // The document that `export` gives for `operand`, as a value.
+  Json ExportOf(const std::string& operand) {
+    RunResult r = Qbbsconf({"export", operand});
+    EXPECT_EQ(r.status, 0) << operand << ": " << r.errors;
+    return Json::parse(r.output);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSkipped) {
+  const std::string root = root_.string();
+  RunResult r = Qbbsconf({"find", root});
+  EXPECT_EQ(r.status, 1) << "something was skipped";
+  const std::vector<std::string> lines = Lines(r.output);
+  ASSERT_EQ(lines.size(), 5u) << r.output.substr(0, 2000);
+  struct Expected {
+    std::string path;
+    std::optional<std::vector<std::string>> inside;
+    std::string firstFile;  // the QUICKCFG.DAT name found
+    std::string exportOperand;
+  };
+  const std::vector<Expected> expected = {
+      {root + "/a-board", std::nullopt, "quickcfg.dat", root + "/a-board"},
+      {root + "/b.zip", std::vector<std::string>{"QBBS"}, "QBBS/quickcfg.dat", root + "/b.zip:QBBS"},
+      {root + "/b.zip", std::vector<std::string>{"old/inner.7z", ""}, "quickcfg.dat", root + "/b.zip:old/inner.7z:."},
+      {root + "/d/e.tgz", std::vector<std::string>{"../.."}, "../../QUICKCFG.DAT", root + "/d/e.tgz:../.."},
+      {root + "/d/e.tgz", std::vector<std::string>{"x\x1b[31m"}, "x\x1b[31m/quickcfg.dat", root + "/d/e.tgz:x\x1b[31m"},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_EQ(line["path"], expected[i].path) << i;
+    if (expected[i].inside) {
+      EXPECT_EQ(line["inside"], *expected[i].inside) << i;
+    } else {
+      EXPECT_FALSE(line.contains("inside")) << i;
+    }
+    EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
+    EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
+    EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
+  }
+  EXPECT_NE(lines[4].find("x\\u001b[31m"), std::string::npos) << "JSON escapes the control byte";
+  const std::vector<std::string> errors = Lines(r.errors);
+  ASSERT_EQ(errors.size(), 2u) << r.errors;
+  EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];
+  EXPECT_EQ(errors[1], "qbbsconf: " + root + "/d/e.tgz:big/QUICKCFG.DAT: larger than 1048576 bytes");
+  EXPECT_FALSE(fs::exists(root_.parent_path().parent_path() / "QUICKCFG.DAT")) << "nothing is unpacked";
+}
+
+TEST_F(CollectionTest, ANameWithControlBytesIsEscapedInAMessage) {
+  Put(root_ / "f.zip", ArchiveOf(ArchiveFormat::Zip, {{"evil\x1b]0;\n/MSGCFG.DAT", {}, MaxBoardFileSizeForTests + 1}}));
+  RunResult r = Qbbsconf({"find", (root_ / "f.zip").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + (root_ / "f.zip").string() +
+                          ":evil\\x1b]0;\\x0a/MSGCFG.DAT: larger than 1048576 bytes\n");
+}
+
+TEST_F(CollectionTest, WithNothingSkippedTheStatusIsZeroAndNothingIsShownWithoutATerminal) {
+  RunResult r = Qbbsconf({"find", (root_ / "b.zip").string(), (root_ / "a-board").string(), (root_ / "link").string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  const std::vector<std::string> lines = Lines(r.output);
+  ASSERT_EQ(lines.size(), 4u) << "the paths in the order given; a link given by name is followed";
+  EXPECT_EQ(Json::parse(lines[2])["path"], (root_ / "a-board").string());
+  EXPECT_EQ(Json::parse(lines[3])["path"], (root_ / "link").string());
+}
+
+TEST_F(CollectionTest, AFailedWriteEndsTheRunWithStatusOne) {
+  RunResult r = Qbbsconf({"find", root_.string()}, {.output = Output::DevFull});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("qbbsconf: cannot write to standard output ("), std::string::npos) << r.errors;
+}
+
+// A run whose standard error is a terminal (a pseudo-terminal read here),
+// standard output going to `output`.
+std::string TerminalOfRun(const std::vector<std::string>& arguments, const fs::path& output, int& status) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, 1) < 0) _exit(126);
+    std::vector<char*> argv;
+    const std::string program = ProgramPath("qbbsconf").string();
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(got));
+  close(master);
+  int wait = 0;
+  waitpid(pid, &wait, 0);
+  status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return shown;
+}
+
+TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd) {
+  int status = -1;
+  const fs::path output = NewFolder("output") / "lines";
+  const std::string shown = TerminalOfRun({"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}, output, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Lines(ReadBytes(output)).size(), 3u);
+  ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 files and 0 archives looked at, 0 boards found")) << shown;
+  const std::size_t last = shown.rfind("\rqbbsconf: ");
+  const std::size_t width = shown.find_first_of('\r', last + 1) - last - 1;
+  EXPECT_EQ(shown.substr(last + 1 + width), "\r" + std::string(width, ' ') + "\r") << "erased at the end";
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
+}
+
+#endif
+
+}  // namespace
+}  // namespace qbbs::test
