@@ -83,5 +83,13 @@ fuzz:
 # the floor (tests/bench/floor.cpp) reading and writing the same bytes in one
 # call each; BENCH_RUNS pairs of runs each.
 BENCH_RUNS ?= 300
+# Then `qbbsconf find` over generated collections of BENCH_BOARDS boards
+# and twice as many beside its floor (tests/bench/collection_floor.cpp),
+# BENCH_FIND_RUNS pairs of runs each.
+BENCH_BOARDS ?= 1000
+BENCH_FIND_RUNS ?= 5
 bench: build
 	$(BUILD)/tests/program_bench $(BUILD)/bin $(CURDIR)/examples/demo-board $(BUILD)/bench $(BENCH_RUNS)
+	if [ -x $(BUILD)/tests/collection_bench ]; then \
+	  $(BUILD)/tests/collection_bench $(BUILD)/bin/qbbsconf $(BUILD)/tests/collection_floor $(BUILD)/bench-find \
+	    $(BENCH_FIND_RUNS) $(BENCH_BOARDS); fi

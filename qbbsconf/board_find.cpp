@@ -161,6 +161,8 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
   Json line = Json::object();
   line["path"] = path;
   if (inside) line["inside"] = *inside;
+  // What `qbbsconf export` takes to give this board's document alone.
+  line["location"] = inside ? path + ':' + InsideText(*inside) : path;
   Json files = Json::object();
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (board[i]) files[std::string(BoardFileKinds[i].fileName)] = names[i];

@@ -1,7 +1,8 @@
 // What `qbbsconf --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr const char* Usage = R"(Usage: qbbsconf export [DIR | ARCHIVE[:FOLDER]]
+constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
+       qbbsconf export ARCHIVE[:FOLDER]
        qbbsconf find PATH...
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,

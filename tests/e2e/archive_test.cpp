@@ -240,6 +240,7 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     } else {
       EXPECT_FALSE(line.contains("inside")) << i;
     }
+    EXPECT_EQ(line["location"], expected[i].exportOperand) << i;
     EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
     EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
