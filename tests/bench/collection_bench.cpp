@@ -38,7 +38,15 @@ struct Sample {
   long rssKiB;
 };
 
-Sample RunOnce(const std::vector<std::string>& command) {
+// A process's peak memory counts what it held before exec, so the runs are
+// started by a small runner forked before any collection is built: it
+// reads a command (arguments separated by NUL, ended by an empty one),
+// runs it and answers with its wall time and peak memory.
+struct Runner {
+  int commands = -1, answers = -1;
+};
+
+Sample RunHere(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -55,10 +63,52 @@ Sample RunOnce(const std::vector<std::string>& command) {
   }
   int status = 0;
   rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("cannot run " + command[0]);
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
   const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(command[0] + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
   return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+Runner StartRunner() {
+  int toRunner[2], fromRunner[2];
+  if (pipe(toRunner) != 0 || pipe(fromRunner) != 0) throw std::runtime_error("no pipe");
+  if (fork() == 0) {
+    close(toRunner[1]);
+    close(fromRunner[0]);
+    FILE* in = fdopen(toRunner[0], "r");
+    for (;;) {
+      std::vector<std::string> command;
+      std::string word;
+      for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c != 0) {
+          word += static_cast<char>(c);
+        } else if (word.empty()) {
+          break;
+        } else {
+          command.push_back(word);
+          word.clear();
+        }
+      }
+      if (command.empty()) _exit(0);
+      const Sample sample = RunHere(command);
+      if (write(fromRunner[1], &sample, sizeof sample) != sizeof sample) _exit(1);
+    }
+  }
+  close(toRunner[0]);
+  close(fromRunner[1]);
+  return {toRunner[1], fromRunner[0]};
+}
+
+Sample RunOnce(const Runner& runner, const std::vector<std::string>& command) {
+  std::string message;
+  for (const std::string& arg : command) message += arg + '\0';
+  message += '\0';
+  Sample sample{};
+  if (write(runner.commands, message.data(), message.size()) != static_cast<ssize_t>(message.size()) ||
+      read(runner.answers, &sample, sizeof sample) != sizeof sample || sample.ms < 0) {
+    throw std::runtime_error(command[0] + " failed");
+  }
+  return sample;
 }
 
 template <class T>
@@ -114,24 +164,25 @@ int main(int argc, char** argv) {
   const int boards = argc > 5 ? std::max(10, std::atoi(argv[5])) : 1000;
   constexpr double TimeTarget = 2.0;
   try {
+    const Runner runner = StartRunner();
     std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio",
                 "peak KiB", "floor KiB", "target (2x floor)");
     for (const int count : {boards, 2 * boards}) {
       const fs::path root = scratch / ("collection-" + std::to_string(count));
       Generate(root, count);
       const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()};
-      RunOnce(find);
-      RunOnce(read);
+      RunOnce(runner, find);
+      RunOnce(runner, read);
       std::vector<double> findMs, floorMs, ratios;
       long findKiB = 0, floorKiB = 0;
       for (int i = 0; i < runs; ++i) {
         Sample f{}, r{};
         if (i % 2 == 0) {
-          f = RunOnce(find);
-          r = RunOnce(read);
+          f = RunOnce(runner, find);
+          r = RunOnce(runner, read);
         } else {
-          r = RunOnce(read);
-          f = RunOnce(find);
+          r = RunOnce(runner, read);
+          f = RunOnce(runner, find);
         }
         findMs.push_back(f.ms);
         floorMs.push_back(r.ms);
