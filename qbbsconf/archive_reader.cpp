@@ -243,7 +243,9 @@ std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>&
     if (member.empty()) continue;
     std::vector<std::string> where = prefix;
     where.push_back(member);
-    auto [folder, name] = FolderAndName(member);
+    const auto split = FolderAndName(member);
+    const std::string& folder = split.first;
+    const std::string& name = split.second;
 
     if (const std::optional<std::size_t> kind = BoardKindOf(name)) {
       FolderFiles& files = folders[folder];
