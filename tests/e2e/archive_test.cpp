@@ -2,8 +2,6 @@
 // and `find` over a tree of folders and archives, run as a user runs them.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +12,8 @@
 #include "tests/e2e/program_test.h"
 
 #ifdef QBBS_ARCHIVES
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -276,6 +276,31 @@ TEST_F(CollectionTest, AFailedWriteEndsTheRunWithStatusOne) {
   RunResult r = Qbbsconf({"find", root_.string()}, {.output = Output::DevFull});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("qbbsconf: cannot write to standard output ("), std::string::npos) << r.errors;
+}
+
+TEST_F(CollectionTest, EachLimitIsMetWithOneLineThatNamesTheArchiveAndTheWalkGoesOn) {
+  const fs::path limits = root_ / "limits";
+  fs::create_directories(limits / "z-board");
+  Put(limits / "1-bomb.tgz", ArchiveOf(ArchiveFormat::TarGzip, {{"zeros.bin", {}, std::uint64_t{300} << 20}}));
+  Put(limits / "2-large-inner.zip",
+      ArchiveOf(ArchiveFormat::Zip, {{"inner.cpio", ArchiveOf(ArchiveFormat::Cpio, {{"a", {1}}, {"b", {}, 40u << 20}})}}));
+  Put(limits / "3-deep.zip",
+      ArchiveOf(ArchiveFormat::Zip,
+                {{"1.7z", ArchiveOf(ArchiveFormat::SevenZip,
+                                    {{"2.zip", ArchiveOf(ArchiveFormat::Zip,
+                                                         {{"3.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers(""))}})}})}}));
+  for (const Member& member : DemoMembers("")) Put(limits / "z-board" / member.path, member.bytes);
+  RunResult r = Qbbsconf({"find", limits.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + (limits / "1-bomb.tgz").string() +
+                          ": cannot be read: more than 256 MiB inflated, the limit for one archive\n" +
+                          "qbbsconf: " + (limits / "2-large-inner.zip").string() +
+                          ":inner.cpio: an archive inside an archive larger than 32 MiB, not read\n" +
+                          "qbbsconf: " + (limits / "3-deep.zip").string() +
+                          ":1.7z:2.zip:3.zip: an archive nested more than 3 deep, not read\n");
+  const std::vector<std::string> lines = Lines(r.output);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Json::parse(lines[0])["path"], (limits / "z-board").string()) << "the walk went on";
 }
 
 // A run whose standard error is a terminal (a pseudo-terminal read here),
