@@ -73,7 +73,7 @@ inline constexpr bool IsStdArray<std::array<T, N>> = true;
 class LayoutMeasure {
  public:
   template <class T>
-  constexpr void Field(std::string_view, T& value, const Meaning& meaning = Meaning::Number) {
+  constexpr void Field(std::string_view, T& value, const Meaning& meaning = Meaning::Plain) {
     if (!MeaningFits<T>(meaning)) throw "the layout gives a field a meaning its type cannot hold";
     Add(value);
   }
@@ -121,7 +121,7 @@ class LayoutOffsetFinder {
  public:
   constexpr explicit LayoutOffsetFinder(std::string_view path) : path_(path) {}
   template <class T>
-  constexpr void Field(std::string_view name, T& value, const Meaning& = Meaning::Number) {
+  constexpr void Field(std::string_view name, T& value, const Meaning& = Meaning::Plain) {
     if (found_) return;
     const std::string_view head = path_.substr(0, path_.find('.'));
     if (name == head) {
@@ -161,7 +161,7 @@ class ByteCursor {
   explicit ByteCursor(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   template <class T>
-  void Field(std::string_view, T& value, const Meaning& = Meaning::Number) {
+  void Field(std::string_view, T& value, const Meaning& = Meaning::Plain) {
     Read(value);
   }
   void Skip(std::size_t count) { Take(count); }

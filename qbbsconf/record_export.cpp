@@ -6,7 +6,7 @@ namespace qbbs {
 
 Json IntegerValue(const Meaning& meaning, long long value) {
   switch (meaning.kind) {
-    case Meaning::Kind::Number:
+    case Meaning::Kind::Plain:
       return value;
     case Meaning::Kind::Boolean:
       if (value == 0 || value == 1) return value == 1;

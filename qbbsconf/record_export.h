@@ -30,7 +30,7 @@ class RecordExporter {
   RecordExporter(Json& out, std::span<const std::uint8_t> bytes) : out_(out), bytes_(bytes) {}
 
   template <class T>
-  void Field(std::string_view name, const T& value, const Meaning& meaning = Meaning::Number) {
+  void Field(std::string_view name, const T& value, const Meaning& meaning = Meaning::Plain) {
     Put(std::string(name), value, meaning, bytes_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }

@@ -64,7 +64,7 @@ std::string FieldNameList(std::span<const std::string_view> names);
 class FieldNames {
  public:
   template <class T>
-  void Field(std::string_view name, const T&, const Meaning& = Meaning::Number) {
+  void Field(std::string_view name, const T&, const Meaning& = Meaning::Plain) {
     names_.push_back(name);
   }
   void Skip(std::size_t) {}
@@ -80,7 +80,7 @@ class RecordImporter {
   RecordImporter(ObjectReader& in, std::span<std::uint8_t> out) : in_(in), out_(out) {}
 
   template <class T>
-  void Field(std::string_view name, const T& type, const Meaning& meaning = Meaning::Number) {
+  void Field(std::string_view name, const T& type, const Meaning& meaning = Meaning::Plain) {
     Take(std::string(name), type, meaning, out_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }
@@ -113,26 +113,33 @@ class RecordImporter {
     }
   }
 
+  // A counted text: its length byte and its characters go where the text's
+  // own layout places them.
   template <std::size_t N>
   void Take(const std::string& name, const CountedString<N>&, const Meaning&, std::span<std::uint8_t> out) {
+    constexpr std::size_t LengthAt = LayoutOffset<CountedString<N>>("length");
+    constexpr std::size_t CharsAt = LayoutOffset<CountedString<N>>("chars");
+    std::uint8_t& storedLength = out[LengthAt];
+    const std::span<std::uint8_t> chars = out.subspan(CharsAt, N);
     const Json* value = in_.Required(name);
     const Json* length = in_.Optional(name + "Length");
     const Json* bytes = in_.Optional(name + "Bytes");
     if (bytes) {
       if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name + "Bytes"), in_.problems())) {
-        std::copy(room->begin(), room->end(), out.begin() + 1);
+        std::copy(room->begin(), room->end(), chars.begin());
       }
     }
     std::optional<std::string> text;
     if (value) text = StoredText(*value, N, false, in_.PlaceOf(name), in_.problems());
     if (text) {
-      std::copy(text->begin(), text->end(), out.begin() + 1);
-      out[0] = static_cast<std::uint8_t>(text->size());
+      std::copy(text->begin(), text->end(), chars.begin());
+      storedLength = static_cast<std::uint8_t>(text->size());
     }
     if (length) {
       // Only a damaged length, one past the field's room, is kept apart.
-      if (auto stored = StoredInteger(*length, Meaning::Number, N + 1, 255, in_.PlaceOf(name + "Length"), in_.problems())) {
-        out[0] = static_cast<std::uint8_t>(*stored);
+      if (auto stored = StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name + "Length"),
+                                      in_.problems())) {
+        storedLength = static_cast<std::uint8_t>(*stored);
       }
     }
   }

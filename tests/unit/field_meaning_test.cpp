@@ -36,7 +36,7 @@ void PrintTo(const Listed& listed, std::ostream* out) {
 class MeaningList {
  public:
   template <class T>
-  void Field(std::string_view name, const T&, const Meaning& meaning = Meaning::Number) {
+  void Field(std::string_view name, const T&, const Meaning& meaning = Meaning::Plain) {
     listed_.push_back({std::string(name), meaning});
   }
   void Skip(std::size_t) {}
@@ -54,7 +54,7 @@ std::vector<Listed> MeaningsOf() {
   return list.Fields();
 }
 
-Listed Plain(const char* name) { return {name, Meaning::Number}; }
+Listed Plain(const char* name) { return {name, Meaning::Plain}; }
 Listed Boolean(const char* name) { return {name, Meaning::Boolean}; }
 Listed Colour(const char* name) { return {name, Meaning::Colour}; }
 
@@ -157,7 +157,7 @@ TEST(FieldMeaning, TheSharedTypes) {
 TEST(FieldMeaning, ACodeIsKnownByItsTable) {
   EXPECT_EQ(CodeNamed(ColourNames), Meaning::Colour);
   EXPECT_NE(CodeNamed(MailTypeTexts), CodeNamed(MessageStatusTexts));
-  EXPECT_NE(CodeNamed(EventStatusTexts), Meaning::Number);
+  EXPECT_NE(CodeNamed(EventStatusTexts), Meaning::Plain);
   EXPECT_NE(Meaning::Days, Meaning::Flags);
 }
 
@@ -168,7 +168,7 @@ static_assert(MeaningFits<std::int16_t>(Meaning::Colour));
 static_assert(MeaningFits<std::array<std::int16_t, 11>>(Meaning::Colour));
 static_assert(MeaningFits<std::uint8_t>(Meaning::Days));
 static_assert(MeaningFits<std::uint8_t>(Meaning::Flags));
-static_assert(MeaningFits<CountedString<3>>(Meaning::Number));
+static_assert(MeaningFits<CountedString<3>>(Meaning::Plain));
 static_assert(!MeaningFits<CountedString<3>>(Meaning::Boolean));
 static_assert(!MeaningFits<SecurityBlock>(Meaning::Flags));
 static_assert(!MeaningFits<std::uint16_t>(Meaning::Flags));

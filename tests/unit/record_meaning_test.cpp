@@ -91,7 +91,7 @@ TEST(RecordMeaning, EachMeaningGivesItsValue) {
     const char* value;
   };
   const std::vector<Case> cases = {
-      {Meaning::Number, 1, "1"},
+      {Meaning::Plain, 1, "1"},
       {Meaning::Boolean, 1, "true"},
       {Meaning::Boolean, 0, "false"},
       {Meaning::Boolean, 2, "2"},
