@@ -1,4 +1,5 @@
-# The two everyday commands: `make demo` and `make test`; `make install`
+# The two everyday commands: `make demo` and `make test`; `make` builds
+# everything that the installed libraries allow; `make install`
 # (PREFIX, /usr/local unless given), `make package` (a Debian package) and
 # `make test-windows` (cross-built with MinGW-w64, run under Wine).
 BUILD ?= build
@@ -19,6 +20,8 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
+	  { echo "The tests were left out of $(BUILD): see the \"Left out\" line above"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-windows:
@@ -37,6 +40,7 @@ demo:
 	@{ cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS) && \
 	   cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS); } >$(BUILD)/demo-build.log 2>&1 || \
 	  { cat $(BUILD)/demo-build.log; exit 1; }
+	@grep '^-- Left out: ' $(BUILD)/demo-build.log | sed 's/^-- //' || true
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cd $(BUILD)/demo && for p in $(PROGRAMS); do \
 	  QUICKBBS=$(DEMO_BOARD) setsid -w ../bin/$$p >$$p.console 2>$$p.display; \
