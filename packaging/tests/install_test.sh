@@ -3,7 +3,8 @@
 # and checks that exactly the expected files arrived: each program, stripped
 # and runnable; its manual page, compressed without a name or time stamp,
 # naming the demo board's folder in this prefix and otherwise unchanged; the
-# copyright file, the changelog and the demo board.
+# copyright file, the changelog, the demo board and qbbsconf's bash
+# completion.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
 cmake=$1 build=$2 source=$3 package=$4
@@ -19,6 +20,8 @@ doc=share/doc/$package
 expected=("$doc/copyright" "$doc/changelog.gz")
 for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
+completion=share/bash-completion/completions/qbbsconf
+[[ " ${programs[*]} " == *" qbbsconf "* ]] && expected+=("$completion")
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -31,6 +34,10 @@ status=0
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
 done
+if [ -f "$prefix/$completion" ]; then
+  cmp -s "$prefix/$completion" "$source/packaging/bash-completion/qbbsconf" ||
+    { echo "$completion does not hold packaging/bash-completion/qbbsconf"; status=1; }
+fi
 gzip -dc "$prefix/$doc/changelog.gz" | cmp -s - "$source/packaging/debian/changelog" ||
   { echo "$doc/changelog.gz does not hold packaging/debian/changelog"; status=1; }
 grep -q "^License: MIT$" "$prefix/$doc/copyright" || { echo "$doc/copyright names no MIT licence"; status=1; }
