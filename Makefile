@@ -1,7 +1,8 @@
 # The two everyday commands: `make demo` and `make test`; `make` builds
 # everything that the installed libraries allow; `make install`
-# (PREFIX, /usr/local unless given), `make package` (a Debian package) and
-# `make test-windows` (cross-built with MinGW-w64, run under Wine).
+# (PREFIX, /usr/local unless given), `make package` (a Debian package),
+# `make test-windows` (cross-built with MinGW-w64, run under Wine) and `make
+# package-windows` (a zip of the Windows programs).
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ PROGRAMS := confdump maildump filedump evntdump
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build demo test test-windows install package clean
+.PHONY: all build demo test test-windows install package package-windows clean
 
 all: build
 
@@ -28,6 +29,17 @@ test-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
+# The Windows zip (in WINDOWS_BUILD, reusing the build of test-windows),
+# checked by running each of its programs under Wine on its demo board
+# against the same program of the Linux build (BUILD).
+package-windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target package_windows
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) qbbsconf
+	cmake/run-under-wine.sh $(WINDOWS_BUILD) packaging/tests/windows_zip_test.sh \
+	  "$$(ls -1t $(WINDOWS_BUILD)/*-windows-x64.zip | head -1)" $(BUILD)/bin
 
 # Builds only the programs, quietly (the build's output goes to
 # build/demo-build.log, shown when it fails), then runs each on the bundled
