@@ -57,14 +57,13 @@ TEST(DecodeRecord, CutsALengthByteAboveTheCapacity) {
 }
 
 // Decoding from fewer bytes than the layout is a programming error, caught
-// by an assertion where assertions are compiled in.
-TEST(DecodeRecordDeathTest, StopsAtTooFewBytes) {
+// by an assertion (compiled in for this test in every build type).
 #ifdef NDEBUG
-  GTEST_SKIP() << "assertions are compiled out";
-#else
+#error "the record layout's assertions are checked here: compile this file without NDEBUG"
+#endif
+TEST(DecodeRecordDeathTest, StopsAtTooFewBytes) {
   std::vector<std::uint8_t> bytes(22, 0);
   EXPECT_DEATH(DecodeRecord<Sample>(bytes), "all of its bytes");
-#endif
 }
 
 // Each field's offset is the sum of the stored sizes before it.
