@@ -2,7 +2,6 @@
 // that every report program shares follow it.
 constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
-       qbbsconf export ARCHIVE[:FOLDER]
        qbbsconf find PATH...
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
@@ -13,9 +12,9 @@ export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
          programs find them: the current directory, then the folder named by
          QUICKBBS. A file that is absent is absent from the document.
-         ARCHIVE (any file that is not a folder) is read without unpacking
-         it; FOLDER names the folder inside it, needed when several hold
-         board files.
+         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
+         the board inside it is read without unpacking it; FOLDER names its
+         folder there, needed when several hold board files.
 import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; each file is written under a temporary
