@@ -338,7 +338,9 @@ TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd
   ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 files and 0 archives looked at, 0 boards found")) << shown;
   const std::size_t last = shown.rfind("\rqbbsconf: ");
   const std::size_t width = shown.find_first_of('\r', last + 1) - last - 1;
-  EXPECT_EQ(shown.substr(last + 1 + width), "\r" + std::string(width, ' ') + "\r") << "erased at the end";
+  std::string erased(width + 2, ' ');
+  erased.front() = erased.back() = '\r';
+  EXPECT_EQ(shown.substr(last + 1 + width), erased) << "erased at the end";
   EXPECT_EQ(shown.find('\n'), std::string::npos);
 }
 
