@@ -1,8 +1,9 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "common/banner.h"
-#include "evntdump/event_table.h"
+#include "evntdump/evntdump_report.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
@@ -18,8 +19,6 @@ QUICKCFG.DAT must be found as well, though nothing is read from it.
 
 namespace {
 
-constexpr std::string_view Title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
-
 // Every line of both failure exits goes to the display.
 constexpr qbbs::FailureTexts Failures{
     .notFound = "   not found in current directory or QUICKBBS environment path!",
@@ -31,14 +30,23 @@ constexpr qbbs::FailureTexts Failures{
     .trailingLineEndOn = qbbs::MessageStream::Screen,
 };
 
-// The report copy of the banner, two columns left of the screen copy.
-void WriteReportBanner(qbbs::TextStream& report) {
-  report.Line(qbbs::TitleLine(12, Title));
-  report.EndLine();
-  report.Line(qbbs::CopyrightLine(8));
-  report.Line(qbbs::RuleLine(7));
-  report.EndLine();
-}
+// Opens EVENTCFG.DAT when the report reaches the table; the file stays open
+// until the end of the run, which releases it.
+class EventFileOpening final : public qbbs::EventFileOpener {
+ public:
+  EventFileOpening(const qbbs::Frame& frame, const std::string& eventPath) : frame_(frame), eventPath_(eventPath) {}
+
+  qbbs::RecordSource* OpenEvents() override {
+    std::optional<qbbs::ConfigFile> opened = frame_.OpenConfigFile(eventPath_);
+    if (!opened) return nullptr;
+    return &file_.emplace(std::move(*opened));
+  }
+
+ private:
+  const qbbs::Frame& frame_;
+  const std::string& eventPath_;
+  std::optional<qbbs::ConfigFile> file_;
+};
 
 }  // namespace
 
@@ -55,15 +63,10 @@ int main(int argc, char* argv[]) {
   frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; never read
   const std::string eventPath = frame.LocateConfigFile("EVENTCFG.DAT");
 
-  frame.Report().EndLine();
-  qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
-  WriteReportBanner(frame.Report());
-
-  auto eventFile = frame.OpenConfigFile(eventPath);
-  if (!eventFile) frame.ReportReadError(eventPath);
-  frame.Screen().EndLine();
-  if (!qbbs::WriteEventTable(frame.Report(), *eventFile)) frame.ReportReadError(eventPath);
-  frame.Report().EndLine();
+  EventFileOpening eventFile(frame, eventPath);
+  if (!qbbs::WriteEvntdumpReport(frame.Console(), frame.Screen(), frame.Report(), eventFile)) {
+    frame.ReportReadError(eventPath);
+  }
 
   frame.CloseReport();
   frame.CloseConsole();

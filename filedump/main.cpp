@@ -1,9 +1,10 @@
 // FILEDUMP: writes the file areas of FILECFG.DAT to 275DARU.OUT.
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "common/banner.h"
-#include "filedump/file_area_report.h"
+#include "filedump/filedump_report.h"
 #include "common/frame.h"
 #include "common/platform.h"
 #include "common/record_source.h"
@@ -20,11 +21,6 @@ must be found and open as well, though nothing is read from it.
 
 namespace {
 
-constexpr std::string_view Title = "FILEDUMP  -  FILES 2.75 OUTPUT CREATER";
-constexpr std::string_view ClosingLine = "   That is all of the files with Names listed in it...!";
-constexpr std::string_view ThankYouLine =
-    "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
-
 constexpr qbbs::FailureTexts Failures{
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
@@ -35,15 +31,24 @@ constexpr qbbs::FailureTexts Failures{
     .trailingLineEndOn = qbbs::MessageStream::Console,
 };
 
-// The report copy of the banner: the screen copy's indentation, without the
-// rows and the version line.
-void WriteReportBanner(qbbs::TextStream& report) {
-  report.Line(qbbs::TitleLine(13, Title));
-  report.EndLine();
-  report.Line(qbbs::CopyrightLine(10));
-  report.Line(qbbs::RuleLine(9));
-  report.EndLine();
-}
+// Opens FILECFG.DAT when the report reaches its areas, and keeps it for the
+// close at the end of the run.
+class AreaFileOpening final : public qbbs::FileAreaOpener {
+ public:
+  AreaFileOpening(const qbbs::Frame& frame, const std::string& areaPath) : frame_(frame), areaPath_(areaPath) {}
+
+  qbbs::RecordSource* OpenFileAreas() override {
+    std::optional<qbbs::ConfigFile> opened = frame_.OpenConfigFile(areaPath_);
+    if (!opened) return nullptr;
+    return &file.emplace(std::move(*opened));
+  }
+
+  std::optional<qbbs::ConfigFile> file;
+
+ private:
+  const qbbs::Frame& frame_;
+  const std::string& areaPath_;
+};
 
 // A failed close of the area file ends the run like a failed close of a
 // stream.
@@ -72,22 +77,11 @@ int main(int argc, char* argv[]) {
   auto configFile = frame.OpenConfigFile(configPath);
   if (!configFile) frame.ReportReadError(configPath);
 
-  frame.Report().EndLine();
-  qbbs::WriteScreenBanner(frame.Console(), {Title, 13, 3});
-  WriteReportBanner(frame.Report());
-
-  auto areaFile = frame.OpenConfigFile(areaPath);
-  if (!areaFile) frame.ReportReadError(areaPath);
-  if (!qbbs::WriteAllFileAreas(frame.Report(), *areaFile)) frame.ReportReadError(areaPath);
-
-  frame.Report().Line(ClosingLine);
-  frame.Report().EndLine();
-  frame.Console().Line(ThankYouLine);
-  frame.Report().Line(ThankYouLine);
-  frame.Console().Line(" ");
+  AreaFileOpening areaFile(frame, areaPath);
+  if (!qbbs::WriteFiledumpReport(frame.Console(), frame.Report(), areaFile)) frame.ReportReadError(areaPath);
 
   frame.CloseReport();
-  CloseAreaFile(frame, *areaFile, areaPath);
+  CloseAreaFile(frame, *areaFile.file, areaPath);
   frame.CloseConsole();
   frame.End();
 }
