@@ -374,13 +374,33 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
 #endif
 }
 
-TEST_F(QbbsconfSafetyTest, AClosedStandardOutputIsStatusOneWithAMessage) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"export", Board().string()}, {"--help"}, {"--version"}}) {
-    SCOPED_TRACE(arguments[0]);
-    RunResult r = Qbbsconf(arguments, {.output = Output::Closed});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
+TEST_F(QbbsconfSafetyTest, AStandardOutputThatCannotBeWrittenIsStatusOneWithAMessage) {
+  struct OutputCase {
+    const char* what;
+    Output output;
+    std::string message;  // empty: any reason the system gives
+  };
+  const OutputCase outputs[] = {
+      {"closed", Output::Closed,
+       "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n"},
+#ifndef _WIN32
+      {"full", Output::DevFull, "qbbsconf: cannot write to standard output (" + SystemText(ENOSPC) + ")\n"},
+#else
+      {"full", Output::DevFull, ""},
+#endif
+  };
+  for (const OutputCase& output : outputs) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"export", Board().string()}, {"--help"}, {"--version"}}) {
+      SCOPED_TRACE(std::string(output.what) + " " + arguments[0]);
+      RunResult r = Qbbsconf(arguments, {.output = output.output});
+      EXPECT_EQ(r.status, 1);
+      if (!output.message.empty()) {
+        EXPECT_EQ(r.errors, output.message);
+      } else {
+        EXPECT_TRUE(r.errors.starts_with("qbbsconf: cannot write to standard output (")) << r.errors;
+      }
+    }
   }
 }
 
@@ -482,17 +502,98 @@ TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
 #endif
 }
 
+// Where a board file is looked for: a folder named in a letter case of its
+// own must be listed to find it, an exact name needs no listing, and
+// without a folder the current directory is searched.
+struct LookupCase {
+  const char* what;
+  const char* fileName;
+  bool named;
+};
+constexpr LookupCase Lookups[] = {
+    {"listing the folder named", "msgcfg.dat", true},
+    {"opening a file of the folder named", "MSGCFG.DAT", true},
+    {"opening a file of the current directory", "MSGCFG.DAT", false},
+};
+
+// The messages of a lookup whose open fails with `error`. With
+// `listingFails` every listing fails too, so that the folder is named
+// also where it is listed only for the files it does not hold.
+std::string LookupFailure(const LookupCase& lookup, const fs::path& folder, int error, bool listingFails) {
+  const std::string listed = (lookup.named ? folder.string() : "the current directory") + ": cannot be listed (" +
+                             SystemText(error) + ")";
+  if (std::string_view(lookup.fileName) == "msgcfg.dat") return "qbbsconf: " + listed + "\n";
+  const std::string path = lookup.named ? (folder / lookup.fileName).string() : lookup.fileName;
+  return (listingFails ? "qbbsconf: " + listed + "\n" : "") + "qbbsconf: " + path + ": cannot be read (" +
+         SystemText(error) + ")\n";
+}
+
+// With three descriptors a run has none to open anything with; with a few
+// more it may get through. Either way it never takes the file it could not
+// reach for an absent one.
 TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "descriptor limits are POSIX's, and the sanitizers need descriptors of their own";
 #else
-  const fs::path lower = NewFolder("lower");
-  WriteBytes(lower / "msgcfg.dat", ReadBytes(Board() / "MSGCFG.DAT"));
-  RunResult r = Qbbsconf({"export", lower.string()},
-                         {.wrapper = {"/bin/sh", "-c", "ulimit -n 3; exec \"$0\" \"$@\""}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.errors, "qbbsconf: " + lower.string() + ": cannot be listed (" + SystemText(EMFILE) + ")\n");
+  for (const LookupCase& lookup : Lookups) {
+    const fs::path folder = NewFolder(std::string("board-") + lookup.what);
+    WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
+    const std::string whole = Qbbsconf({"export", folder.string()}).output;
+    ASSERT_NE(whole, "");
+    for (const int descriptors : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(lookup.what) + ", ulimit -n " + std::to_string(descriptors));
+      std::vector<std::string> arguments = {"export"};
+      if (lookup.named) arguments.push_back(folder.string());
+      RunResult r = Qbbsconf(arguments, {.workDir = folder,
+                                         .wrapper = {"/bin/sh", "-c",
+                                                     "ulimit -n " + std::to_string(descriptors) +
+                                                         "; exec \"$0\" \"$@\""}});
+      if (descriptors == 3) {
+        EXPECT_EQ(r.status, 1) << "no descriptor is left to open anything with";
+      }
+      if (r.status == 0) {
+        EXPECT_EQ(r.output, whole);
+        EXPECT_EQ(r.errors, "");
+      } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors, LookupFailure(lookup, folder, EMFILE, descriptors == 3));
+      }
+    }
+  }
+#endif
+}
+
+// An open that fails for want of memory or descriptors, made to fail by a
+// tracer at the folder or the file itself.
+TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a failing open is injected with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  for (const LookupCase& lookup : Lookups) {
+    const fs::path folder = NewFolder(std::string("board-") + lookup.what);
+    WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
+    // The tracer matches a path as the program names it.
+    const fs::path failing = std::string_view(lookup.fileName) == "msgcfg.dat" ? folder
+                             : lookup.named                                   ? folder / lookup.fileName
+                                                                              : fs::path(lookup.fileName);
+    for (const int error : {ENOMEM, EMFILE, ENFILE}) {
+      SCOPED_TRACE(std::string(lookup.what) + ": " + SystemText(error));
+      std::vector<std::string> arguments = {"export"};
+      if (lookup.named) arguments.push_back(folder.string());
+      const std::string name = error == ENOMEM ? "ENOMEM" : error == EMFILE ? "EMFILE" : "ENFILE";
+      RunResult r = Qbbsconf(arguments, {.workDir = folder,
+                                         .wrapper = {strace, "-f", "--quiet=all", "-o", "/dev/null", "-P", failing.string(),
+                                                     "-e", "trace=open,openat", "-e",
+                                                     "inject=open,openat:error=" + name},
+                                         .environment = NoLeakCheck()});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.output, "");
+      EXPECT_EQ(r.errors, LookupFailure(lookup, folder, error, false));
+    }
+  }
 #endif
 }
 
