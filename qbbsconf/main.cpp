@@ -33,7 +33,9 @@ For the document's members, see man qbbsconf.
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,13 @@ constexpr std::size_t MaxDocumentSize = 32 << 20;
 // Whether standard output was closed when the run started; its descriptor
 // then holds the null device, where everything written would be lost.
 bool outputClosed = false;
+
+// Running out of memory ends the run as every other failure to get what
+// it needs does, with status 1 and the reason. Nothing here allocates.
+void OutOfMemory() {
+  qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
+  std::_Exit(Failed);
+}
 
 // Every message line is shown with its control characters escaped: it
 // carries texts of the document, file names and words of the command line.
@@ -139,6 +148,7 @@ int Import(const std::string& file, const std::string& directory, bool force) {
 
 int main(int argc, char* argv[]) {
   outputClosed = qbbs::platform::PrepareProcess().outputWasClosed;
+  std::set_new_handler(OutOfMemory);
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
   if (words.size() == 1 && words[0] == "--version") return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back")) ? 0 : Failed;

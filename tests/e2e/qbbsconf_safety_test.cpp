@@ -325,6 +325,10 @@ TEST_F(QbbsconfSafetyTest, ImportsIntoOneFolderRunInTurn) {
   EXPECT_EQ(Listing(target), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
 }
 
+// A named pipe or a device is refused wherever it is found, without
+// waiting for it. A folder is refused in a folder named; where the report
+// programs search, a folder cannot be opened for reading and writing and
+// so counts as absent for them and for export alike.
 TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
 #ifdef _WIN32
   GTEST_SKIP() << "named pipes and device links are POSIX's";
@@ -334,22 +338,26 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
   struct PlaceCase {
     const char* what;
     bool inCurrentFolder;
-    bool inQuickbbs;
     bool named;
   };
   const PlaceCase places[] = {
-      {"in the folder given", false, false, true},
-      {"in the current directory", true, false, false},
-      {"in the QUICKBBS directory", false, true, false},
+      {"in the folder given", false, true},
+      {"in the current directory", true, false},
+      {"in the QUICKBBS directory", false, false},
   };
   struct KindCase {
     const char* what;
     void (*make)(const fs::path& path);
+    bool absentWhereSearched;
   };
   const KindCase kinds[] = {
-      {"a named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-      {"a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+      {"a named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+      {"a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, false},
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, true},
   };
+  const fs::path messagesOnly = NewFolder("messages-only");
+  WriteBytes(messagesOnly / "MSGCFG.DAT", ReadBytes(Board() / "MSGCFG.DAT"));
+  const std::string withoutEvents = DocumentOf(messagesOnly);
   for (const PlaceCase& place : places) {
     for (const KindCase& kind : kinds) {
       SCOPED_TRACE(std::string(kind.what) + " " + place.what);
@@ -363,6 +371,11 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
       RunResult r = Qbbsconf(arguments, {.workDir = run,
                                          .quickbbs = folder.string() + PathSeparator,
                                          .wrapper = {timeout, "10"}});
+      if (kind.absentWhereSearched && !place.named) {
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, withoutEvents);
+        continue;
+      }
       EXPECT_EQ(r.status, 1) << "124: it waited";
       EXPECT_EQ(r.output, "");
       const std::string path = place.inCurrentFolder ? "EVENTCFG.DAT"
@@ -435,6 +448,40 @@ TEST_F(QbbsconfSafetyTest, AnEndlessDocumentIsRefusedAtTheLimit) {
                             ": larger than 33554432 bytes, the most a document may be\n");
     EXPECT_TRUE(Listing(target).empty());
   }
+#endif
+}
+
+// A document padded with white space to the limit is taken; one byte more
+// is refused before anything is parsed.
+TEST_F(QbbsconfSafetyTest, ADocumentFileIsTakenUpToTheLimitAndRefusedPastIt) {
+  constexpr std::size_t Limit = 32u << 20;
+  ASSERT_LT(demo_.size(), Limit);
+  const fs::path whole = DocumentFile(demo_ + std::string(Limit - demo_.size(), ' '), "whole.json");
+  const fs::path target = NewFolder("target");
+  RunResult r = Qbbsconf({"import", whole.string(), target.string()});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(DocumentOf(target), demo_);
+
+  const fs::path past = DocumentFile(demo_ + std::string(Limit - demo_.size() + 1, ' '), "past.json");
+  const fs::path untouched = NewFolder("untouched");
+  r = Qbbsconf({"import", past.string(), untouched.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, "qbbsconf: " + past.string() + ": larger than 33554432 bytes, the most a document may be\n");
+  EXPECT_TRUE(Listing(untouched).empty());
+}
+
+// Memory is limited to less than a document at the limit needs.
+TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
+#if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
+  GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
+#else
+  const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
+  const fs::path target = NewFolder("target");
+  RunResult r = Qbbsconf({"import", document.string(), target.string()},
+                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
+  EXPECT_TRUE(Listing(target).empty());
 #endif
 }
 
