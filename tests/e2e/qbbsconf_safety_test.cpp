@@ -261,21 +261,56 @@ TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
 #endif
 }
 
-// The fourth file's temporary cannot be made, its names all taken: the
-// temporaries of the first three are removed again.
+// A temporary after the first fails: those written before it are removed
+// again and the folder is exactly as it was. The files are written in the
+// order QUICKCFG.DAT (2084 bytes), MSGCFG.DAT (29600), FILECFG.DAT (46800),
+// EVENTCFG.DAT.
 TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas) {
-  const fs::path target = OldBoard("target");
-  for (int n = 0; n < 100; ++n) {
-    WriteBytes(target / ("EVENTCFG.DAT.qbbsconf-" + std::to_string(n)), "taken");
+  struct TemporaryCase {
+    const char* what;
+    bool lastNamesTaken;   // every temporary name of EVENTCFG.DAT, the first by a folder
+    long fileSizeLimit;    // -1 for none
+    bool lastCreateFails;  // creating EVENTCFG.DAT's temporary fails ("no space left")
+    std::string problem;   // after the folder's path
+  };
+  std::vector<TemporaryCase> cases = {
+      {"every temporary name of the last file taken", true, -1, false,
+       "EVENTCFG.DAT: no free temporary name beside it; the board is unchanged"},
+  };
+#ifndef _WIN32
+  cases.push_back({"the third file larger than the file size limit", false, 40000, false,
+                   "FILECFG.DAT.qbbsconf-0: cannot be written (" + SystemText(EFBIG) + "); the board is unchanged"});
+  const std::string strace = FindTool("strace");
+  if (!strace.empty()) {
+    cases.push_back({"the last file's temporary cannot be created", false, -1, true,
+                     "EVENTCFG.DAT.qbbsconf-0: cannot be created (" + SystemText(ENOSPC) +
+                         "); the board is unchanged"});
   }
-  const FolderState before = TakeFolderState(target);
-  const std::vector<std::string> listed = Listing(target);
-  RunResult r = Import(demo_, target);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: " + (target / "EVENTCFG.DAT").string() +
-                          ": no free temporary name beside it; the board is unchanged\n");
-  EXPECT_EQ(TakeFolderState(target), before);
-  EXPECT_EQ(Listing(target), listed);
+#endif
+  for (const TemporaryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = OldBoard(std::string("target-") + c.what);
+    if (c.lastNamesTaken) {
+      fs::create_directory(target / "EVENTCFG.DAT.qbbsconf-0");
+      for (int n = 1; n < 100; ++n) WriteBytes(target / ("EVENTCFG.DAT.qbbsconf-" + std::to_string(n)), "taken");
+    }
+    RunOptions options{.fileSizeLimit = c.fileSizeLimit};
+#ifndef _WIN32
+    if (c.lastCreateFails) {
+      options.wrapper = {strace, "-f", "--quiet=all", "-o", "/dev/null", "-P",
+                         (target / "EVENTCFG.DAT.qbbsconf-0").string(), "-e", "trace=open,openat",
+                         "-e", "inject=open,openat:error=ENOSPC"};
+      options.environment = NoLeakCheck();
+    }
+#endif
+    const FolderState before = TakeFolderState(target);
+    const std::vector<std::string> listed = Listing(target);
+    RunResult r = Import(demo_, target, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: " + (target / c.problem).string() + "\n");
+    EXPECT_EQ(TakeFolderState(target), before);
+    EXPECT_EQ(Listing(target), listed) << "no temporary left behind";
+  }
 }
 
 TEST_F(QbbsconfSafetyTest, AnImportWaitsForAnotherAndGivesUpAfterTenSeconds) {
