@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,13 +43,13 @@ std::vector<std::string> Listing(const fs::path& folder) {
 
 std::string SystemText(int error) { return std::strerror(error); }
 
+#ifndef _WIN32
 // A sanitizer build's leak check cannot run under a tracer.
 std::vector<std::string> NoLeakCheck() {
   const char* asan = std::getenv("ASAN_OPTIONS");
   return {"ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"};
 }
 
-#ifndef _WIN32
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
@@ -584,6 +585,7 @@ TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
 #endif
 }
 
+#ifndef _WIN32
 // Where a board file is looked for: a folder named in a letter case of its
 // own must be listed to find it, an exact name needs no listing, and
 // without a folder the current directory is searched.
@@ -609,6 +611,8 @@ std::string LookupFailure(const LookupCase& lookup, const fs::path& folder, int 
   return (listingFails ? "qbbsconf: " + listed + "\n" : "") + "qbbsconf: " + path + ": cannot be read (" +
          SystemText(error) + ")\n";
 }
+
+#endif
 
 // With three descriptors a run has none to open anything with; with a few
 // more it may get through. Either way it never takes the file it could not
@@ -639,7 +643,9 @@ TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
       } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "");
-        EXPECT_EQ(r.errors, LookupFailure(lookup, folder, EMFILE, descriptors == 3));
+        // A run that has no descriptor to spare (one it inherits takes a
+        // place too) can neither list nor open.
+        EXPECT_EQ(r.errors, LookupFailure(lookup, folder, EMFILE, true));
       }
     }
   }
