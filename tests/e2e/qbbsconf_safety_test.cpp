@@ -366,11 +366,6 @@ TEST_F(QbbsconfSafetyTest, ImportsIntoOneFolderRunInTurn) {
 // programs search, a folder cannot be opened for reading and writing and
 // so counts as absent for them and for export alike.
 TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
-#ifdef _WIN32
-  GTEST_SKIP() << "named pipes and device links are POSIX's";
-#else
-  const std::string timeout = FindTool("timeout");
-  if (timeout.empty()) GTEST_SKIP() << "timeout is not installed";
   struct PlaceCase {
     const char* what;
     bool inCurrentFolder;
@@ -386,11 +381,19 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
     void (*make)(const fs::path& path);
     bool absentWhereSearched;
   };
-  const KindCase kinds[] = {
-      {"a named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
-      {"a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, false},
+  std::vector<KindCase> kinds = {
       {"a folder", [](const fs::path& path) { fs::create_directory(path); }, true},
   };
+  std::vector<std::string> wrapper;
+#ifndef _WIN32
+  // A run that waits on a pipe or a device is ended (status 124).
+  const std::string timeout = FindTool("timeout");
+  if (!timeout.empty()) {
+    wrapper = {timeout, "10"};
+    kinds.push_back({"a named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false});
+    kinds.push_back({"a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, false});
+  }
+#endif
   const fs::path messagesOnly = NewFolder("messages-only");
   WriteBytes(messagesOnly / "MSGCFG.DAT", ReadBytes(Board() / "MSGCFG.DAT"));
   const std::string withoutEvents = DocumentOf(messagesOnly);
@@ -404,9 +407,8 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
       kind.make(holder / "EVENTCFG.DAT");
       std::vector<std::string> arguments = {"export"};
       if (place.named) arguments.push_back(folder.string());
-      RunResult r = Qbbsconf(arguments, {.workDir = run,
-                                         .quickbbs = folder.string() + PathSeparator,
-                                         .wrapper = {timeout, "10"}});
+      RunResult r =
+          Qbbsconf(arguments, {.workDir = run, .quickbbs = folder.string() + PathSeparator, .wrapper = wrapper});
       if (kind.absentWhereSearched && !place.named) {
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.output, withoutEvents);
@@ -420,7 +422,6 @@ TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
       EXPECT_EQ(r.errors, "qbbsconf: " + path + ": " + kind.what + ", not a regular file\n");
     }
   }
-#endif
 }
 
 TEST_F(QbbsconfSafetyTest, AStandardOutputThatCannotBeWrittenIsStatusOneWithAMessage) {
