@@ -44,10 +44,11 @@ std::vector<std::string> Listing(const fs::path& folder) {
 std::string SystemText(int error) { return std::strerror(error); }
 
 #ifndef _WIN32
-// A sanitizer build's leak check cannot run under a tracer.
-std::vector<std::string> NoLeakCheck() {
+// A sanitizer build's leak check cannot run under a tracer: the tracer's
+// own setting for the program, which an inherited one would hide.
+std::string NoLeakCheck() {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  return {"ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"};
+  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
 }
 
 unsigned ModeOf(const fs::path& path) {
@@ -249,9 +250,9 @@ TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
     const fs::path target = OldBoard(std::string("target-") + when);
     ASSERT_EQ(chmod((target / "QUICKCFG.DAT").c_str(), 0600), 0);
     RunResult r = Import(demo_, target,
-                         {.wrapper = {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
-                                      "-e", std::string("inject=rename,renameat,renameat2:error=EIO:when=") + when},
-                          .environment = NoLeakCheck()});
+                         {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e",
+                                      "trace=rename,renameat,renameat2", "-e",
+                                      std::string("inject=rename,renameat,renameat2:error=EIO:when=") + when}});
     EXPECT_EQ(r.status, 1);
     const std::string failed = BoardFiles[std::stoi(when) - 1];
     EXPECT_EQ(r.errors, "qbbsconf: " + (target / failed).string() + ": cannot be replaced (" + SystemText(EIO) +
@@ -298,10 +299,9 @@ TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas
     RunOptions options{.fileSizeLimit = c.fileSizeLimit};
 #ifndef _WIN32
     if (c.lastCreateFails) {
-      options.wrapper = {strace, "-f", "--quiet=all", "-o", "/dev/null", "-P",
+      options.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
                          (target / "EVENTCFG.DAT.qbbsconf-0").string(), "-e", "trace=open,openat",
                          "-e", "inject=open,openat:error=ENOSPC"};
-      options.environment = NoLeakCheck();
     }
 #endif
     const FolderState before = TakeFolderState(target);
@@ -674,10 +674,9 @@ TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason
       if (lookup.named) arguments.push_back(folder.string());
       const std::string name = error == ENOMEM ? "ENOMEM" : error == EMFILE ? "EMFILE" : "ENFILE";
       RunResult r = Qbbsconf(arguments, {.workDir = folder,
-                                         .wrapper = {strace, "-f", "--quiet=all", "-o", "/dev/null", "-P", failing.string(),
-                                                     "-e", "trace=open,openat", "-e",
-                                                     "inject=open,openat:error=" + name},
-                                         .environment = NoLeakCheck()});
+                                         .wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o",
+                                                     "/dev/null", "-P", failing.string(), "-e", "trace=open,openat",
+                                                     "-e", "inject=open,openat:error=" + name}});
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.output, "");
       EXPECT_EQ(r.errors, LookupFailure(lookup, folder, error, false));
