@@ -1,124 +1,99 @@
 #include "qbbsconf/board_files.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <algorithm>
 
 #include "common/locate.h"
 #include "common/platform.h"
+#include "common/regular_file.h"
 
 namespace qbbs {
 namespace {
 
-namespace fs = std::filesystem;
+std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
-// The bytes of the file at `path`, at most MaxBoardFileSize of them.
+// The bytes of the regular file at `path`, at most MaxBoardFileSize of them.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(MaxBoardFileSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in && !in.eof()) {
-    problem = path + ": cannot be read";
+  platform::FileKind kind = platform::FileKind::Unknown;
+  int error = 0;
+  const int fd = platform::OpenRegularFile(path, kind, error);
+  if (fd < 0 && error == 0) {
+    problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
     return std::nullopt;
   }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > MaxBoardFileSize) {
+  if (fd < 0) {
+    problem = path + ": cannot be read" + Reason(error);
+    return std::nullopt;
+  }
+  bool tooLarge = false;
+  const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  platform::CloseFile(fd);
+  if (!bytes) {
+    problem = path + ": cannot be read" + Reason(error);
+    return std::nullopt;
+  }
+  if (tooLarge) {
     problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
     return std::nullopt;
   }
-  return bytes;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-std::string SystemError() { return platform::ErrorText(errno); }
-
-// Writes `bytes` to a new file beside `target`; the temporary file's path,
-// or nothing with `problem` set.
-std::optional<std::string> WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& bytes,
-                                          std::string& problem) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target + ".qbbsconf-" + std::to_string(attempt);
-    const int fd = platform::CreateNewFile(path);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      problem = path + ": cannot be created (" + SystemError() + ")";
-      return std::nullopt;
+// Where the report programs find `name`: the current directory first, then
+// QUICKBBS, a file counting only where it opens for reading and writing
+// and is no folder. Empty when it is in neither place.
+std::string FindConfigFile(std::string_view name, std::string& problem) {
+  for (const std::string& directory : {std::string(), QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"))}) {
+    const std::string path = ConfigFileIn(directory, name, problem);
+    if (!problem.empty()) return "";
+    if (path.empty()) continue;
+    int error = 0;
+    if (platform::KindOf(path, error) == platform::FileKind::Folder) continue;
+    if (platform::MayReadAndWrite(path, error)) return path;
+    if (platform::ResourceErrorNumber(error) != 0) {
+      problem = path + ": cannot be opened" + Reason(error);
+      return "";
     }
-    const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
-                         platform::SyncFile(fd);
-    const std::string writeError = written ? "" : SystemError();
-    const bool closed = platform::CloseFile(fd);
-    if (written && closed) return path;
-    problem = path + ": cannot be written (" + (written ? SystemError() : writeError) + ")";
-    platform::RemoveFile(path);
-    return std::nullopt;
   }
-  problem = target + ": no free temporary name beside it";
-  return std::nullopt;
+  return "";
 }
 
 }  // namespace
 
-std::string ConfigFileIn(const std::string& directory, std::string_view name) {
-  const std::optional<std::string> entry = MatchFileName(directory, name);
-  return entry ? JoinPath(directory, *entry) : "";
+std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem) {
+  const std::string exact = JoinPath(directory, name);
+  // The exact name is taken by whatever entry holds it, as the report
+  // programs take it.
+  if (platform::EntryExists(exact)) return exact;
+  if constexpr (platform::NamesIgnoreCase) return "";
+  std::vector<std::string> entries;
+  int error = 0;
+  if (!platform::ListFolder(directory, entries, error)) {
+    if (platform::ResourceErrorNumber(error) != 0) {
+      problem = (directory.empty() ? std::string("the current directory") : directory) +
+                ": cannot be listed" + Reason(error);
+    }
+    return "";
+  }
+  const std::string* first = nullptr;
+  for (const std::string& entry : entries) {
+    if (SameNameIgnoringCase(entry, name) && (!first || entry < *first)) first = &entry;
+  }
+  return first ? JoinPath(directory, *first) : "";
 }
 
 FoundBoard ReadBoard(const std::optional<std::string>& directory) {
   FoundBoard found;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
-    const std::string path = directory ? ConfigFileIn(*directory, name) : FindConfigFile(name, platform::ConfigSharing::DenyNone);
-    if (path.empty()) continue;
     std::string problem;
-    found.board[i] = ReadFile(path, problem);
-    if (!problem.empty()) found.problems.push_back(problem);
+    const std::string path = directory ? ConfigFileIn(*directory, name, problem) : FindConfigFile(name, problem);
+    if (problem.empty() && !path.empty()) found.board[i] = ReadFile(path, problem);
+    // A folder that cannot be listed is named once, not once for each file.
+    if (!problem.empty() && std::find(found.problems.begin(), found.problems.end(), problem) == found.problems.end()) {
+      found.problems.push_back(problem);
+    }
   }
   return found;
-}
-
-std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
-  std::error_code error;
-  if (!fs::is_directory(directory, error)) return {directory + ": not a directory"};
-
-  std::vector<std::string> problems;
-  std::vector<std::string> targets(board.size());
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (!board[i]) continue;
-    const std::string_view name = BoardFileKinds[i].fileName;
-    // The match is an entry that exists; without one, no entry has the name.
-    const std::string found = ConfigFileIn(directory, name);
-    targets[i] = found.empty() ? JoinPath(directory, name) : found;
-    if (!found.empty() && !force) problems.push_back(targets[i] + ": exists; give --force to replace it");
-  }
-  if (!problems.empty()) return problems;
-
-  std::vector<std::string> temporaries(board.size());
-  auto removeTemporaries = [&] {
-    for (const std::string& path : temporaries) {
-      if (!path.empty()) platform::RemoveFile(path);
-    }
-  };
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (!board[i]) continue;
-    std::string problem;
-    std::optional<std::string> temporary = WriteTemporary(targets[i], *board[i], problem);
-    if (!temporary) {
-      removeTemporaries();
-      return {problem};
-    }
-    temporaries[i] = *temporary;
-  }
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (temporaries[i].empty()) continue;
-    if (!platform::MoveIntoPlace(temporaries[i], targets[i])) {
-      const std::string problem = targets[i] + ": cannot be replaced (" + SystemError() + ")";
-      removeTemporaries();
-      return {problem};
-    }
-    temporaries[i].clear();
-  }
-  return {};
 }
 
 }  // namespace qbbs
