@@ -1,6 +1,7 @@
 // Everything that differs between operating systems: the display, clearing
 // it, opening configuration files, creating the report, the directory
-// separator and the error numbers a failed run ends with.
+// separator and the error numbers a failed run ends with. Each call gives
+// back what happened (system_result.h); none ends the process or prints.
 #pragma once
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/system_result.h"
 
 namespace qbbs::platform {
 
@@ -76,70 +79,80 @@ inline constexpr const char* NullDevice = "/dev/null";
 #endif
 
 // Keeps descriptors 0 to 2 occupied (on the null device where they were
-// closed) so that no file the program opens can take one of them, turns
-// broken pipes and file-size limits into failed writes instead of signals,
-// and makes running out of memory end the run with OutOfMemoryError.
+// closed) so that no file the program opens can take one of them, and turns
+// broken pipes and file-size limits into failed writes instead of signals.
 StartState PrepareProcess(const char* nullDevice = NullDevice);
 
 // The descriptor that reaches the display: the controlling terminal when it
 // is one and this run is in its foreground, otherwise standard error.
-// `owned` tells whether to close it.
+// `owned` tells whether to close it; `terminal` whether it is a terminal and
+// `foreground` whether this run is in that terminal's foreground, as found
+// when it was opened.
 struct Display {
   int fd = 2;
   bool owned = false;
+  bool terminal = false;
+  bool foreground = false;
 };
 Display OpenDisplay();
 
 bool IsTerminal(int fd);
 
-// True when `fd` is a terminal that shows UTF-8 (the character set of the
-// user's locale), where the banner's code page 437 block bytes would show as
-// garbage; the program's own banner is then shown with Unicode blocks.
-bool ShowsUtf8(int fd);
+// True when the terminal `fd` shows UTF-8 (the character set of the user's
+// locale), where the banner's code page 437 block bytes would show as
+// garbage; the program's own banner is then shown with Unicode blocks. Asked
+// only of a descriptor known to be a terminal.
+bool TerminalShowsUtf8(int fd);
 
-// Clears the display behind the terminal `fd` and puts the cursor at its top
-// left corner. Returns the bytes that do so, to be written in order with the
-// rest (a terminal's escape codes); a Windows console is cleared through its
-// own interface at once and gets no bytes. No bytes either for a terminal
-// that takes no escape codes (TERM unset, empty or "dumb") or one this run
-// is not in the foreground of.
-std::string_view ClearDisplay(int fd);
-
-// Opens an existing configuration file for reading. It counts as present
-// only where it could be opened for reading and writing, the access the
-// package's files are opened with; nothing is ever written to it. Returns
-// -1 when it is absent or cannot be opened; a failure for lack of
-// descriptors or memory ends the run with its run-time error.
-int OpenConfigFile(const std::string& path, ConfigSharing sharing);
-
-// Opens the report file for writing, creating it where it does not exist,
-// without emptying it. Returns -1 when that fails, with the system's own
-// error code in `systemError`.
-int OpenReportFile(const std::string& name, int& systemError);
-// Takes the report for this run, waiting while another run holds it; the
-// system drops the lock when the process ends. False when it fails.
-bool LockReportFile(int fd);
-// Empties the report, which is a regular file.
-bool EmptyReportFile(int fd, int& systemError);
+// Clears the display and puts the cursor at its top left corner. Returns
+// the bytes that do so, to be written in order with the rest (a terminal's
+// escape codes); a Windows console is cleared through its own interface at
+// once and gets no bytes. No bytes either for a display that is no terminal,
+// a terminal that takes no escape codes (TERM unset, empty or "dumb") or one
+// this run is not in the foreground of.
+std::string_view ClearDisplay(const Display& display);
 
 // Which file a descriptor or a path (symbolic links followed) reaches.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
   bool regular = false;
+  bool directory = false;
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && file == other.file; }
 };
-std::optional<FileIdentity> IdentityOf(int fd);
-std::optional<FileIdentity> IdentityOf(const std::string& path);
+// C library error numbers (errno).
+Result<FileIdentity> IdentityOf(int fd);
+Result<FileIdentity> IdentityOf(const std::string& path);
 
-// True when `path` names a directory entry of any kind, a broken link
-// included.
-bool EntryExists(const std::string& path);
+// Opens an existing configuration file for reading. It counts as present
+// only where it could be opened for reading and writing, the access the
+// package's files are opened with; nothing is ever written to it. A folder
+// is no configuration file (EISDIR): `known`, the identity of `path` where
+// this run has taken it already, says so without asking again. Fails with a
+// C library error number (errno).
+Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing,
+                           const std::optional<FileIdentity>& known = std::nullopt);
 
-// Appends the name of every entry of `folder` (the current one when empty)
-// to `names`. False, with a C library error number (errno), when it
-// cannot be read.
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError);
+// Opens the report file for writing, creating it where it does not exist,
+// without emptying it. Fails with the system's own error code
+// (SystemErrorText).
+Result<int> OpenReportFile(const std::string& name);
+// Takes the report for this run, waiting while another run holds it; the
+// system drops the lock when the process ends. Fails with a C library error
+// number.
+Status LockReportFile(int fd);
+// Empties the report, which is a regular file. Fails with the system's own
+// error code.
+Status EmptyReportFile(int fd);
+
+// Whether `path` names a directory entry of any kind, a broken link
+// included. Fails with a C library error number where the system could not
+// answer (ENOENT and ENOTDIR are answers: no such entry).
+Result<bool> EntryExists(const std::string& path);
+
+// The name of every entry of `folder` (the current one when empty). Fails
+// with a C library error number when it cannot be read to its end.
+Result<std::vector<std::string>> ListFolder(const std::string& folder);
 
 // The run-time error number for a stream that could not be created, in the
 // DOS numbering that batch files test.
@@ -151,10 +164,12 @@ std::string SystemErrorText(int systemError);
 // only when the file ends first or a read fails.
 std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
 
-// Writes all of data; false (errno set) when any part cannot be written.
-bool WriteAll(int fd, std::string_view data);
+// Writes all of data; fails (errno set as well) when any part cannot be
+// written, with a C library error number.
+Status WriteAll(int fd, std::string_view data);
 
-bool CloseFile(int fd);
+// Fails with a C library error number (errno set as well).
+Status CloseFile(int fd);
 
 // The text of a C library error number (errno), for run-time error messages.
 std::string ErrorText(int errorNumber);

@@ -1,10 +1,9 @@
 #include "common/report_guard.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <vector>
 
+#include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
 #include "common/terminal_text.h"
@@ -12,17 +11,9 @@
 namespace qbbs {
 namespace {
 
-std::string ShownOnErrors(std::string_view text) { return ShownOn(platform::IsTerminal(2), text); }
-
 GuardedReport Refused(int fd, int errorNumber, std::string failure) {
-  if (fd >= 0) platform::CloseFile(fd);
+  if (fd >= 0) (void)platform::CloseFile(fd);
   return {-1, errorNumber, std::move(failure)};
-}
-
-GuardedReport RefusedAsInput(int fd, const std::string& report, const std::string& other) {
-  return Refused(fd, platform::ReportIsInputError,
-                 "the report " + ShownOnErrors(report) + " is the same file as " + ShownOnErrors(other) +
-                     "; nothing was written");
 }
 
 bool IsInputName(std::string_view entry, std::span<const std::string_view> inputNames) {
@@ -32,26 +23,22 @@ bool IsInputName(std::string_view entry, std::span<const std::string_view> input
   return false;
 }
 
-// Every path under which the run may read one of its inputs in `folder`
-// ("" for the current directory): the names themselves, and each entry
-// that differs from one only in case. A folder that cannot be listed for
-// lack of descriptors or memory cannot be checked: `resourceError` is then
-// the run-time error the run must end with instead of going on unchecked.
-std::vector<std::string> InputPathsIn(const std::string& folder, std::span<const std::string_view> inputNames,
-                                      int& resourceError, std::string& failure) {
+// Every path under which the run may read one of its inputs in `folder`:
+// each entry whose name is one of them in any case, or where the folder
+// cannot be listed, the names themselves. A folder that cannot be listed
+// for lack of descriptors or memory cannot be checked: `resourceError` is
+// then the error the run must end with instead of going on unchecked.
+std::vector<std::string> InputPathsIn(FolderEntries& folder, std::span<const std::string_view> inputNames,
+                                      int& resourceError) {
   std::vector<std::string> paths;
-  for (std::string_view name : inputNames) paths.push_back(folder + std::string(name));
-  std::vector<std::string> entries;
-  int error = 0;
-  if (!platform::ListFolder(folder, entries, error)) {
-    if (const int number = platform::ResourceErrorNumber(error)) {
-      resourceError = number;
-      failure = "cannot read the folder " + ShownOnErrors(folder.empty() ? "." : folder) + " (" +
-                platform::ErrorText(error) + ")";
-    }
+  const platform::Result<std::vector<std::string>>& entries = folder.Entries();
+  if (!entries) {
+    for (std::string_view name : inputNames) paths.push_back(folder.Folder() + std::string(name));
+    if (platform::ResourceErrorNumber(entries.Error()) != 0) resourceError = entries.Error();
+    return paths;
   }
-  for (const std::string& entry : entries) {
-    std::string path = folder + entry;
+  for (const std::string& entry : *entries) {
+    std::string path = folder.Folder() + entry;
     if (IsInputName(entry, inputNames) && std::find(paths.begin(), paths.end(), path) == paths.end()) {
       paths.push_back(std::move(path));
     }
@@ -61,37 +48,51 @@ std::vector<std::string> InputPathsIn(const std::string& folder, std::span<const
 
 }  // namespace
 
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames) {
-  int error = 0;
-  const int fd = platform::OpenReportFile(name, error);
-  if (fd < 0) {
-    return Refused(fd, platform::CreateErrorNumber(error),
-                   "cannot create " + name + " (" + platform::SystemErrorText(error) + ")");
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames,
+                                SearchFolders& folders, TerminalAnswers& terminals) {
+  auto cannot = [&](std::string_view action, std::string_view what, const std::string& reason) {
+    return CannotMessage(action, what, reason, terminals.IsTerminal(2));
+  };
+  const platform::Result<int> opened = platform::OpenReportFile(name);
+  if (!opened) {
+    return Refused(-1, platform::CreateErrorNumber(opened.Error()),
+                   cannot("create", name, platform::SystemErrorText(opened.Error())));
   }
+  const int fd = *opened;
+  auto refusedAsInput = [&](const std::string& other) {
+    const bool terminal = terminals.IsTerminal(2);
+    return Refused(fd, platform::ReportIsInputError,
+                   "the report " + ShownOn(terminal, name) + " is the same file as " + ShownOn(terminal, other) +
+                       "; nothing was written");
+  };
   // Only a regular file has contents that writing the report would destroy;
   // a device or a pipe is checked against nothing and written as it is, as
   // opening with truncation would have done.
-  const std::optional<platform::FileIdentity> report = platform::IdentityOf(fd);
+  const platform::Result<platform::FileIdentity> report = platform::IdentityOf(fd);
   const bool regular = report && report->regular;
   if (regular) {
-    const std::optional<platform::FileIdentity> output = platform::IdentityOf(1);
-    if (output && report->SameFileAs(*output)) return RefusedAsInput(fd, name, "standard output");
-    for (const std::string& folder : {std::string(), QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"))}) {
+    const platform::Result<platform::FileIdentity> output = platform::IdentityOf(1);
+    if (output && report->SameFileAs(*output)) return refusedAsInput("standard output");
+    for (FolderEntries& folder : folders.Both()) {
       int resourceError = 0;
-      std::string failure;
-      for (const std::string& path : InputPathsIn(folder, inputNames, resourceError, failure)) {
-        const std::optional<platform::FileIdentity> input = platform::IdentityOf(path);
-        if (input && report->SameFileAs(*input)) return RefusedAsInput(fd, name, path);
+      for (const std::string& path : InputPathsIn(folder, inputNames, resourceError)) {
+        const platform::Result<platform::FileIdentity>& input = folders.IdentityOf(path);
+        if (input && report->SameFileAs(*input)) return refusedAsInput(path);
       }
-      if (resourceError != 0) return Refused(fd, resourceError, std::move(failure));
+      if (resourceError != 0) {
+        return Refused(fd, platform::ResourceErrorNumber(resourceError),
+                       cannot("read the folder", folder.Shown(), platform::ErrorText(resourceError)));
+      }
     }
   }
-  if (!platform::LockReportFile(fd)) {
-    return Refused(fd, platform::WriteFailedError, "cannot lock " + name + " (" + platform::ErrorText(errno) + ")");
+  if (const platform::Status locked = platform::LockReportFile(fd); !locked) {
+    return Refused(fd, platform::WriteFailedError, cannot("lock", name, platform::ErrorText(locked.Error())));
   }
-  if (regular && !platform::EmptyReportFile(fd, error)) {
-    return Refused(fd, platform::CreateErrorNumber(error),
-                   "cannot empty " + name + " (" + platform::SystemErrorText(error) + ")");
+  if (regular) {
+    if (const platform::Status emptied = platform::EmptyReportFile(fd); !emptied) {
+      return Refused(fd, platform::CreateErrorNumber(emptied.Error()),
+                     cannot("empty", name, platform::SystemErrorText(emptied.Error())));
+    }
   }
   return {fd, 0, {}};
 }

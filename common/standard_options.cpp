@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/banner.h"
+#include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/runtime_error.h"
 
@@ -58,12 +59,13 @@ void AnswerStandardOptions(int argc, const char* const argv[], std::string_view 
   } else {
     return;
   }
-  if (!platform::WriteAll(1, text)) {
-    const int error = errno;
+  if (const platform::Status written = platform::WriteAll(1, text); !written) {
+    const int error = written.Error();
     // Nothing has been opened yet, so a closed standard output is still
     // closed here.
     ExitWithRuntimeError(error == EBADF ? platform::ClosedOutputError : platform::WriteFailedError,
-                         "cannot write to standard output (" + platform::ErrorText(error) + ")");
+                         CannotMessage("write to", "standard output", platform::ErrorText(error),
+                                       platform::IsTerminal(2)));
   }
   std::exit(0);
 }

@@ -52,17 +52,15 @@ int main(int argc, char* argv[]) {
   // A closed standard output ends the run here, after the report is made
   // (emptying an older one).
   frame.CheckStartUp();
-  frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; never read
-  const std::string eventPath = frame.LocateConfigFile("EVENTCFG.DAT");
+  frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; closed at once, never read
+  qbbs::ConfigFile eventFile = frame.LocateConfigFile("EVENTCFG.DAT");
 
   frame.Report().EndLine();
   qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
   WriteReportBanner(frame.Report());
 
-  auto eventFile = frame.OpenConfigFile(eventPath);
-  if (!eventFile) frame.ReportReadError(eventPath);
   frame.Screen().EndLine();
-  if (!qbbs::WriteEventTable(frame.Report(), *eventFile)) frame.ReportReadError(eventPath);
+  if (!qbbs::WriteEventTable(frame.Report(), eventFile)) frame.ReportReadError(eventFile.Path());
   frame.Report().EndLine();
 
   frame.CloseReport();

@@ -1,5 +1,4 @@
 // FILEDUMP: writes the file areas of FILECFG.DAT to 275DARU.OUT.
-#include <cerrno>
 #include <string>
 
 #include "common/banner.h"
@@ -47,10 +46,11 @@ void WriteReportBanner(qbbs::TextStream& report) {
 
 // A failed close of the area file ends the run like a failed close of a
 // stream.
-void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile, const std::string& areaPath) {
-  if (areaFile.Close()) return;
-  frame.RuntimeError(qbbs::platform::WriteFailedError,
-                     "cannot close " + areaPath + " (" + qbbs::platform::ErrorText(errno) + ")");
+void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile) {
+  const std::string path = areaFile.Path();
+  if (const qbbs::platform::Status closed = areaFile.Close(); !closed) {
+    frame.CannotError(qbbs::platform::WriteFailedError, "close", path, closed.Error());
+  }
 }
 
 }  // namespace
@@ -64,21 +64,16 @@ int main(int argc, char* argv[]) {
   frame.ClearScreen();
   frame.CreateReport("275DARU.OUT", {"QUICKCFG.DAT", "FILECFG.DAT"});
   frame.CheckStartUp();
-  const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
-  const std::string areaPath = frame.LocateConfigFile("FILECFG.DAT");
-
-  // QUICKCFG.DAT must open, but nothing is read from it; it stays open
-  // until the end of the run.
-  auto configFile = frame.OpenConfigFile(configPath);
-  if (!configFile) frame.ReportReadError(configPath);
+  // QUICKCFG.DAT must be found and open, but nothing is read from it; it
+  // stays open until the end of the run.
+  const qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");
+  qbbs::ConfigFile areaFile = frame.LocateConfigFile("FILECFG.DAT");
 
   frame.Report().EndLine();
   qbbs::WriteScreenBanner(frame.Console(), {Title, 13, 3});
   WriteReportBanner(frame.Report());
 
-  auto areaFile = frame.OpenConfigFile(areaPath);
-  if (!areaFile) frame.ReportReadError(areaPath);
-  if (!qbbs::WriteAllFileAreas(frame.Report(), *areaFile)) frame.ReportReadError(areaPath);
+  if (!qbbs::WriteAllFileAreas(frame.Report(), areaFile)) frame.ReportReadError(areaFile.Path());
 
   frame.Report().Line(ClosingLine);
   frame.Report().EndLine();
@@ -87,7 +82,7 @@ int main(int argc, char* argv[]) {
   frame.Console().Line(" ");
 
   frame.CloseReport();
-  CloseAreaFile(frame, *areaFile, areaPath);
+  CloseAreaFile(frame, areaFile);
   frame.CloseConsole();
   frame.End();
 }

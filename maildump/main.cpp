@@ -61,14 +61,13 @@ int main(int argc, char* argv[]) {
   // the report is made.
   frame.CheckStartUp();
   frame.Screen().EndLine();
-  const std::string msgAreaPath = frame.LocateConfigFile("MSGCFG.DAT");
-  auto msgAreaFile = frame.OpenConfigFile(msgAreaPath);
-  if (!msgAreaFile) frame.ReportReadError(msgAreaPath);
+  qbbs::ConfigFile msgAreaFile = frame.LocateConfigFile("MSGCFG.DAT");
+  const std::string& msgAreaPath = msgAreaFile.Path();
 
   frame.Report().EndLine();
   qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
   WriteReportHead(frame.Report());
-  if (!qbbs::WriteAllAreas(frame.Report(), *msgAreaFile)) frame.ReportReadError(msgAreaPath);
+  if (!qbbs::WriteAllAreas(frame.Report(), msgAreaFile)) frame.ReportReadError(msgAreaPath);
 
   frame.Screen().EndLine();
   WriteClosingLines(frame.Report());

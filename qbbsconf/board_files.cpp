@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
 
@@ -47,7 +48,7 @@ std::optional<std::string> WriteTemporary(const std::string& target, const std::
     const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
                          platform::SyncFile(fd);
     const std::string writeError = written ? "" : SystemError();
-    const bool closed = platform::CloseFile(fd);
+    const bool closed = static_cast<bool>(platform::CloseFile(fd));
     if (written && closed) return path;
     problem = path + ": cannot be written (" + (written ? SystemError() : writeError) + ")";
     platform::RemoveFile(path);
@@ -64,11 +65,43 @@ std::string ConfigFileIn(const std::string& directory, std::string_view name) {
   return entry ? JoinPath(directory, *entry) : "";
 }
 
+// The path of `name` in the folder given, or where the report programs
+// find it (`folders`); empty when it is in none. A lookup that fails for
+// lack of descriptors or memory is a problem, not an absent file.
+std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, std::string_view name,
+                   std::string& problem) {
+  std::optional<LookupFailure> failure;
+  std::string path;
+  if (given) {
+    MatchedName match = MatchFileName(*given, name);
+    if (match.name) path = JoinPath(given->Folder(), *match.name);
+    failure = std::move(match.failure);
+  } else {
+    // Closed again at once: it is read by its path.
+    FoundFile found = FindConfigFile(folders, name, platform::ConfigSharing::DenyNone);
+    if (found.file) path = found.file->Path();
+    failure = std::move(found.failure);
+  }
+  if (failure) {
+    problem = CannotMessage(failure->action, failure->path, platform::ErrorText(failure->error),
+                            platform::IsTerminal(2));
+  }
+  return path;
+}
+
 FoundBoard ReadBoard(const std::optional<std::string>& directory) {
   FoundBoard found;
+  std::optional<FolderEntries> given;
+  if (directory) given.emplace(*directory);
+  SearchFolders folders;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
-    const std::string path = directory ? ConfigFileIn(*directory, name) : FindConfigFile(name, platform::ConfigSharing::DenyNone);
+    std::string lookupProblem;
+    const std::string path = LookUp(given, folders, name, lookupProblem);
+    if (!lookupProblem.empty()) {
+      found.problems.push_back(lookupProblem);
+      continue;
+    }
     if (path.empty()) continue;
     std::string problem;
     found.board[i] = ReadFile(path, problem);

@@ -29,6 +29,7 @@ For the document's members, see man qbbsconf.
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ For the document's members, see man qbbsconf.
 
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/standard_options.h"
 
@@ -55,8 +57,12 @@ int UsageError(const std::string& problem) {
 }
 
 bool WriteOut(std::string_view text) {
-  if (qbbs::platform::WriteAll(1, text)) return true;
-  std::cerr << "qbbsconf: cannot write to standard output (" << qbbs::platform::ErrorText(errno) << ")\n";
+  const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
+  if (written) return true;
+  std::cerr << "qbbsconf: "
+            << qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
+                                   qbbs::platform::IsTerminal(2))
+            << '\n';
   return false;
 }
 
@@ -93,10 +99,7 @@ int Import(const std::string& file, const std::string& directory, bool force) {
   return problems.empty() ? 0 : Complain(problems, Failed);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  qbbs::platform::PrepareProcess();
+int Run(int argc, char* argv[]) {
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
   if (words.size() == 1 && words[0] == "--version") return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back")) ? 0 : Failed;
@@ -123,4 +126,17 @@ int main(int argc, char* argv[]) {
     return Import(operands[0], operands[1], force);
   }
   return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qbbs::platform::PrepareProcess();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Written without building a text, which could need memory itself.
+    (void)qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
+    return Failed;
+  }
 }

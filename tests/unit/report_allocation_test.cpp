@@ -159,16 +159,15 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
         std::filesystem::remove(reportPath);
       };
       removeBoth();  // opening does not empty a file
-      int error = 0;
-      const int consoleFd = platform::OpenReportFile(consolePath.string(), error);
-      const int reportFd = platform::OpenReportFile(reportPath.string(), error);
-      ASSERT_GE(consoleFd, 0);
-      ASSERT_GE(reportFd, 0);
+      const platform::Result<int> consoleFd = platform::OpenReportFile(consolePath.string());
+      const platform::Result<int> reportFd = platform::OpenReportFile(reportPath.string());
+      ASSERT_TRUE(consoleFd);
+      ASSERT_TRUE(reportFd);
       std::size_t counted = 0;
       try {
         ThrowingOrder order;
-        TextStream console(consoleFd, "the console", true, order);
-        TextStream report(reportFd, "the report", true, order);
+        TextStream console(*consoleFd, "the console", true, order);
+        TextStream report(*reportFd, "the report", true, order);
         console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
         counted = AllocationsDuring([&] {
           writer.write(console, report, board);
