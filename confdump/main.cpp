@@ -2,9 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "common/banner.h"
 #include "board/config_record.h"
-#include "confdump/config_sections.h"
+#include "confdump/confdump_report.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
@@ -19,8 +18,6 @@ QUICKCFG.DAT, as a plain-text report to 275ZIV.OUT in the current directory
 
 namespace {
 
-constexpr std::string_view Title = "CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER";
-
 constexpr qbbs::FailureTexts Failures{
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
@@ -30,18 +27,6 @@ constexpr qbbs::FailureTexts Failures{
     .readErrorOn = qbbs::MessageStream::Screen,
     .trailingLineEndOn = qbbs::MessageStream::Console,
 };
-
-// The report copy of the banner: one column left of the screen's title.
-void WriteReportBanner(qbbs::TextStream& report) {
-  report.EndLine();
-  report.Line(qbbs::TitleLine(11, Title));
-  report.EndLine();
-  report.EndLine();
-  report.Line(qbbs::CopyrightLine(10));
-  report.Line(qbbs::RuleLine());
-  report.EndLine();
-  report.EndLine();
-}
 
 // Reads record 0 of the file found and closes it; nothing when either
 // fails.
@@ -67,13 +52,7 @@ int main(int argc, char* argv[]) {
   const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(configFile);
   if (!record) frame.ReportReadError(configFile.Path());
 
-  qbbs::WriteScreenBanner(frame.Console(), {Title, 12, 2});
-  WriteReportBanner(frame.Report());
-  qbbs::WriteConfigSections(frame.Report(), *record);
-
-  frame.Console().Line("  Thank you for using CONFDUMP - Config Output Program for Qucikbbs 2.76 !");
-  frame.Report().Line("  Thank you for using CONFDUMP - Config Output Program for Quickbbs 2.76 !");
-  frame.Console().EndLine();
+  qbbs::WriteConfdumpReport(frame.Console(), frame.Report(), *record);
 
   frame.CloseReport();
   frame.CloseConsole();

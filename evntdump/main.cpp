@@ -1,8 +1,7 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
-#include <string>
+#include <string_view>
 
-#include "common/banner.h"
-#include "evntdump/event_table.h"
+#include "evntdump/evntdump_report.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
@@ -18,8 +17,6 @@ QUICKCFG.DAT must be found as well, though nothing is read from it.
 
 namespace {
 
-constexpr std::string_view Title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
-
 // Every line of both failure exits goes to the display.
 constexpr qbbs::FailureTexts Failures{
     .notFound = "   not found in current directory or QUICKBBS environment path!",
@@ -30,15 +27,6 @@ constexpr qbbs::FailureTexts Failures{
     .readErrorOn = qbbs::MessageStream::Screen,
     .trailingLineEndOn = qbbs::MessageStream::Screen,
 };
-
-// The report copy of the banner, two columns left of the screen copy.
-void WriteReportBanner(qbbs::TextStream& report) {
-  report.Line(qbbs::TitleLine(12, Title));
-  report.EndLine();
-  report.Line(qbbs::CopyrightLine(8));
-  report.Line(qbbs::RuleLine(7));
-  report.EndLine();
-}
 
 }  // namespace
 
@@ -55,13 +43,9 @@ int main(int argc, char* argv[]) {
   frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; closed at once, never read
   qbbs::ConfigFile eventFile = frame.LocateConfigFile("EVENTCFG.DAT");
 
-  frame.Report().EndLine();
-  qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
-  WriteReportBanner(frame.Report());
-
-  frame.Screen().EndLine();
-  if (!qbbs::WriteEventTable(frame.Report(), eventFile)) frame.ReportReadError(eventFile.Path());
-  frame.Report().EndLine();
+  if (!qbbs::WriteEvntdumpReport(frame.Console(), frame.Screen(), frame.Report(), eventFile)) {
+    frame.ReportReadError(eventFile.Path());
+  }
 
   frame.CloseReport();
   frame.CloseConsole();

@@ -1,10 +1,8 @@
 // MAILDUMP: writes the message areas of MSGCFG.DAT to 275ZOZ.OUT.
-#include <string>
 #include <string_view>
 
-#include "common/banner.h"
 #include "common/frame.h"
-#include "maildump/msg_area_report.h"
+#include "maildump/maildump_report.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
 
@@ -18,8 +16,6 @@ a plain-text report to 275ZOZ.OUT in the current directory (an older
 
 namespace {
 
-constexpr std::string_view Title = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
-
 constexpr qbbs::FailureTexts Failures{
     .notFound = "        not found in current directory or QUICKBBS environment path!",
     .aborting = "           * Aborting program",
@@ -29,22 +25,6 @@ constexpr qbbs::FailureTexts Failures{
     .readErrorOn = qbbs::MessageStream::Console,
     .trailingLineEndOn = qbbs::MessageStream::Console,
 };
-
-// The report copy of the banner, with the same title line as the screen.
-void WriteReportHead(qbbs::TextStream& report) {
-  report.Line(qbbs::TitleLine(14, Title));
-  report.EndLine();
-  report.Line(qbbs::CopyrightLine(10));
-  report.Line(qbbs::RuleLine());
-  report.EndLine();
-}
-
-void WriteClosingLines(qbbs::TextStream& report) {
-  report.Line("       The Balance of the MSGCFG.DAT is an Array [1..12] of a Byte ");
-  report.EndLine();
-  report.EndLine();
-  report.Line("     Thanks for Using MAILDUMP by Quernby - Ostrelak");
-}
 
 }  // namespace
 
@@ -62,15 +42,10 @@ int main(int argc, char* argv[]) {
   frame.CheckStartUp();
   frame.Screen().EndLine();
   qbbs::ConfigFile msgAreaFile = frame.LocateConfigFile("MSGCFG.DAT");
-  const std::string& msgAreaPath = msgAreaFile.Path();
 
-  frame.Report().EndLine();
-  qbbs::WriteScreenBanner(frame.Console(), {Title, 14, 3});
-  WriteReportHead(frame.Report());
-  if (!qbbs::WriteAllAreas(frame.Report(), msgAreaFile)) frame.ReportReadError(msgAreaPath);
-
-  frame.Screen().EndLine();
-  WriteClosingLines(frame.Report());
+  if (!qbbs::WriteMaildumpReport(frame.Console(), frame.Screen(), frame.Report(), msgAreaFile)) {
+    frame.ReportReadError(msgAreaFile.Path());
+  }
   frame.CloseReport();
   frame.CloseConsole();
   frame.End();

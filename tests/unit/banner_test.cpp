@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/text_stream.h"
 
 namespace qbbs {
@@ -16,7 +19,7 @@ TEST(BannerBlocks, HaveTheirBytesAndWidths) {
   EXPECT_EQ(RuleLine(), std::string(9, ' ') + std::string(59, '-'));
   EXPECT_EQ(RuleLine(7).size(), 66u);
   EXPECT_EQ(VersionLine(), std::string(24, ' ') + Left + "   Version 1.00   " + Right);
-  EXPECT_EQ(CopyrightLine(8), std::string(8, ' ') + std::string(CopyrightNotice));
+  EXPECT_EQ(CopyrightLine(8), std::string(8, ' ') + "Copyright (C) 2026 The Config Dump Tools Authors");
 }
 
 TEST(BannerBlocks, TitleLineFramesTheTitle) {
@@ -27,29 +30,57 @@ TEST(BannerBlocks, TitleLineFramesTheTitle) {
   EXPECT_EQ(TitleLine(12, title).size(), 65u);
 }
 
-TEST(WriteScreenBanner, WritesTheBannerLinesInOrder) {
-  TextStream console;
-  WriteScreenBanner(console, {"TITLE", 13, 3});
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+struct ScreenBannerCase {
+  ScreenBannerLayout layout;
   std::string expected;
-  auto line = [&](std::string_view text) { expected.append(text).append("\r\n"); };
-  line("");
-  line(SolidRow());
-  line(ShadedRow());
-  for (int i = 0; i < 3; ++i) line("");
-  line(TitleLine(13, "TITLE"));
-  line("");
-  line("");
-  line(CopyrightLine(10));
-  line(RuleLine(9));
-  line("");
-  line("");
-  line(VersionLine());
-  for (int i = 0; i < 4; ++i) line("");
-  line(SolidRow());
-  line(ShadedRow());
-  line("");
-  line("");
-  EXPECT_EQ(console.Held(), expected);
+};
+
+// The whole banner, line by line: the blocks, their indents and the empty
+// lines between them. Programs differ only in the title line and in the
+// empty lines above it.
+std::string ScreenBanner(std::size_t emptyLinesBeforeTitle, const std::string& titleLine) {
+  const std::string solid = "   " + std::string(73, '\xDB');
+  const std::string shaded = "   " + std::string(73, '\xB0');
+  std::vector<std::string> lines = {"", solid, shaded};
+  lines.insert(lines.end(), emptyLinesBeforeTitle, "");
+  lines.insert(lines.end(), {titleLine,
+                             "",
+                             "",
+                             "          Copyright (C) 2026 The Config Dump Tools Authors",
+                             "         " + std::string(59, '-'),
+                             "",
+                             "",
+                             "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB",
+                             "",
+                             "",
+                             "",
+                             "",
+                             solid,
+                             shaded,
+                             "",
+                             ""});
+  return Lines(lines);
+}
+
+const ScreenBannerCase ScreenBannerCases[] = {
+    {{"TITLE", 13, 3}, ScreenBanner(3, "             \xDB\xB0\xDB\xB0   TITLE   \xB0\xDB\xB0\xDB  ")},
+    {{"CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER", 12, 2},
+     ScreenBanner(2, "            \xDB\xB0\xDB\xB0   CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER   \xB0\xDB\xB0\xDB  ")},
+};
+
+TEST(WriteScreenBanner, WritesTheBannerLinesInOrder) {
+  for (const ScreenBannerCase& c : ScreenBannerCases) {
+    SCOPED_TRACE(std::string(c.layout.title));
+    TextStream console;
+    WriteScreenBanner(console, c.layout);
+    EXPECT_EQ(console.Held(), c.expected);
+  }
 }
 
 }  // namespace

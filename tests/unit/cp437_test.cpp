@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#define QBBS_HAVE_ICONV 1
+#endif
+
 namespace qbbs::cp437 {
 namespace {
 
@@ -61,6 +66,63 @@ TEST(Cp437, NamesTheFirstCharacterItCannotHold) {
   ASSERT_TRUE(emoji.failure);
   EXPECT_EQ(emoji.failure->codePoint, U'\U0001F600');
   EXPECT_EQ(emoji.failure->position, 2u);
+}
+
+TEST(Cp437, CodePointsOutsideTheCodePageAreRefusedNextToTheOnesItHolds) {
+  struct Case {
+    const char* utf8;
+    char32_t codePoint;
+  };
+  // U+0080 and U+00FF sit just past ASCII and beside characters the code page
+  // does hold (U+00FF is byte 0x98); U+2580 and U+25A0 border the block range.
+  const Case cases[] = {
+      {"\xC2\x80", U'\u0080'},
+      {"\xC2\x9F", U'\u009F'},
+      {"\xC3\x80", U'\u00C0'},
+      {"\xE2\x96\x81", U'\u2581'},
+      {"\xE2\x96\xA1", U'\u25A1'},
+  };
+  for (const Case& c : cases) {
+    const Encoded encoded = FromUtf8(c.utf8);
+    ASSERT_TRUE(encoded.failure) << "U+" << std::hex << static_cast<unsigned>(c.codePoint);
+    EXPECT_EQ(encoded.failure->codePoint, c.codePoint);
+  }
+}
+
+#ifdef QBBS_HAVE_ICONV
+// The system's own code page 437 table (the C library's iconv) is the
+// reference for the upper half, so a slip in ours cannot be copied into the
+// test.
+std::string SystemUtf8Of(unsigned char byte) {
+  iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* inAt = in;
+  char* outAt = out;
+  std::size_t inLeft = 1;
+  std::size_t outLeft = sizeof out;
+  const std::size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) return {};
+  return std::string(out, outAt);
+}
+#endif
+
+TEST(Cp437, EveryByteFrom128To255IsTheCharacterTheSystemTableGives) {
+#ifdef QBBS_HAVE_ICONV
+  if (SystemUtf8Of(0x80).empty()) GTEST_SKIP() << "the C library has no CP437 converter";
+  for (int b = 128; b < 256; ++b) {
+    const std::string expected = SystemUtf8Of(static_cast<unsigned char>(b));
+    ASSERT_FALSE(expected.empty()) << "byte " << b;
+    EXPECT_EQ(ToUtf8(std::string(1, static_cast<char>(b))), expected) << "byte " << b;
+    const Encoded back = FromUtf8(expected);
+    EXPECT_FALSE(back.failure) << "byte " << b;
+    EXPECT_EQ(back.bytes, std::string(1, static_cast<char>(b))) << "byte " << b;
+  }
+#else
+  GTEST_SKIP() << "this C library has no iconv to compare with";
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Writing a report allocates nothing: every program's banner and report body
-// are written into a stream on a file while the global operator new of this
-// test binary counts its calls.
+// Writing a report allocates nothing: every program's own report function,
+// the one its main calls, writes its banners, report and closing lines into
+// streams on files while the global operator new of this test binary counts
+// its calls.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,17 +10,19 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "common/banner.h"
 #include "board/config_record.h"
-#include "confdump/config_sections.h"
+#include "board/event_record.h"
+#include "board/file_area_record.h"
+#include "board/msg_area_record.h"
+#include "confdump/confdump_report.h"
+#include "evntdump/evntdump_report.h"
 #include "examples/generator/demo_board.h"
-#include "evntdump/event_table.h"
-#include "filedump/file_area_report.h"
-#include "maildump/msg_area_report.h"
+#include "filedump/filedump_report.h"
+#include "maildump/maildump_report.h"
 #include "common/platform.h"
 #include "common/record_source.h"
 #include "common/text_stream.h"
@@ -86,58 +89,38 @@ std::vector<Board> Boards() {
   };
 }
 
-// What each program writes from its first banner line to its last report
-// line, after its configuration files are open: the screen banner on the
-// console, the report banner's lines and the report body.
-struct ProgramWriter {
+// Each program's report function, which its main calls once its files are
+// found and open: everything from its first banner line to its last report
+// and console line. False when the function reports a read failure.
+struct ProgramReport {
   const char* program;
-  std::function<void(TextStream& console, TextStream& report, const Board& board)> write;
+  std::function<bool(TextStream& console, TextStream& screen, TextStream& report, const Board& board)> write;
 };
 
-constexpr std::string_view ConfdumpTitle = "CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER";
-constexpr std::string_view FiledumpTitle = "FILEDUMP  -  FILES 2.75 OUTPUT CREATER";
-constexpr std::string_view TabdumpTitle = "TABDUMP  -  FILES 2.75 OUTPUT CREATER";
-
-// The report banner: the title, copyright and rule lines at a program's own
-// indents.
-void WriteReportBanner(TextStream& report, std::size_t titleIndent, std::string_view title,
-                       std::size_t copyrightIndent, std::size_t ruleIndent) {
-  report.Line(TitleLine(titleIndent, title));
-  report.Line(CopyrightLine(copyrightIndent));
-  report.Line(RuleLine(ruleIndent));
-}
-
-std::vector<ProgramWriter> ProgramWriters() {
+std::vector<ProgramReport> ProgramReports() {
   return {
       {"confdump",
-       [](TextStream& console, TextStream& report, const Board& board) {
+       [](TextStream& console, TextStream&, TextStream& report, const Board& board) {
          MemoryRecords source(board.config);
          const std::optional<ConfigRecord> record = ReadConfigRecord(source);
-         ASSERT_TRUE(record);
-         WriteScreenBanner(console, {ConfdumpTitle, 12, 2});
-         WriteReportBanner(report, 11, ConfdumpTitle, 10, 9);
-         WriteConfigSections(report, *record);
+         if (!record) return false;
+         WriteConfdumpReport(console, report, *record);
+         return true;
        }},
       {"maildump",
-       [](TextStream& console, TextStream& report, const Board& board) {
+       [](TextStream& console, TextStream& screen, TextStream& report, const Board& board) {
          MemoryRecords source(board.msgAreas);
-         WriteScreenBanner(console, {TabdumpTitle, 14, 3});
-         WriteReportBanner(report, 14, TabdumpTitle, 10, 9);
-         EXPECT_TRUE(WriteAllAreas(report, source));
+         return WriteMaildumpReport(console, screen, report, source);
        }},
       {"filedump",
-       [](TextStream& console, TextStream& report, const Board& board) {
-         MemoryRecords source(board.fileAreas);
-         WriteScreenBanner(console, {FiledumpTitle, 13, 3});
-         WriteReportBanner(report, 13, FiledumpTitle, 10, 9);
-         EXPECT_TRUE(WriteAllFileAreas(report, source));
+       [](TextStream& console, TextStream&, TextStream& report, const Board& board) {
+         MemoryRecords areas(board.fileAreas);
+         return WriteFiledumpReport(console, report, areas);
        }},
       {"evntdump",
-       [](TextStream& console, TextStream& report, const Board& board) {
-         MemoryRecords source(board.events);
-         WriteScreenBanner(console, {TabdumpTitle, 14, 3});
-         WriteReportBanner(report, 12, TabdumpTitle, 8, 7);
-         EXPECT_TRUE(WriteEventTable(report, source));
+       [](TextStream& console, TextStream& screen, TextStream& report, const Board& board) {
+         MemoryRecords events(board.events);
+         return WriteEvntdumpReport(console, screen, report, events);
        }},
   };
 }
@@ -149,46 +132,57 @@ std::string FileBytes(const std::filesystem::path& path) {
 
 TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
   for (const Board& board : Boards()) {
-    for (const ProgramWriter& writer : ProgramWriters()) {
-      SCOPED_TRACE(std::string(writer.program) + " on " + board.name);
+    for (const ProgramReport& program : ProgramReports()) {
+      SCOPED_TRACE(std::string(program.program) + " on " + board.name);
       // In the test's own working folder, which no other test writes to.
-      const std::filesystem::path consolePath = std::string("report_allocation_") + writer.program + ".console";
-      const std::filesystem::path reportPath = std::string("report_allocation_") + writer.program + ".report";
-      const auto removeBoth = [&] {
+      const std::string stem = std::string("report_allocation_") + program.program;
+      const std::filesystem::path consolePath = stem + ".console";
+      const std::filesystem::path screenPath = stem + ".screen";
+      const std::filesystem::path reportPath = stem + ".report";
+      const auto removeAll = [&] {
         std::filesystem::remove(consolePath);
+        std::filesystem::remove(screenPath);
         std::filesystem::remove(reportPath);
       };
-      removeBoth();  // opening does not empty a file
+      removeAll();  // opening does not empty a file
       const platform::Result<int> consoleFd = platform::OpenReportFile(consolePath.string());
+      const platform::Result<int> screenFd = platform::OpenReportFile(screenPath.string());
       const platform::Result<int> reportFd = platform::OpenReportFile(reportPath.string());
       ASSERT_TRUE(consoleFd);
+      ASSERT_TRUE(screenFd);
       ASSERT_TRUE(reportFd);
       std::size_t counted = 0;
+      bool written = false;
       try {
         ThrowingOrder order;
         TextStream console(*consoleFd, "the console", true, order);
+        TextStream screen(*screenFd, "the display", true, order);
         TextStream report(*reportFd, "the report", true, order);
         console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
         counted = AllocationsDuring([&] {
-          writer.write(console, report, board);
+          written = program.write(console, screen, report, board);
           report.Close();
+          screen.Close();
           console.Close();
         });
       } catch (const RunEnded& ended) {
         counting = false;
         ADD_FAILURE() << "run-time error " << ended.number;
       }
+      EXPECT_TRUE(written);
       EXPECT_EQ(counted, 0u);
 
-      // The same writers into memory: the file got the whole text.
+      // The same function into memory: the files got the whole text.
       TextStream consoleKept;
+      TextStream screenKept;
       TextStream reportKept;
       consoleKept.ShowBlocksAsUnicode(true);
-      writer.write(consoleKept, reportKept, board);
+      EXPECT_TRUE(program.write(consoleKept, screenKept, reportKept, board));
       EXPECT_EQ(FileBytes(consolePath), consoleKept.Held());
+      EXPECT_EQ(FileBytes(screenPath), screenKept.Held());
       EXPECT_EQ(FileBytes(reportPath), reportKept.Held());
       EXPECT_GT(reportKept.Held().size(), 1000u);
-      removeBoth();
+      removeAll();
     }
   }
 }
