@@ -20,8 +20,9 @@ import   writes the files that the document FILE ("-": standard input)
   --version  show the version and exit
 
 Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, or an existing file would be replaced without --force;
-2 a wrong command line or a document with problems (nothing written).
+read or written, an existing file would be replaced without --force, or
+memory ran out; 2 a wrong command line or a document with problems
+(nothing written).
 
 For the document's members, see man qbbsconf.
 )";
