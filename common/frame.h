@@ -51,9 +51,10 @@ class Frame final : public StreamOrder {
   // when the run started is a failure.
   void OpenConsole();
   // Creates the report in the current directory, emptying an older one. A
-  // report that is standard output or one of the files named `inputs` is
-  // refused before anything is emptied (report_guard.h).
-  void CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs);
+  // report that is standard output, standard error where it stands in for
+  // the display, or one of the board's files, and one that another process
+  // keeps locked, is refused before anything is emptied (report_guard.h).
+  void CreateReport(std::string_view name);
   // Ends the run with a run-time error when a start-up step failed.
   void CheckStartUp();
 

@@ -47,9 +47,12 @@ inline constexpr int WriteFailedError = 101;
 // Exit status of an open that fails for lack of file descriptors (the DOS
 // "too many open files" number).
 inline constexpr int TooManyOpenFilesError = 4;
-// Exit status of a run whose report is one of its inputs or its standard
-// output (the DOS "access denied" number).
+// Exit status of a run whose report is one of the board's files or its
+// standard output (the DOS "access denied" number).
 inline constexpr int ReportIsInputError = 5;
+// Exit status of a run whose report another process holds for longer than
+// a run waits (the DOS "lock violation" number).
+inline constexpr int ReportLockedError = 33;
 // Exit status of a run that runs out of memory (the "heap overflow"
 // run-time error of the DOS compilers).
 inline constexpr int OutOfMemoryError = 203;
@@ -133,14 +136,25 @@ Result<FileIdentity> IdentityOf(const std::string& path);
 Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing,
                            const std::optional<FileIdentity>& known = std::nullopt);
 
+// The report file opened for writing. `created`: it did not exist and is a
+// new, empty regular file, so it can be no other file the run knows of.
+// Otherwise `identity` is which file it is, where the system could tell.
+struct OpenedReport {
+  int fd = -1;
+  bool created = false;
+  std::optional<FileIdentity> identity;
+};
 // Opens the report file for writing, creating it where it does not exist,
 // without emptying it. Fails with the system's own error code
 // (SystemErrorText).
-Result<int> OpenReportFile(const std::string& name);
-// Takes the report for this run, waiting while another run holds it; the
-// system drops the lock when the process ends. Fails with a C library error
-// number.
-Status LockReportFile(int fd);
+Result<OpenedReport> OpenReportFile(const std::string& name);
+// Tries once to take the report for this run: true when taken (or the
+// system cannot lock such a file, which is then written unlocked), false
+// while another process holds it. The system drops the lock when the
+// process ends. Fails with a C library error number.
+Result<bool> TryLockReportFile(int fd);
+// Waits about `milliseconds` before the next try.
+void PauseMilliseconds(int milliseconds);
 // Empties the report, which is a regular file. Fails with the system's own
 // error code.
 Status EmptyReportFile(int fd);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <clocale>
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,26 +127,42 @@ Result<int> OpenConfigFile(const std::string& path, ConfigSharing, const std::op
   return fd;
 }
 
-Result<int> OpenReportFile(const std::string& name) {
-  // Opened without blocking, so that a named pipe under the report's name
-  // that nobody reads fails (ENXIO) instead of waiting for ever; writes
-  // then block as usual (of the flags opened with, only O_NONBLOCK is one
-  // that F_SETFL changes). Not emptied here: that waits for the lock and
-  // for the check that the report is none of the run's inputs.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+Result<OpenedReport> OpenReportFile(const std::string& name) {
+  // A report that is not there yet is made new, and a file made now is no
+  // other file: nothing to compare it with.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd >= 0) return OpenedReport{fd, true, std::nullopt};
+  // Whatever kept the new file from being made, the ordinary open decides.
+  // It is made without blocking, so that a named pipe under the report's
+  // name that nobody reads fails (ENXIO) instead of waiting for ever. Not
+  // emptied here: that waits for the lock and for the check that the
+  // report is none of the board's files.
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return LastError();
-  fcntl(fd, F_SETFL, 0);
-  return fd;
+  OpenedReport opened{fd, false, std::nullopt};
+  if (Result<FileIdentity> identity = IdentityOf(fd)) opened.identity = *identity;
+  // A write to a regular file never waits; any other file then blocks as
+  // usual (of the flags opened with, only O_NONBLOCK is one that F_SETFL
+  // changes).
+  if (!opened.identity || !opened.identity->regular) fcntl(fd, F_SETFL, 0);
+  return opened;
 }
 
-Status LockReportFile(int fd) {
+Result<bool> TryLockReportFile(int fd) {
   for (;;) {
-    if (flock(fd, LOCK_EX) == 0) return {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
     // A file the system cannot lock (some network file systems) is
     // written unlocked, as it always was.
     if (errno == EBADF) return LastError();
-    return {};
+    return true;
+  }
+}
+
+void PauseMilliseconds(int milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
 

@@ -124,29 +124,37 @@ Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing, const
   return fd;
 }
 
-Result<int> OpenReportFile(const std::string& name) {
+Result<OpenedReport> OpenReportFile(const std::string& name) {
   _doserrno = 0;
   int fd = _sopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  if (fd >= 0) return fd;
-  const int error = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
-  return SystemError{error != 0 ? error : ERROR_ACCESS_DENIED};
+  if (fd < 0) {
+    const int error = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
+    return SystemError{error != 0 ? error : ERROR_ACCESS_DENIED};
+  }
+  OpenedReport opened{fd, false, std::nullopt};
+  if (std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd))) opened.identity = *identity;
+  return opened;
 }
 
-Status LockReportFile(int fd) {
+Result<bool> TryLockReportFile(int fd) {
   // Windows locks are mandatory: a lock on the report's contents would keep
   // other programs from reading it during the run. The lock is taken on one
   // byte far beyond any report's end instead, which every run asks for and
-  // no read or write touches; LockFileEx waits while another run holds it.
+  // no read or write touches.
   HANDLE handle = HandleOf(fd);
   OVERLAPPED place{};
   place.Offset = 0;
   place.OffsetHigh = 0x7FFFFFFF;
-  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return {};
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
   // A file the system cannot lock (a device, some network shares) is
   // written unlocked, as it always was.
-  if (GetLastError() == ERROR_INVALID_HANDLE) return SystemError{EBADF};
-  return {};
+  if (error == ERROR_INVALID_HANDLE) return SystemError{EBADF};
+  return true;
 }
+
+void PauseMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 Status EmptyReportFile(int fd) {
   if (_chsize_s(fd, 0) == 0) return {};

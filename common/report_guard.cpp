@@ -1,6 +1,8 @@
 #include "common/report_guard.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/cannot_message.h"
@@ -11,55 +13,78 @@
 namespace qbbs {
 namespace {
 
+// How long a run waits for the report while another process holds it, and
+// how often it looks again meanwhile.
+constexpr int LockWaitMilliseconds = 5000;
+constexpr int PollMilliseconds = 50;
+
 GuardedReport Refused(int fd, int errorNumber, std::string failure) {
   if (fd >= 0) (void)platform::CloseFile(fd);
   return {-1, errorNumber, std::move(failure)};
 }
 
-bool IsInputName(std::string_view entry, std::span<const std::string_view> inputNames) {
-  for (std::string_view name : inputNames) {
-    if (SameNameIgnoringCase(entry, name)) return true;
-  }
-  return false;
+bool IsBoardFileName(std::string_view entry) {
+  return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),
+                     [&](std::string_view name) { return SameNameIgnoringCase(entry, name); });
 }
 
-// Every path under which the run may read one of its inputs in `folder`:
-// each entry whose name is one of them in any case, or where the folder
-// cannot be listed, the names themselves. A folder that cannot be listed
-// for lack of descriptors or memory cannot be checked: `resourceError` is
-// then the error the run must end with instead of going on unchecked.
-std::vector<std::string> InputPathsIn(FolderEntries& folder, std::span<const std::string_view> inputNames,
-                                      int& resourceError) {
+// Every path under which a board file may be found in `folder`: each entry
+// whose name is one of the board's file names in any case, or where the
+// folder cannot be listed, the names themselves. A folder that cannot be
+// listed for lack of descriptors or memory cannot be checked:
+// `resourceError` is then the error the run must end with instead of going
+// on unchecked.
+std::vector<std::string> BoardPathsIn(FolderEntries& folder, int& resourceError) {
   std::vector<std::string> paths;
   const platform::Result<std::vector<std::string>>& entries = folder.Entries();
   if (!entries) {
-    for (std::string_view name : inputNames) paths.push_back(folder.Folder() + std::string(name));
+    for (std::string_view name : BoardFileNames) paths.push_back(folder.Folder() + std::string(name));
     if (platform::ResourceErrorNumber(entries.Error()) != 0) resourceError = entries.Error();
     return paths;
   }
   for (const std::string& entry : *entries) {
-    std::string path = folder.Folder() + entry;
-    if (IsInputName(entry, inputNames) && std::find(paths.begin(), paths.end(), path) == paths.end()) {
-      paths.push_back(std::move(path));
-    }
+    if (IsBoardFileName(entry)) paths.push_back(folder.Folder() + entry);
   }
   return paths;
 }
 
+// Takes the report's lock, trying again every PollMilliseconds while
+// another process holds it, for LockWaitMilliseconds at most. Nothing when
+// it was taken; otherwise the refusal.
+std::optional<GuardedReport> TakeLock(int fd, const std::string& name, bool terminal) {
+  for (int waited = 0;; waited += PollMilliseconds) {
+    const platform::Result<bool> taken = platform::TryLockReportFile(fd);
+    if (!taken) {
+      return Refused(fd, platform::WriteFailedError,
+                     CannotMessage("lock", name, platform::ErrorText(taken.Error()), terminal));
+    }
+    if (*taken) return std::nullopt;
+    if (waited >= LockWaitMilliseconds) {
+      return Refused(fd, platform::ReportLockedError,
+                     CannotMessage("lock", name,
+                                   "held by another process for " + std::to_string(LockWaitMilliseconds / 1000) +
+                                       " seconds",
+                                   terminal) +
+                         "; nothing was written");
+    }
+    platform::PauseMilliseconds(PollMilliseconds);
+  }
+}
+
 }  // namespace
 
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames,
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs,
                                 SearchFolders& folders, TerminalAnswers& terminals) {
   auto cannot = [&](std::string_view action, std::string_view what, const std::string& reason) {
     return CannotMessage(action, what, reason, terminals.IsTerminal(2));
   };
-  const platform::Result<int> opened = platform::OpenReportFile(name);
+  const platform::Result<platform::OpenedReport> opened = platform::OpenReportFile(name);
   if (!opened) {
     return Refused(-1, platform::CreateErrorNumber(opened.Error()),
                    cannot("create", name, platform::SystemErrorText(opened.Error())));
   }
-  const int fd = *opened;
-  auto refusedAsInput = [&](const std::string& other) {
+  const int fd = opened->fd;
+  auto refusedAsInput = [&](std::string_view other) {
     const bool terminal = terminals.IsTerminal(2);
     return Refused(fd, platform::ReportIsInputError,
                    "the report " + ShownOn(terminal, name) + " is the same file as " + ShownOn(terminal, other) +
@@ -67,15 +92,18 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::st
   };
   // Only a regular file has contents that writing the report would destroy;
   // a device or a pipe is checked against nothing and written as it is, as
-  // opening with truncation would have done.
-  const platform::Result<platform::FileIdentity> report = platform::IdentityOf(fd);
-  const bool regular = report && report->regular;
-  if (regular) {
-    const platform::Result<platform::FileIdentity> output = platform::IdentityOf(1);
-    if (output && report->SameFileAs(*output)) return refusedAsInput("standard output");
+  // opening with truncation would have done. A report made new by this
+  // open is no other file.
+  const std::optional<platform::FileIdentity>& report = opened->identity;
+  const bool regular = opened->created || (report && report->regular);
+  if (!opened->created && regular) {
+    for (const OutputStream& output : outputs) {
+      const platform::Result<platform::FileIdentity> identity = platform::IdentityOf(output.fd);
+      if (identity && report->SameFileAs(*identity)) return refusedAsInput(output.name);
+    }
     for (FolderEntries& folder : folders.Both()) {
       int resourceError = 0;
-      for (const std::string& path : InputPathsIn(folder, inputNames, resourceError)) {
+      for (const std::string& path : BoardPathsIn(folder, resourceError)) {
         const platform::Result<platform::FileIdentity>& input = folders.IdentityOf(path);
         if (input && report->SameFileAs(*input)) return refusedAsInput(path);
       }
@@ -85,9 +113,7 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::st
       }
     }
   }
-  if (const platform::Status locked = platform::LockReportFile(fd); !locked) {
-    return Refused(fd, platform::WriteFailedError, cannot("lock", name, platform::ErrorText(locked.Error())));
-  }
+  if (std::optional<GuardedReport> refused = TakeLock(fd, name, terminals.IsTerminal(2))) return std::move(*refused);
   if (regular) {
     if (const platform::Status emptied = platform::EmptyReportFile(fd); !emptied) {
       return Refused(fd, platform::CreateErrorNumber(emptied.Error()),

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
   frame.ClearScreen();
   frame.OpenConsole();
   frame.CheckStartUp();
-  frame.CreateReport("275ZIV.OUT", {"QUICKCFG.DAT"});  // a failure surfaces at the next check
+  frame.CreateReport("275ZIV.OUT");  // a failure surfaces at the next check
   frame.CheckStartUp();
   frame.Console().EndLine();
   qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");

@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::Exclusive);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275VORAR.OUT", {"QUICKCFG.DAT", "EVENTCFG.DAT"});
+  frame.CreateReport("275VORAR.OUT");
   // A closed standard output ends the run here, after the report is made
   // (emptying an older one).
   frame.CheckStartUp();

@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
   frame.OpenConsole();
   frame.CheckStartUp();
   frame.ClearScreen();
-  frame.CreateReport("275DARU.OUT", {"QUICKCFG.DAT", "FILECFG.DAT"});
+  frame.CreateReport("275DARU.OUT");
   frame.CheckStartUp();
   // QUICKCFG.DAT must be found and open, but nothing is read from it; it
   // stays open until the end of the run.

@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
   // always written through the terminal, so there is nothing to set.
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   frame.ClearScreen();
-  frame.CreateReport("275ZOZ.OUT", {"MSGCFG.DAT"});
+  frame.CreateReport("275ZOZ.OUT");
   frame.OpenConsole();
   // A failed create or a closed standard output ends the run here, after
   // the report is made.

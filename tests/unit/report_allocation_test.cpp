@@ -145,9 +145,9 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
         std::filesystem::remove(reportPath);
       };
       removeAll();  // opening does not empty a file
-      const platform::Result<int> consoleFd = platform::OpenReportFile(consolePath.string());
-      const platform::Result<int> screenFd = platform::OpenReportFile(screenPath.string());
-      const platform::Result<int> reportFd = platform::OpenReportFile(reportPath.string());
+      const platform::Result<platform::OpenedReport> consoleFd = platform::OpenReportFile(consolePath.string());
+      const platform::Result<platform::OpenedReport> screenFd = platform::OpenReportFile(screenPath.string());
+      const platform::Result<platform::OpenedReport> reportFd = platform::OpenReportFile(reportPath.string());
       ASSERT_TRUE(consoleFd);
       ASSERT_TRUE(screenFd);
       ASSERT_TRUE(reportFd);
@@ -155,9 +155,9 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
       bool written = false;
       try {
         ThrowingOrder order;
-        TextStream console(*consoleFd, "the console", true, order);
-        TextStream screen(*screenFd, "the display", true, order);
-        TextStream report(*reportFd, "the report", true, order);
+        TextStream console(consoleFd->fd, "the console", true, order);
+        TextStream screen(screenFd->fd, "the display", true, order);
+        TextStream report(reportFd->fd, "the report", true, order);
         console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
         counted = AllocationsDuring([&] {
           written = program.write(console, screen, report, board);
