@@ -25,8 +25,9 @@ Any other command line is ignored: the run is the same as without one.
 
 Exit status: 0 the report is complete; 1 a configuration file was not found
 or could not be read; 3, 4 or 5 the report could not be created; 4 too many
-open files; 5 the report is a configuration file or standard output; 6
-standard output was closed; 101 a write failed; 203 out of memory.
+open files; 5 the report is a configuration file, standard output or the
+display; 6 standard output was closed; 33 another process kept the report
+locked for 5 seconds; 101 a write failed; 203 out of memory.
 )";
 
 }  // namespace
