@@ -39,7 +39,12 @@ Frame::Frame(const FailureTexts& texts, platform::ConfigSharing sharing)
       display_(platform::OpenDisplay()),
       screen_(display_.fd, "the display", display_.owned, *this) {
   terminals_.Know(display_.fd, display_.terminal);
-  screen_.ShowBlocksAsUnicode(display_.terminal && platform::TerminalShowsUtf8(display_.fd));
+  screen_.ShowBlocksAsUnicode(display_.terminal && TerminalsShowUtf8());
+}
+
+bool Frame::TerminalsShowUtf8() {
+  if (!terminalsShowUtf8_) terminalsShowUtf8_ = platform::TerminalsShowUtf8();
+  return *terminalsShowUtf8_;
 }
 
 void Frame::ClearScreen() {
@@ -57,7 +62,7 @@ void Frame::OpenConsole() {
     return;
   }
   console_.emplace(1, "standard output", true, *this);
-  console_->ShowBlocksAsUnicode(terminals_.IsTerminal(1) && platform::TerminalShowsUtf8(1));
+  console_->ShowBlocksAsUnicode(terminals_.IsTerminal(1) && TerminalsShowUtf8());
 }
 
 void Frame::CreateReport(std::string_view name) {

@@ -85,11 +85,14 @@ class Frame final : public StreamOrder {
  private:
   TextStream& On(MessageStream which);
   [[noreturn]] void EndRun(int status);
+  // The locale's answer, asked of the system at most once.
+  bool TerminalsShowUtf8();
 
   const FailureTexts& texts_;
   const platform::ConfigSharing sharing_;
   platform::StartState start_;
   TerminalAnswers terminals_;
+  std::optional<bool> terminalsShowUtf8_;
   SearchFolders folders_;
   platform::Display display_;
   TextStream screen_;

@@ -101,11 +101,12 @@ Display OpenDisplay();
 
 bool IsTerminal(int fd);
 
-// True when the terminal `fd` shows UTF-8 (the character set of the user's
-// locale), where the banner's code page 437 block bytes would show as
-// garbage; the program's own banner is then shown with Unicode blocks. Asked
-// only of a descriptor known to be a terminal.
-bool TerminalShowsUtf8(int fd);
+// True when terminals show UTF-8 (the character set of the user's locale),
+// where the banner's code page 437 block bytes would show as garbage; the
+// program's own banner is then shown with Unicode blocks. Asked only for a
+// descriptor known to be a terminal, and once a run: the answer is the
+// same for every terminal of the run.
+bool TerminalsShowUtf8();
 
 // Clears the display and puts the cursor at its top left corner. Returns
 // the bytes that do so, to be written in order with the rest (a terminal's

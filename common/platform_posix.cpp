@@ -91,7 +91,7 @@ std::string_view ClearDisplay(const Display& display) {
   return "\x1b[H\x1b[2J";
 }
 
-bool TerminalShowsUtf8(int) {
+bool TerminalsShowUtf8() {
   // The user's locale is consulted and the "C" locale put back at once, so
   // that nothing else the program does depends on the locale.
   const char* current = std::setlocale(LC_CTYPE, nullptr);

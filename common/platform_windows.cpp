@@ -85,7 +85,7 @@ bool IsTerminal(int fd) {
   return HasHandle(fd) && GetConsoleMode(HandleOf(fd), &mode) != 0;
 }
 
-bool TerminalShowsUtf8(int) {
+bool TerminalsShowUtf8() {
   // A console shows the banner's bytes as they are once its output code page
   // is 437, the code page they are written in.
   if (savedOutputCodePage == 0) {
