@@ -201,7 +201,13 @@ Result<bool> EntryExists(const std::string& path) {
 
 Result<std::vector<std::string>> ListFolder(const std::string& folder) {
   WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  // Every entry of the folder, whether or not its name ends in a separator
+  // ("C:" is the current folder of drive C).
+  std::string pattern = folder;
+  if (!pattern.empty() && TrailingSeparators.find(pattern.back()) == std::string_view::npos && pattern.back() != ':') {
+    pattern.push_back(DirectorySeparator);
+  }
+  HANDLE search = FindFirstFileA((pattern + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return SystemError{ErrorNumberOf(GetLastError())};
   std::vector<std::string> names;
   do {
