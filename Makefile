@@ -1,6 +1,8 @@
-# The two everyday commands: `make demo` and `make test`; `make install`
-# (PREFIX, /usr/local unless given), `make package` (a Debian package) and
-# `make test-windows` (cross-built with MinGW-w64, run under Wine).
+# The two everyday commands: `make demo` and `make test`; `make` builds
+# everything that the installed libraries allow; `make install`
+# (PREFIX, /usr/local unless given), `make package` (a Debian package),
+# `make test-windows` (cross-built with MinGW-w64, run under Wine) and `make
+# package-windows` (a zip of the Windows programs).
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,7 +12,7 @@ PROGRAMS := confdump maildump filedump evntdump
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build demo test test-windows install package clean
+.PHONY: all build demo test test-windows install package package-windows clean
 
 all: build
 
@@ -19,12 +21,25 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
+	  { echo "The tests were left out of $(BUILD): see the \"Left out\" line above"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
+# The Windows zip (in WINDOWS_BUILD, reusing the build of test-windows),
+# checked by running each of its programs under Wine on its demo board
+# against the same program of the Linux build (BUILD).
+package-windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target package_windows
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) qbbsconf
+	cmake/run-under-wine.sh $(WINDOWS_BUILD) packaging/tests/windows_zip_test.sh \
+	  "$$(ls -1t $(WINDOWS_BUILD)/*-windows-x64.zip | head -1)" $(BUILD)/bin
 
 # Builds only the programs, quietly (the build's output goes to
 # build/demo-build.log, shown when it fails), then runs each on the bundled
@@ -37,6 +52,7 @@ demo:
 	@{ cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS) && \
 	   cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS); } >$(BUILD)/demo-build.log 2>&1 || \
 	  { cat $(BUILD)/demo-build.log; exit 1; }
+	@grep '^-- Left out: ' $(BUILD)/demo-build.log | sed 's/^-- //' || true
 	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	@cd $(BUILD)/demo && for p in $(PROGRAMS); do \
 	  QUICKBBS=$(DEMO_BOARD) setsid -w ../bin/$$p >$$p.console 2>$$p.display; \

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 
 namespace qbbs {
@@ -182,46 +183,46 @@ constexpr void Layout(Visitor& v, ConfigRecord& r) {
   v.Field("sysopName", r.sysopName);
   v.Field("systemName", r.systemName);
   v.Skip(4);  // a 32-bit field the report does not show
-  v.Field("shellFromTextfile", r.shellFromTextfile);
-  v.Field("swapOnAltJ", r.swapOnAltJ);
-  v.Field("swapForEditor", r.swapForEditor);
-  v.Field("autoLogonChar", r.autoLogonChar);
-  v.Field("fastLogons", r.fastLogons);
-  v.Field("useLastRead", r.useLastRead);
-  v.Field("monochromeMode", r.monochromeMode);
-  v.Field("directWrite", r.directWrite);
-  v.Field("snowCheck", r.snowCheck);
-  v.Field("netEchoExit", r.netEchoExit);
-  v.Field("oneWordNames", r.oneWordNames);
-  v.Field("checkMailAtLogon", r.checkMailAtLogon);
-  v.Field("askHomePhone", r.askHomePhone);
-  v.Field("askDataPhone", r.askDataPhone);
-  v.Field("askBirthDay", r.askBirthDay);
-  v.Field("askSex", r.askSex);
-  v.Field("xModem", r.xModem);
-  v.Field("xModem1K", r.xModem1K);
-  v.Field("yModem", r.yModem);
-  v.Field("yModemG", r.yModemG);
-  v.Field("seaLink", r.seaLink);
-  v.Field("zModem", r.zModem);
-  v.Field("inputFields", r.inputFields);
-  v.Field("graphicsAvailable", r.graphicsAvailable);
-  v.Field("forceUSPhone", r.forceUSPhone);
+  v.Field("shellFromTextfile", r.shellFromTextfile, Meaning::Boolean);
+  v.Field("swapOnAltJ", r.swapOnAltJ, Meaning::Boolean);
+  v.Field("swapForEditor", r.swapForEditor, Meaning::Boolean);
+  v.Field("autoLogonChar", r.autoLogonChar, Meaning::Boolean);
+  v.Field("fastLogons", r.fastLogons, Meaning::Boolean);
+  v.Field("useLastRead", r.useLastRead, Meaning::Boolean);
+  v.Field("monochromeMode", r.monochromeMode, Meaning::Boolean);
+  v.Field("directWrite", r.directWrite, Meaning::Boolean);
+  v.Field("snowCheck", r.snowCheck, Meaning::Boolean);
+  v.Field("netEchoExit", r.netEchoExit, Meaning::Boolean);
+  v.Field("oneWordNames", r.oneWordNames, Meaning::Boolean);
+  v.Field("checkMailAtLogon", r.checkMailAtLogon, Meaning::Boolean);
+  v.Field("askHomePhone", r.askHomePhone, Meaning::Boolean);
+  v.Field("askDataPhone", r.askDataPhone, Meaning::Boolean);
+  v.Field("askBirthDay", r.askBirthDay, Meaning::Boolean);
+  v.Field("askSex", r.askSex, Meaning::Boolean);
+  v.Field("xModem", r.xModem, Meaning::Boolean);
+  v.Field("xModem1K", r.xModem1K, Meaning::Boolean);
+  v.Field("yModem", r.yModem, Meaning::Boolean);
+  v.Field("yModemG", r.yModemG, Meaning::Boolean);
+  v.Field("seaLink", r.seaLink, Meaning::Boolean);
+  v.Field("zModem", r.zModem, Meaning::Boolean);
+  v.Field("inputFields", r.inputFields, Meaning::Boolean);
+  v.Field("graphicsAvailable", r.graphicsAvailable, Meaning::Boolean);
+  v.Field("forceUSPhone", r.forceUSPhone, Meaning::Boolean);
   v.Field("inactiveTimeout", r.inactiveTimeout);
   v.Field("logonTime", r.logonTime);
-  v.Field("foreground", r.foreground);
-  v.Field("background", r.background);
+  v.Field("foreground", r.foreground, Meaning::Colour);
+  v.Field("background", r.background, Meaning::Colour);
   v.Field("maxLogonTries", r.maxLogonTries);
-  v.Field("entryFieldColour", r.entryFieldColour);
-  v.Field("borderColour", r.borderColour);
-  v.Field("windowColour", r.windowColour);
-  v.Field("statusBarColour", r.statusBarColour);
+  v.Field("entryFieldColour", r.entryFieldColour, Meaning::Colour);
+  v.Field("borderColour", r.borderColour, Meaning::Colour);
+  v.Field("windowColour", r.windowColour, Meaning::Colour);
+  v.Field("statusBarColour", r.statusBarColour, Meaning::Colour);
   v.Field("uploadCreditFactor", r.uploadCreditFactor);
   v.Field("screenBlankTime", r.screenBlankTime);
   v.Field("verifierInitString", r.verifierInitString);
   v.Field("dialString", r.dialString);
   v.Field("dialSuffix", r.dialSuffix);
-  v.Field("dupeChecking", r.dupeChecking);
+  v.Field("dupeChecking", r.dupeChecking, Meaning::Boolean);
   v.Field("verifierNewUserLevel", r.verifierNewUserLevel);
   v.Field("memberLevel", r.memberLevel);
   v.Field("memberFlagsA", r.memberFlagsA);
@@ -229,9 +230,9 @@ constexpr void Layout(Visitor& v, ConfigRecord& r) {
   v.Field("memberFlagsC", r.memberFlagsC);
   v.Field("memberFlagsD", r.memberFlagsD);
   v.Field("longDistance", r.longDistance);
-  v.Field("longDistanceAllowed", r.longDistanceAllowed);
-  v.Field("resumeAfterLocal", r.resumeAfterLocal);
-  v.Field("resumeAfterLongDistance", r.resumeAfterLongDistance);
+  v.Field("longDistanceAllowed", r.longDistanceAllowed, Meaning::Boolean);
+  v.Field("resumeAfterLocal", r.resumeAfterLocal, Meaning::Boolean);
+  v.Field("resumeAfterLongDistance", r.resumeAfterLongDistance, Meaning::Boolean);
   v.Field("longDistanceStart", r.longDistanceStart);
   v.Field("longDistanceEnd", r.longDistanceEnd);
   v.Field("extraSpace", r.extraSpace);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/code_tables.h"
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 
 namespace qbbs {
@@ -21,11 +23,11 @@ struct EventRecord {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, EventRecord& r) {
-  v.Field("status", r.status);
+  v.Field("status", r.status, CodeNamed(EventStatusTexts));
   v.Field("time", r.time);
   v.Field("errorLevel", r.errorLevel);
-  v.Field("days", r.days);
-  v.Field("forced", r.forced);
+  v.Field("days", r.days, Meaning::Days);
+  v.Field("forced", r.forced, Meaning::Boolean);
   v.Skip(11);  // bytes 8 to 18 are not shown
 }
 static_assert(LayoutOffset<EventRecord>("time") == 1);

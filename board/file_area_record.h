@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 
 namespace qbbs {
@@ -28,9 +29,9 @@ constexpr void Layout(Visitor& v, FileAreaRecord& r) {
   v.Field("areaName", r.areaName);
   v.Field("filePath", r.filePath);
   v.Field("listPath", r.listPath);
-  v.Field("allowUploads", r.allowUploads);
-  v.Field("ignoreKFileRatio", r.ignoreKFileRatio);
-  v.Field("ignoreRatios", r.ignoreRatios);
+  v.Field("allowUploads", r.allowUploads, Meaning::Boolean);
+  v.Field("ignoreKFileRatio", r.ignoreKFileRatio, Meaning::Boolean);
+  v.Field("ignoreRatios", r.ignoreRatios, Meaning::Boolean);
   v.Field("downloadSecurity", r.downloadSecurity);
   v.Field("searchSecurity", r.searchSecurity);
   v.Field("templateSecurity", r.templateSecurity);

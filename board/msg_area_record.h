@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/code_tables.h"
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 
 namespace qbbs {
@@ -34,13 +36,13 @@ struct MsgAreaRecord {
 template <class Visitor>
 constexpr void Layout(Visitor& v, MsgAreaRecord& r) {
   v.Field("areaName", r.areaName);
-  v.Field("mailType", r.mailType);
-  v.Field("messageStatus", r.messageStatus);
-  v.Field("combined", r.combined);
-  v.Field("aliases", r.aliases);
+  v.Field("mailType", r.mailType, CodeNamed(MailTypeTexts));
+  v.Field("messageStatus", r.messageStatus, CodeNamed(MessageStatusTexts));
+  v.Field("combined", r.combined, Meaning::Boolean);
+  v.Field("aliases", r.aliases, CodeNamed(AliasPolicyTexts));
   v.Field("akaAddress", r.akaAddress);
   v.Field("originLine", r.originLine);
-  v.Field("allowDelete", r.allowDelete);
+  v.Field("allowDelete", r.allowDelete, Meaning::Boolean);
   v.Field("maxMessages", r.maxMessages);
   v.Field("daysKeepReceived", r.daysKeepReceived);
   v.Field("daysKeepOld", r.daysKeepOld);

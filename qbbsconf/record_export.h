@@ -14,26 +14,24 @@
 #include <type_traits>
 
 #include "qbbsconf/cp437.h"
-#include "qbbsconf/field_meanings.h"
 #include "qbbsconf/json_values.h"
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 #include "common/renderers.h"
 
 namespace qbbs {
 
-// The JSON value of a stored integer with the meaning `meaning` (nothing: a
-// plain number).
-Json IntegerValue(const FieldMeaning* meaning, long long value);
+// The JSON value of a stored integer with the meaning `meaning`.
+Json IntegerValue(const Meaning& meaning, long long value);
 
 class RecordExporter {
  public:
   // `bytes` are the stored bytes the record was decoded from.
-  RecordExporter(Json& out, std::span<const std::uint8_t> bytes, std::span<const FieldMeaning> meanings)
-      : out_(out), bytes_(bytes), meanings_(meanings) {}
+  RecordExporter(Json& out, std::span<const std::uint8_t> bytes) : out_(out), bytes_(bytes) {}
 
   template <class T>
-  void Field(std::string_view name, const T& value) {
-    Put(std::string(name), value);
+  void Field(std::string_view name, const T& value, const Meaning& meaning = Meaning::Plain) {
+    Put(std::string(name), value, meaning, bytes_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }
 
@@ -44,58 +42,68 @@ class RecordExporter {
   }
 
  private:
+  // Each Put writes a field of the record, given its value, its meaning and
+  // the bytes it was decoded from.
+  using Stored = std::span<const std::uint8_t>;
+
   template <class T>
     requires std::is_integral_v<T>
-  void Put(const std::string& name, T value) {
-    out_[name] = IntegerValue(FindMeaning(meanings_, name), value);
+  void Put(const std::string& name, T value, const Meaning& meaning, Stored) {
+    out_[name] = IntegerValue(meaning, value);
   }
 
+  // A counted text: its text; its room, the stored characters where the
+  // text's own layout places them.
   template <std::size_t N>
-  void Put(const std::string& name, const CountedString<N>& text) {
+  void Put(const std::string& name, const CountedString<N>& text, const Meaning&, Stored stored) {
     const std::string_view shown = text.Text();
     out_[name] = cp437::ToUtf8(shown);
     if (text.length > N) out_[name + "Length"] = text.length;
-    const auto room = std::span(reinterpret_cast<const std::uint8_t*>(text.chars.data()), N);
+    const Stored room = stored.subspan(LayoutOffset<CountedString<N>>("chars"), N);
     if (!AllZero(room.subspan(shown.size()))) out_[name + "Bytes"] = HexOf(WithoutTrailingZeros(room));
   }
 
-  void Put(const std::string& name, const SecurityBlock& block) {
+  // A field with a layout of its own (a security block): an object of its
+  // fields.
+  template <class T>
+    requires HasLayout<T>
+  void Put(const std::string& name, const T& value, const Meaning&, Stored stored) {
     Json& object = out_[name] = Json::object();
-    object["level"] = block.level;
-    object["flagsA"] = FlagBitsText(block.flagsA);
-    object["flagsB"] = FlagBitsText(block.flagsB);
-    object["flagsC"] = FlagBitsText(block.flagsC);
-    object["flagsD"] = FlagBitsText(block.flagsD);
+    RecordExporter nested(object, stored);
+    T fields = value;  // a Layout lists the fields of a record it may change
+    Layout(nested, fields);
   }
 
   // Characters stored one per byte with no length: the text of all of them.
   template <std::size_t N>
-  void Put(const std::string& name, const std::array<char, N>& chars) {
+  void Put(const std::string& name, const std::array<char, N>& chars, const Meaning&, Stored) {
     out_[name] = cp437::ToUtf8({chars.data(), N});
   }
 
   // Bytes that mean nothing to the reports: hexadecimal, trailing zeros left out.
   template <std::size_t N>
-  void Put(const std::string& name, const std::array<std::uint8_t, N>& bytes) {
+  void Put(const std::string& name, const std::array<std::uint8_t, N>& bytes, const Meaning&, Stored) {
     out_[name] = HexOf(WithoutTrailingZeros(bytes));
   }
 
   // Numbers as a list; blocks as numbered fields (security1, security2, ...),
   // the names such blocks have when they are separate fields.
   template <class T, std::size_t N>
-  void Put(const std::string& name, const std::array<T, N>& values) {
+  void Put(const std::string& name, const std::array<T, N>& values, const Meaning& meaning, Stored stored) {
     if constexpr (std::is_integral_v<T>) {
       Json list = Json::array();
-      for (T value : values) list.push_back(IntegerValue(FindMeaning(meanings_, name), value));
+      for (T value : values) list.push_back(IntegerValue(meaning, value));
       out_[name] = std::move(list);
     } else {
-      for (std::size_t i = 0; i < N; ++i) Put(name + std::to_string(i + 1), values[i]);
+      constexpr std::size_t Size = StoredSize<T>;
+      for (std::size_t i = 0; i < N; ++i) {
+        Put(name + std::to_string(i + 1), values[i], meaning, stored.subspan(i * Size, Size));
+      }
     }
   }
 
   Json& out_;
   std::span<const std::uint8_t> bytes_;
-  std::span<const FieldMeaning> meanings_;
   std::size_t offset_ = 0;
 };
 
@@ -104,7 +112,7 @@ template <class Record>
 Json ExportRecord(std::span<const std::uint8_t> bytes) {
   Record record = DecodeRecord<Record>(bytes);
   Json object = Json::object();
-  RecordExporter exporter(object, bytes, FieldMeanings(static_cast<const Record*>(nullptr)));
+  RecordExporter exporter(object, bytes);
   Layout(exporter, record);
   return object;
 }

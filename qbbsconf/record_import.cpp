@@ -37,10 +37,10 @@ std::string CodeNameList(std::span<const std::string_view> texts) {
   return list;
 }
 
-std::string Expected(const FieldMeaning* meaning, long long min, long long max) {
-  if (meaning && meaning->meaning == Meaning::Boolean) return "true or false";
-  if (meaning && meaning->meaning == Meaning::Code) return CodeNameList(meaning->codeTexts) + ", or a number";
-  if (meaning && meaning->meaning == Meaning::Days) return "a list of day names";
+std::string Expected(const Meaning& meaning, long long min, long long max) {
+  if (meaning.kind == Meaning::Kind::Boolean) return "true or false";
+  if (meaning.kind == Meaning::Kind::Code) return CodeNameList(meaning.codeTexts) + ", or a number";
+  if (meaning.kind == Meaning::Kind::Days) return "a list of day names";
   return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
@@ -80,19 +80,21 @@ std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place,
 
 }  // namespace
 
-std::optional<long long> StoredInteger(const Json& value, const FieldMeaning* meaning, long long min,
+std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min,
                                        long long max, std::string_view place, Problems& problems) {
-  const Meaning* kind = meaning ? &meaning->meaning : nullptr;
-  if (kind && *kind == Meaning::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (kind && *kind == Meaning::Code && value.is_string()) {
+  using Kind = Meaning::Kind;
+  // A flag set is only ever written as its flags, never as a number.
+  if (meaning.kind == Kind::Flags) return FlagSetOf(value, place, problems);
+  if (meaning.kind == Kind::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (meaning.kind == Kind::Code && value.is_string()) {
     const std::string name = value.get<std::string>();
-    for (std::size_t code = 0; code < meaning->codeTexts.size(); ++code) {
-      if (CodeName(meaning->codeTexts[code]) == name) return static_cast<long long>(code);
+    for (std::size_t code = 0; code < meaning.codeTexts.size(); ++code) {
+      if (CodeName(meaning.codeTexts[code]) == name) return static_cast<long long>(code);
     }
-    problems.Add(place, Quoted(name) + " is none of " + CodeNameList(meaning->codeTexts));
+    problems.Add(place, Quoted(name) + " is none of " + CodeNameList(meaning.codeTexts));
     return std::nullopt;
   }
-  if (kind && *kind == Meaning::Days && value.is_array()) return DayBits(value, place, problems);
+  if (meaning.kind == Kind::Days && value.is_array()) return DayBits(value, place, problems);
   if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
     problems.Add(place, std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
     return std::nullopt;
@@ -162,27 +164,31 @@ void PutLittleEndian(std::span<std::uint8_t> out, long long value) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-void RecordImporter::Take(const std::string& name, const SecurityBlock&, std::span<std::uint8_t> out) {
-  const Json* value = in_.Required(name);
-  if (!value) return;
-  if (!value->is_object()) {
-    in_.problems().Add(in_.PlaceOf(name), "expected an object of level and flagsA to flagsD, found " +
-                                              Described(*value));
-    return;
-  }
-  ObjectReader block(*value, in_.PlaceOf(name), in_.problems());
-  if (const Json* level = block.Required("level")) {
-    if (auto stored = StoredInteger(*level, nullptr, 0, 65535, block.PlaceOf("level"), in_.problems())) {
-      PutLittleEndian(out.first(2), *stored);
+std::string FieldNameList(std::span<const std::string_view> names) {
+  // Names that differ only in a last character that counts up ("flagsA",
+  // "flagsB", ...) are given as a range when there are three or more.
+  const auto follows = [](std::string_view name, std::string_view previous) {
+    return name.size() == previous.size() && !name.empty() && name.substr(0, name.size() - 1) ==
+           previous.substr(0, previous.size() - 1) && name.back() == previous.back() + 1;
+  };
+  std::vector<std::string> parts;
+  for (std::size_t first = 0; first < names.size();) {
+    std::size_t last = first;
+    while (last + 1 < names.size() && follows(names[last + 1], names[last])) ++last;
+    if (last - first >= 2) {
+      parts.push_back(std::string(names[first]) + " to " + std::string(names[last]));
+    } else {
+      last = first;
+      parts.push_back(std::string(names[first]));
     }
+    first = last + 1;
   }
-  static constexpr const char* FlagNames[] = {"flagsA", "flagsB", "flagsC", "flagsD"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (const Json* flags = block.Required(FlagNames[i])) {
-      if (auto stored = FlagSetOf(*flags, block.PlaceOf(FlagNames[i]), in_.problems())) out[2 + i] = *stored;
-    }
+  std::string list;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) list += i + 1 == parts.size() ? " and " : ", ";
+    list += parts[i];
   }
-  block.RejectUnknown();
+  return list;
 }
 
 }  // namespace qbbs

@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "qbbsconf/field_meanings.h"
 #include "qbbsconf/json_values.h"
+#include "board/field_meaning.h"
 #include "board/record_layout.h"
 
 namespace qbbs {
@@ -44,10 +44,9 @@ class ObjectReader {
   std::set<std::string, std::less<>> used_;
 };
 
-// The stored integer of `value` for a field with `meaning` (nothing: a plain
-// number) and the range min to max; nothing, with a problem at `place`, when
-// it has none.
-std::optional<long long> StoredInteger(const Json& value, const FieldMeaning* meaning, long long min,
+// The stored integer of `value` for a field with `meaning` and the range min
+// to max; nothing, with a problem at `place`, when it has none.
+std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min,
                                        long long max, std::string_view place, Problems& problems);
 // The code page 437 bytes of a text value of at most `capacity` characters
 // (`exact`: exactly that many).
@@ -57,16 +56,32 @@ std::optional<std::string> StoredText(const Json& value, std::size_t capacity, b
 std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
                                                    Problems& problems);
 void PutLittleEndian(std::span<std::uint8_t> out, long long value);
+// The names of a nested layout's fields as a problem names them
+// ("level and flagsA to flagsD").
+std::string FieldNameList(std::span<const std::string_view> names);
+
+// Collects the names of a layout's fields, in order.
+class FieldNames {
+ public:
+  template <class T>
+  void Field(std::string_view name, const T&, const Meaning& = Meaning::Plain) {
+    names_.push_back(name);
+  }
+  void Skip(std::size_t) {}
+  std::span<const std::string_view> Names() const { return names_; }
+
+ private:
+  std::vector<std::string_view> names_;
+};
 
 class RecordImporter {
  public:
   // `out` is the record's room, all zero, LayoutSize<Record>() bytes.
-  RecordImporter(ObjectReader& in, std::span<std::uint8_t> out, std::span<const FieldMeaning> meanings)
-      : in_(in), out_(out), meanings_(meanings) {}
+  RecordImporter(ObjectReader& in, std::span<std::uint8_t> out) : in_(in), out_(out) {}
 
   template <class T>
-  void Field(std::string_view name, const T& type) {
-    Take(std::string(name), type, out_.subspan(offset_, StoredSize<T>));
+  void Field(std::string_view name, const T& type, const Meaning& meaning = Meaning::Plain) {
+    Take(std::string(name), type, meaning, out_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }
 
@@ -83,14 +98,14 @@ class RecordImporter {
  private:
   template <class T>
     requires std::is_integral_v<T>
-  void Take(const std::string& name, const T&, std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const T&, const Meaning& meaning, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
-    TakeInteger<T>(*value, FindMeaning(meanings_, name), in_.PlaceOf(name), out);
+    TakeInteger<T>(*value, meaning, in_.PlaceOf(name), out);
   }
 
   template <class T>
-  void TakeInteger(const Json& value, const FieldMeaning* meaning, std::string_view place,
+  void TakeInteger(const Json& value, const Meaning& meaning, std::string_view place,
                    std::span<std::uint8_t> out) {
     if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
                                     place, in_.problems())) {
@@ -98,34 +113,60 @@ class RecordImporter {
     }
   }
 
+  // A counted text: its length byte and its characters go where the text's
+  // own layout places them.
   template <std::size_t N>
-  void Take(const std::string& name, const CountedString<N>&, std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const CountedString<N>&, const Meaning&, std::span<std::uint8_t> out) {
+    constexpr std::size_t LengthAt = LayoutOffset<CountedString<N>>("length");
+    constexpr std::size_t CharsAt = LayoutOffset<CountedString<N>>("chars");
+    std::uint8_t& storedLength = out[LengthAt];
+    const std::span<std::uint8_t> chars = out.subspan(CharsAt, N);
     const Json* value = in_.Required(name);
     const Json* length = in_.Optional(name + "Length");
     const Json* bytes = in_.Optional(name + "Bytes");
     if (bytes) {
       if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name + "Bytes"), in_.problems())) {
-        std::copy(room->begin(), room->end(), out.begin() + 1);
+        std::copy(room->begin(), room->end(), chars.begin());
       }
     }
     std::optional<std::string> text;
     if (value) text = StoredText(*value, N, false, in_.PlaceOf(name), in_.problems());
     if (text) {
-      std::copy(text->begin(), text->end(), out.begin() + 1);
-      out[0] = static_cast<std::uint8_t>(text->size());
+      std::copy(text->begin(), text->end(), chars.begin());
+      storedLength = static_cast<std::uint8_t>(text->size());
     }
     if (length) {
       // Only a damaged length, one past the field's room, is kept apart.
-      if (auto stored = StoredInteger(*length, nullptr, N + 1, 255, in_.PlaceOf(name + "Length"), in_.problems())) {
-        out[0] = static_cast<std::uint8_t>(*stored);
+      if (auto stored = StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name + "Length"),
+                                      in_.problems())) {
+        storedLength = static_cast<std::uint8_t>(*stored);
       }
     }
   }
 
-  void Take(const std::string& name, const SecurityBlock&, std::span<std::uint8_t> out);
+  // A field with a layout of its own (a security block): an object of its
+  // fields.
+  template <class T>
+    requires HasLayout<T>
+  void Take(const std::string& name, const T&, const Meaning&, std::span<std::uint8_t> out) {
+    const Json* value = in_.Required(name);
+    if (!value) return;
+    T fields{};
+    if (!value->is_object()) {
+      FieldNames names;
+      Layout(names, fields);
+      in_.problems().Add(in_.PlaceOf(name), "expected an object of " + FieldNameList(names.Names()) + ", found " +
+                                                Described(*value));
+      return;
+    }
+    ObjectReader object(*value, in_.PlaceOf(name), in_.problems());
+    RecordImporter nested(object, out);
+    Layout(nested, fields);
+    object.RejectUnknown();
+  }
 
   template <std::size_t N>
-  void Take(const std::string& name, const std::array<char, N>&, std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const std::array<char, N>&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     if (auto text = StoredText(*value, N, true, in_.PlaceOf(name), in_.problems())) {
@@ -134,7 +175,8 @@ class RecordImporter {
   }
 
   template <std::size_t N>
-  void Take(const std::string& name, const std::array<std::uint8_t, N>&, std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const std::array<std::uint8_t, N>&, const Meaning&,
+            std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     if (auto bytes = StoredHex(*value, N, in_.PlaceOf(name), in_.problems())) {
@@ -143,7 +185,8 @@ class RecordImporter {
   }
 
   template <class T, std::size_t N>
-  void Take(const std::string& name, const std::array<T, N>& values, std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const std::array<T, N>& values, const Meaning& meaning,
+            std::span<std::uint8_t> out) {
     constexpr std::size_t Size = StoredSize<T>;
     if constexpr (std::is_integral_v<T>) {
       const Json* list = in_.Required(name);
@@ -155,17 +198,18 @@ class RecordImporter {
         return;
       }
       for (std::size_t i = 0; i < N; ++i) {
-        TakeInteger<T>((*list)[i], FindMeaning(meanings_, name), in_.PlaceOf(name) + ", entry " + std::to_string(i),
+        TakeInteger<T>((*list)[i], meaning, in_.PlaceOf(name) + ", entry " + std::to_string(i),
                        out.subspan(i * Size, Size));
       }
     } else {
-      for (std::size_t i = 0; i < N; ++i) Take(name + std::to_string(i + 1), values[i], out.subspan(i * Size, Size));
+      for (std::size_t i = 0; i < N; ++i) {
+        Take(name + std::to_string(i + 1), values[i], meaning, out.subspan(i * Size, Size));
+      }
     }
   }
 
   ObjectReader& in_;
   std::span<std::uint8_t> out_;
-  std::span<const FieldMeaning> meanings_;
   std::size_t offset_ = 0;
 };
 
@@ -181,7 +225,7 @@ std::optional<std::vector<std::uint8_t>> ImportRecord(const Json& object, const 
   const std::size_t before = problems.Lines().size();
   std::vector<std::uint8_t> bytes(LayoutSize<Record>(), 0);
   ObjectReader reader(object, place, problems);
-  RecordImporter importer(reader, bytes, FieldMeanings(static_cast<const Record*>(nullptr)));
+  RecordImporter importer(reader, bytes);
   Record layoutOnly{};
   Layout(importer, layoutOnly);
   reader.RejectUnknown();

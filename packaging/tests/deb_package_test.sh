@@ -48,7 +48,9 @@ for f in "$board"/*; do
   cmp -s "$f" "$packaged_board/$(basename "$f")" || { echo "/$doc/examples/$(basename "$f") differs from the demo board"; status=1; }
 done
 for p in "${programs[@]}"; do
-  for f in "usr/bin/$p" "usr/share/man/man1/$p.1.gz"; do
+  files=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
+  [ "$p" = qbbsconf ] && files+=(usr/share/bash-completion/completions/qbbsconf)
+  for f in "${files[@]}"; do
     [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
   done
   # The manual page's examples use the packaged demo board.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, stripped as `make install` does,
 # and checks that exactly the expected files arrived: each program, stripped
-# and runnable; its manual page, compressed without a name or time stamp and
-# otherwise unchanged; the copyright file, the changelog and the demo board.
+# and runnable; its manual page, compressed without a name or time stamp,
+# naming the demo board's folder in this prefix and otherwise unchanged; the
+# copyright file, the changelog, the demo board and qbbsconf's bash
+# completion.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
 cmake=$1 build=$2 source=$3 package=$4
@@ -18,6 +20,8 @@ doc=share/doc/$package
 expected=("$doc/copyright" "$doc/changelog.gz")
 for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
+completion=share/bash-completion/completions/qbbsconf
+[[ " ${programs[*]} " == *" qbbsconf "* ]] && expected+=("$completion")
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -30,6 +34,10 @@ status=0
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
 done
+if [ -f "$prefix/$completion" ]; then
+  cmp -s "$prefix/$completion" "$source/packaging/bash-completion/qbbsconf" ||
+    { echo "$completion does not hold packaging/bash-completion/qbbsconf"; status=1; }
+fi
 gzip -dc "$prefix/$doc/changelog.gz" | cmp -s - "$source/packaging/debian/changelog" ||
   { echo "$doc/changelog.gz does not hold packaging/debian/changelog"; status=1; }
 grep -q "^License: MIT$" "$prefix/$doc/copyright" || { echo "$doc/copyright names no MIT licence"; status=1; }
@@ -40,7 +48,15 @@ for p in "${programs[@]}"; do
     *.symtab* | *.debug_*) echo "bin/$p is not stripped"; status=1 ;;
   esac
   gz="$prefix/share/man/man1/$p.1.gz"
-  gzip -dc "$gz" | cmp -s - "$source/man/$p.1" || { echo "share/man/man1/$p.1.gz does not hold man/$p.1"; status=1; }
+  # The page as written, naming the demo board where this prefix holds it
+  # (as roff text: each hyphen escaped).
+  page=$(<"$source/man/$p.1")
+  examples="$prefix/$doc/examples"
+  escaped=${examples//-/\\-}
+  printf '%s\n' "${page//@QBBS_EXAMPLES_DIR@/"$escaped"}" >"$prefix.$p.1"
+  gzip -dc "$gz" | cmp -s - "$prefix.$p.1" ||
+    { echo "share/man/man1/$p.1.gz does not hold man/$p.1 naming $examples"; status=1; }
+  rm -f "$prefix.$p.1"
   # gzip -n: the header's time stamp is zero and no file name is stored (flags byte 0).
   [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
     { echo "share/man/man1/$p.1.gz keeps a name or time stamp"; status=1; }

@@ -161,11 +161,9 @@ struct BlockArrayRecord {
 template <class Visitor>
 constexpr void Layout(Visitor& v, BlockArrayRecord& r) {
   v.Field("security", r.security);
-  v.Field("open", r.open);
+  v.Field("open", r.open, Meaning::Boolean);
   v.Skip(1);
 }
-constexpr FieldMeaning BlockArrayMeanings[] = {{"open", Meaning::Boolean}};
-std::span<const FieldMeaning> FieldMeanings(const BlockArrayRecord*) { return BlockArrayMeanings; }
 
 namespace {
 

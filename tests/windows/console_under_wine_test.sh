@@ -8,20 +8,21 @@
 #   console, and each failure message on the stream its program writes it to
 #   (the not-found message on the console for evntdump, in the file for the
 #   others; confdump's read-error message on the console).
-# Skips (status 77) where Wine, `script` or the Windows build is missing.
+# Skips (status 77, "skipped: " and the reason) where Wine, `script` or the
+# Windows build is missing.
 # Usage: console_under_wine_test.sh WINDOWS_BIN_DIR PROGRAM...
 set -uo pipefail
 bin=$1
 shift
-[ -d "$bin" ] || { echo "$bin does not exist: skipped"; exit 77; }
+[ -d "$bin" ] || { echo "skipped: $bin does not exist"; exit 77; }
 bin=$(cd "$bin" && pwd)
 programs=("$@")
 
 for tool in wine script; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 for p in "${programs[@]}"; do
-  [ -f "$bin/$p.exe" ] || { echo "$bin/$p.exe is not built: skipped"; exit 77; }
+  [ -f "$bin/$p.exe" ] || { echo "skipped: $bin/$p.exe is not built"; exit 77; }
 done
 export WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d LC_ALL=C.UTF-8
 

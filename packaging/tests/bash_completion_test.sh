@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The bash completion of qbbsconf offers the subcommands that `qbbsconf
+# --help` names and its two options first, then each subcommand's options
+# and, in a folder with a file and a subfolder, file or folder names as its
+# operands take them.
+# Usage: bash_completion_test.sh COMPLETION QBBSCONF
+set -euo pipefail
+completion=$1 qbbsconf=$(realpath "$2")
+# shellcheck source=/dev/null
+source "$completion"
+status=0
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/board" "$scratch/two words"
+touch "$scratch/doc.json"
+cd "$scratch"
+
+# complete "COMMAND LINE" EXPECTED...: the line's last word (empty after a
+# trailing space) is the one completed.
+complete_line() {
+  local line=$1
+  shift
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  set +e  # as bash runs a completion
+  _qbbsconf
+  set -e
+  local got want
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+  want=$(printf '%s\n' "$@" | sort)
+  [ "$got" = "$want" ] || { echo "'$line': offered [$(echo $got)], expected [$(echo $want)]"; status=1; }
+}
+
+# The subcommands are those of the usage text ("qbbsconf WORD ...").
+subcommands=$("$qbbsconf" --help | sed -n 's/^\(Usage:\)\? *qbbsconf \([a-z][a-z]*\).*/\2/p')
+[ -n "$subcommands" ] || { echo "qbbsconf --help names no subcommand"; exit 1; }
+# shellcheck disable=SC2086
+complete_line "qbbsconf " $subcommands --help --version
+complete_line "qbbsconf --v" --version
+complete_line "qbbsconf ex" export
+complete_line "qbbsconf nonsense " 
+
+complete_line "qbbsconf export " board "two words"
+complete_line "qbbsconf export b" board
+complete_line "qbbsconf export board " 
+complete_line "qbbsconf export --" 
+
+complete_line "qbbsconf import " board doc.json "two words"
+complete_line "qbbsconf import d" doc.json
+complete_line "qbbsconf import doc.json " board "two words"
+complete_line "qbbsconf import --force doc.json " board "two words"
+complete_line "qbbsconf import doc.json board " --force
+complete_line "qbbsconf import doc.json board --" --force
+complete_line "qbbsconf import --" --force
+exit $status
