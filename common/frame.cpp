@@ -21,7 +21,7 @@ constexpr int FailureStatus = 1;
 // allocates: a fixed text, one write and _Exit.
 void OutOfMemory() {
   (void)platform::WriteAll(2, "Runtime error 203: out of memory\r\n");
-  std::_Exit(platform::OutOfMemoryError);
+  std::_Exit(OutOfMemoryError);
 }
 
 platform::StartState PrepareRun() {
@@ -56,7 +56,7 @@ void Frame::ClearScreen() {
 void Frame::OpenConsole() {
   if (start_.outputWasClosed) {
     if (startUpError_ == 0) {
-      startUpError_ = platform::ClosedOutputError;
+      startUpError_ = ClosedOutputError;
       startUpFailure_ = "standard output is closed";
     }
     return;
@@ -104,7 +104,7 @@ ConfigFile Frame::LocateConfigFile(std::string_view name) {
   FoundFile found = FindConfigFile(folders_, name, sharing_);
   if (found.file) return std::move(*found.file);
   if (const std::optional<LookupFailure>& failure = found.failure) {
-    CannotError(platform::ResourceErrorNumber(failure->error), failure->action, failure->path, failure->error);
+    CannotError(ResourceErrorNumber(failure->error), failure->action, failure->path, failure->error);
   }
   TextStream& out = On(texts_.notFoundOn);
   out.EndLine();

@@ -11,13 +11,11 @@ bool EndsInSeparator(std::string_view path) {
   return !path.empty() && platform::TrailingSeparators.find(path.back()) != std::string_view::npos;
 }
 
-bool ForLackOfResources(int error) { return platform::ResourceErrorNumber(error) != 0; }
-
 // Asks the system whether the exact name is an entry of `folder`.
 MatchedName ExactNameIn(const FolderEntries& folder, std::string_view name) {
   const std::string path = JoinPath(folder.Folder(), name);
   const platform::Result<bool> exists = platform::EntryExists(path);
-  if (!exists && ForLackOfResources(exists.Error())) return {std::nullopt, LookupFailure{"open", path, exists.Error()}};
+  if (!exists && platform::ForLackOfResources(exists.Error())) return {std::nullopt, LookupFailure{"open", path, exists.Error()}};
   if (exists && *exists) return {std::string(name), std::nullopt};
   return {};
 }
@@ -79,7 +77,7 @@ MatchedName MatchFileName(FolderEntries& folder, std::string_view name) {
   if (name.find_first_of(platform::TrailingSeparators) != std::string_view::npos) return ExactNameIn(folder, name);
   const platform::Result<std::vector<std::string>>& entries = folder.Entries();
   if (!entries) {
-    if (ForLackOfResources(entries.Error())) return {std::nullopt, LookupFailure{"read the folder", folder.Shown(), entries.Error()}};
+    if (platform::ForLackOfResources(entries.Error())) return {std::nullopt, LookupFailure{"read the folder", folder.Shown(), entries.Error()}};
     // A folder that may be searched but not read still answers for the
     // exact name.
     return ExactNameIn(folder, name);
@@ -112,7 +110,7 @@ FoundFile FindConfigFile(SearchFolders& folders, std::string_view name, platform
     if (fd) return {ConfigFile(*fd, std::move(path)), std::nullopt};
     // A failure for lack of descriptors or memory is no sign that the file
     // is absent.
-    if (ForLackOfResources(fd.Error())) return {std::nullopt, LookupFailure{"open", std::move(path), fd.Error()}};
+    if (platform::ForLackOfResources(fd.Error())) return {std::nullopt, LookupFailure{"open", std::move(path), fd.Error()}};
   }
   return {};
 }

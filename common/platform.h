@@ -39,37 +39,10 @@ inline constexpr bool NamesIgnoreCase = false;
 // reading and writing is all there is.
 enum class ConfigSharing { DenyNone, Exclusive };
 
-// Exit status of a run whose standard output was closed when it started
-// (the DOS "invalid handle" number).
-inline constexpr int ClosedOutputError = 6;
-// Exit status of a write, flush or close that fails.
-inline constexpr int WriteFailedError = 101;
-// Exit status of an open that fails for lack of file descriptors (the DOS
-// "too many open files" number).
-inline constexpr int TooManyOpenFilesError = 4;
-// Exit status of a run whose report is one of the board's files or its
-// standard output (the DOS "access denied" number).
-inline constexpr int ReportIsInputError = 5;
-// Exit status of a run whose report another process holds for longer than
-// a run waits (the DOS "lock violation" number).
-inline constexpr int ReportLockedError = 33;
-// Exit status of a run that runs out of memory (the "heap overflow"
-// run-time error of the DOS compilers).
-inline constexpr int OutOfMemoryError = 203;
-
-// The run-time error number for an open that failed with the system error
-// `error` for lack of resources (descriptors or memory); 0 for any other.
-inline int ResourceErrorNumber(int error) {
-  switch (error) {
-    case EMFILE:
-    case ENFILE:
-      return TooManyOpenFilesError;
-    case ENOMEM:
-      return OutOfMemoryError;
-    default:
-      return 0;
-  }
-}
+// Whether a call failed with the C library error number `error` for lack
+// of resources (descriptors or memory), which tells nothing about the file
+// it was asked of.
+inline bool ForLackOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 struct StartState {
   bool outputWasClosed = false;
@@ -169,9 +142,10 @@ Result<bool> EntryExists(const std::string& path);
 // with a C library error number when it cannot be read to its end.
 Result<std::vector<std::string>> ListFolder(const std::string& folder);
 
-// The run-time error number for a stream that could not be created, in the
-// DOS numbering that batch files test.
-int CreateErrorNumber(int systemError);
+// The DOS error number that the system's own error code `systemError` of a
+// failed create stands for: 3 (path not found), 4 (too many open files) or
+// 5 (access denied); 0 for any other.
+int DosErrorNumber(int systemError);
 // The text of such a system error code.
 std::string SystemErrorText(int systemError);
 

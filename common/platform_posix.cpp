@@ -216,7 +216,7 @@ Result<std::vector<std::string>> ListFolder(const std::string& folder) {
   return names;
 }
 
-int CreateErrorNumber(int systemError) {
+int DosErrorNumber(int systemError) {
   switch (systemError) {
     case ENOENT:
     case ENOTDIR:
@@ -231,7 +231,7 @@ int CreateErrorNumber(int systemError) {
     case ETXTBSY:
       return 5;
     default:
-      return WriteFailedError;
+      return 0;
   }
 }
 

@@ -217,7 +217,7 @@ Result<std::vector<std::string>> ListFolder(const std::string& folder) {
   return names;
 }
 
-int CreateErrorNumber(int systemError) {
+int DosErrorNumber(int systemError) {
   switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -230,7 +230,7 @@ int CreateErrorNumber(int systemError) {
     case ERROR_LOCK_VIOLATION:
       return 5;
     default:
-      return WriteFailedError;
+      return 0;
   }
 }
 

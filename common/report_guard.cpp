@@ -8,6 +8,7 @@
 #include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
+#include "common/runtime_error.h"
 #include "common/terminal_text.h"
 
 namespace qbbs {
@@ -39,7 +40,7 @@ std::vector<std::string> BoardPathsIn(FolderEntries& folder, int& resourceError)
   const platform::Result<std::vector<std::string>>& entries = folder.Entries();
   if (!entries) {
     for (std::string_view name : BoardFileNames) paths.push_back(folder.Folder() + std::string(name));
-    if (platform::ResourceErrorNumber(entries.Error()) != 0) resourceError = entries.Error();
+    if (platform::ForLackOfResources(entries.Error())) resourceError = entries.Error();
     return paths;
   }
   for (const std::string& entry : *entries) {
@@ -55,12 +56,12 @@ std::optional<GuardedReport> TakeLock(int fd, const std::string& name, bool term
   for (int waited = 0;; waited += PollMilliseconds) {
     const platform::Result<bool> taken = platform::TryLockReportFile(fd);
     if (!taken) {
-      return Refused(fd, platform::WriteFailedError,
+      return Refused(fd, WriteFailedError,
                      CannotMessage("lock", name, platform::ErrorText(taken.Error()), terminal));
     }
     if (*taken) return std::nullopt;
     if (waited >= LockWaitMilliseconds) {
-      return Refused(fd, platform::ReportLockedError,
+      return Refused(fd, ReportLockedError,
                      CannotMessage("lock", name,
                                    "held by another process for " + std::to_string(LockWaitMilliseconds / 1000) +
                                        " seconds",
@@ -80,13 +81,13 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputS
   };
   const platform::Result<platform::OpenedReport> opened = platform::OpenReportFile(name);
   if (!opened) {
-    return Refused(-1, platform::CreateErrorNumber(opened.Error()),
+    return Refused(-1, CreateErrorNumber(opened.Error()),
                    cannot("create", name, platform::SystemErrorText(opened.Error())));
   }
   const int fd = opened->fd;
   auto refusedAsInput = [&](std::string_view other) {
     const bool terminal = terminals.IsTerminal(2);
-    return Refused(fd, platform::ReportIsInputError,
+    return Refused(fd, ReportIsInputError,
                    "the report " + ShownOn(terminal, name) + " is the same file as " + ShownOn(terminal, other) +
                        "; nothing was written");
   };
@@ -108,7 +109,7 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputS
         if (input && report->SameFileAs(*input)) return refusedAsInput(path);
       }
       if (resourceError != 0) {
-        return Refused(fd, platform::ResourceErrorNumber(resourceError),
+        return Refused(fd, ResourceErrorNumber(resourceError),
                        cannot("read the folder", folder.Shown(), platform::ErrorText(resourceError)));
       }
     }
@@ -116,7 +117,7 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputS
   if (std::optional<GuardedReport> refused = TakeLock(fd, name, terminals.IsTerminal(2))) return std::move(*refused);
   if (regular) {
     if (const platform::Status emptied = platform::EmptyReportFile(fd); !emptied) {
-      return Refused(fd, platform::CreateErrorNumber(emptied.Error()),
+      return Refused(fd, CreateErrorNumber(emptied.Error()),
                      cannot("empty", name, platform::SystemErrorText(emptied.Error())));
     }
   }

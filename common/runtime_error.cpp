@@ -1,6 +1,7 @@
 #include "common/runtime_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,16 @@
 #include "common/text_stream.h"
 
 namespace qbbs {
+
+int ResourceErrorNumber(int error) {
+  if (!platform::ForLackOfResources(error)) return 0;
+  return error == ENOMEM ? OutOfMemoryError : TooManyOpenFilesError;
+}
+
+int CreateErrorNumber(int systemError) {
+  const int dosError = platform::DosErrorNumber(systemError);
+  return dosError != 0 ? dosError : WriteFailedError;
+}
 
 void ExitWithRuntimeError(int number, std::string_view what) noexcept {
   char message[512];

@@ -6,6 +6,7 @@
 
 #include "common/cannot_message.h"
 #include "common/platform.h"
+#include "common/runtime_error.h"
 #include "common/terminal_text.h"
 
 namespace qbbs {
@@ -35,7 +36,7 @@ void TextStream::Write(std::string_view text) {
   }
   if (closed_) {
     // A program's own mistake, not a failed system call.
-    order_->RuntimeError(platform::WriteFailedError, "write to closed " + ShownOn(order_->ErrorsOnTerminal(), name_) +
+    order_->RuntimeError(WriteFailedError, "write to closed " + ShownOn(order_->ErrorsOnTerminal(), name_) +
                                                          " (" + platform::ErrorText(EBADF) + ")");
   }
   if (text.empty()) return;
@@ -100,7 +101,7 @@ void TextStream::Close() {
 }
 
 void TextStream::Fail(std::string_view action, int error) {
-  order_->RuntimeError(platform::WriteFailedError,
+  order_->RuntimeError(WriteFailedError,
                        CannotMessage(action, name_, platform::ErrorText(error), order_->ErrorsOnTerminal()));
   std::abort();  // not reached: RuntimeError ends the run
 }

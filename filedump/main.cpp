@@ -2,6 +2,7 @@
 #include "filedump/filedump_report.h"
 #include "common/frame.h"
 #include "common/platform.h"
+#include "common/runtime_error.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
 
@@ -30,7 +31,7 @@ constexpr qbbs::FailureTexts Failures{
 // stream.
 void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile) {
   if (const qbbs::platform::Status closed = areaFile.Close(); !closed) {
-    frame.CannotError(qbbs::platform::WriteFailedError, "close", areaFile.Path(), closed.Error());
+    frame.CannotError(qbbs::WriteFailedError, "close", areaFile.Path(), closed.Error());
   }
 }
 

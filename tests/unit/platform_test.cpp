@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/frame.h"
+#include "common/runtime_error.h"
 #include "tests/support/sanitizers.h"
 
 namespace qbbs {
@@ -46,7 +47,7 @@ TEST(Frame, AFailedAllocationEndsWithRuntimeError203) {
         void* volatile never = ::operator new(huge);
         _exit(never != nullptr ? 0 : 1);
       },
-      ::testing::ExitedWithCode(platform::OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
+      ::testing::ExitedWithCode(OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
 }
 
 // A pipe left non-blocking by the caller fills up; the write waits for the
