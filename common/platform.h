@@ -1,7 +1,8 @@
 // Everything that differs between operating systems: the display, clearing
-// it, opening configuration files, creating the report, the directory
-// separator and the error numbers a failed run ends with. Each call gives
-// back what happened (system_result.h); none ends the process or prints.
+// it, opening configuration files, creating and locking the report, the
+// directory separator and what the system's error codes mean. Each call
+// gives back what happened (system_result.h); none ends the process or
+// prints: what a failure means for the run is the caller's to decide.
 #pragma once
 
 #include <cerrno>

@@ -1,5 +1,6 @@
-// The run-time error exit: "Runtime error N: what" on standard error and
-// exit status N.
+// The report programs' run-time errors: their numbers, which system errors
+// give which, and the exit with "Runtime error N: what" on standard error
+// and exit status N.
 #pragma once
 
 #include <string_view>
