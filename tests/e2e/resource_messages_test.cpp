@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
 namespace {
@@ -18,6 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class ResourceMessagesTest : public ProgramTest {};
+
+// A sanitizer build's leak check cannot run under a tracer.
+std::string NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+}
 
 const ProgramCase& Filedump() {
   const auto& cases = ProgramCases();
@@ -36,7 +44,7 @@ TEST_F(ResourceMessagesTest, AFailedCloseOfTheAreaFileNamesItEscapedOnATerminal)
   std::string escaped = path;
   std::replace(escaped.begin(), escaped.end(), '\x1b', '?');
   std::replace(escaped.begin(), escaped.end(), '\x7f', '?');
-  const std::vector<std::string> failingClose = {strace, "-f", "-qq", "-o", "/dev/null", "-P", path,
+  const std::vector<std::string> failingClose = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-P", path,
                                                  "-e", "trace=close", "-e", "inject=close:error=EIO"};
   struct Case {
     bool onTerminal;
