@@ -15,7 +15,9 @@ bool EndsInSeparator(std::string_view path) {
 MatchedName ExactNameIn(const FolderEntries& folder, std::string_view name) {
   const std::string path = JoinPath(folder.Folder(), name);
   const platform::Result<bool> exists = platform::EntryExists(path);
-  if (!exists && platform::ForLackOfResources(exists.Error())) return {std::nullopt, LookupFailure{"open", path, exists.Error()}};
+  if (!exists && platform::ForLackOfResources(exists.Error())) {
+    return {std::nullopt, LookupFailure{"open", path, exists.Error()}};
+  }
   if (exists && *exists) return {std::string(name), std::nullopt};
   return {};
 }
@@ -77,7 +79,9 @@ MatchedName MatchFileName(FolderEntries& folder, std::string_view name) {
   if (name.find_first_of(platform::TrailingSeparators) != std::string_view::npos) return ExactNameIn(folder, name);
   const platform::Result<std::vector<std::string>>& entries = folder.Entries();
   if (!entries) {
-    if (platform::ForLackOfResources(entries.Error())) return {std::nullopt, LookupFailure{"read the folder", folder.Shown(), entries.Error()}};
+    if (platform::ForLackOfResources(entries.Error())) {
+      return {std::nullopt, LookupFailure{"read the folder", folder.Shown(), entries.Error()}};
+    }
     // A folder that may be searched but not read still answers for the
     // exact name.
     return ExactNameIn(folder, name);
@@ -110,7 +114,9 @@ FoundFile FindConfigFile(SearchFolders& folders, std::string_view name, platform
     if (fd) return {ConfigFile(*fd, std::move(path)), std::nullopt};
     // A failure for lack of descriptors or memory is no sign that the file
     // is absent.
-    if (platform::ForLackOfResources(fd.Error())) return {std::nullopt, LookupFailure{"open", std::move(path), fd.Error()}};
+    if (platform::ForLackOfResources(fd.Error())) {
+      return {std::nullopt, LookupFailure{"open", std::move(path), fd.Error()}};
+    }
   }
   return {};
 }

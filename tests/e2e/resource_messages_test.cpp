@@ -44,8 +44,8 @@ TEST_F(ResourceMessagesTest, AFailedCloseOfTheAreaFileNamesItEscapedOnATerminal)
   std::string escaped = path;
   std::replace(escaped.begin(), escaped.end(), '\x1b', '?');
   std::replace(escaped.begin(), escaped.end(), '\x7f', '?');
-  const std::vector<std::string> failingClose = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-P", path,
-                                                 "-e", "trace=close", "-e", "inject=close:error=EIO"};
+  const std::vector<std::string> failingClose = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null",
+                                                 "-P", path, "-e", "trace=close", "-e", "inject=close:error=EIO"};
   struct Case {
     bool onTerminal;
     std::string shown;
