@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
@@ -26,7 +27,7 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::
   }
   bool tooLarge = false;
   const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
-  platform::CloseFile(fd);
+  (void)platform::CloseFile(fd);
   if (!bytes) {
     problem = path + ": cannot be read" + Reason(error);
     return std::nullopt;
@@ -38,55 +39,52 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-// Where the report programs find `name`: the current directory first, then
-// QUICKBBS, a file counting only where it opens for reading and writing
-// and is no folder. Empty when it is in neither place.
-std::string FindConfigFile(std::string_view name, std::string& problem) {
-  for (const std::string& directory : {std::string(), QuickbbsDirectory(platform::EnvironmentValue("QUICKBBS"))}) {
-    const std::string path = ConfigFileIn(directory, name, problem);
-    if (!problem.empty()) return "";
-    if (path.empty()) continue;
-    int error = 0;
-    if (platform::KindOf(path, error) == platform::FileKind::Folder) continue;
-    if (platform::MayReadAndWrite(path, error)) return path;
-    if (platform::ResourceErrorNumber(error) != 0) {
-      problem = path + ": cannot be opened" + Reason(error);
-      return "";
-    }
+std::string FailureMessage(const LookupFailure& failure) {
+  return CannotMessage(failure.action, failure.path, platform::ErrorText(failure.error), platform::IsTerminal(2));
+}
+
+// The path of `name` in `folder`, its name in any letter case; empty when
+// the folder holds none.
+std::string MatchIn(FolderEntries& folder, std::string_view name, std::string& problem) {
+  const MatchedName match = MatchFileName(folder, name);
+  if (match.failure) {
+    problem = FailureMessage(*match.failure);
+    return "";
   }
-  return "";
+  return match.name ? JoinPath(folder.Folder(), *match.name) : "";
+}
+
+// The path of `name` in the folder given, or where the report programs
+// find it (`folders`); empty when it is in none. A lookup that fails for
+// lack of descriptors or memory is a problem, not an absent file.
+std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, std::string_view name,
+                   std::string& problem) {
+  if (given) return MatchIn(*given, name, problem);
+  // Closed again at once: it is read by its path, as a regular file only.
+  FoundFile found = FindConfigFile(folders, name, platform::ConfigSharing::DenyNone);
+  if (found.failure) {
+    problem = FailureMessage(*found.failure);
+    return "";
+  }
+  return found.file ? found.file->Path() : "";
 }
 
 }  // namespace
 
 std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem) {
-  const std::string exact = JoinPath(directory, name);
-  // The exact name is taken by whatever entry holds it, as the report
-  // programs take it.
-  if (platform::EntryExists(exact)) return exact;
-  if constexpr (platform::NamesIgnoreCase) return "";
-  std::vector<std::string> entries;
-  int error = 0;
-  if (!platform::ListFolder(directory, entries, error)) {
-    if (platform::ResourceErrorNumber(error) != 0) {
-      problem = (directory.empty() ? std::string("the current directory") : directory) +
-                ": cannot be listed" + Reason(error);
-    }
-    return "";
-  }
-  const std::string* first = nullptr;
-  for (const std::string& entry : entries) {
-    if (SameNameIgnoringCase(entry, name) && (!first || entry < *first)) first = &entry;
-  }
-  return first ? JoinPath(directory, *first) : "";
+  FolderEntries folder(directory);
+  return MatchIn(folder, name, problem);
 }
 
 FoundBoard ReadBoard(const std::optional<std::string>& directory) {
   FoundBoard found;
+  std::optional<FolderEntries> given;
+  if (directory) given.emplace(*directory);
+  SearchFolders folders;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
     std::string problem;
-    const std::string path = directory ? ConfigFileIn(*directory, name, problem) : FindConfigFile(name, problem);
+    const std::string path = LookUp(given, folders, name, problem);
     if (problem.empty() && !path.empty()) found.board[i] = ReadFile(path, problem);
     // A folder that cannot be listed is named once, not once for each file.
     if (!problem.empty() && std::find(found.problems.begin(), found.problems.end(), problem) == found.problems.end()) {

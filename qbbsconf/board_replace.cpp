@@ -62,12 +62,13 @@ bool WriteTemporary(Replacement& file, const std::vector<std::uint8_t>& bytes, s
       [&](const std::string& path, int& error) {
         const int fd = platform::CreateFileLike(path, file.oldAccess, error);
         if (fd < 0) return false;
-        const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
-                             platform::SyncFile(fd);
-        const int writeError = errno;
-        const bool closed = platform::CloseFile(fd);
+        const platform::Status wrote =
+            platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        const bool written = wrote && platform::SyncFile(fd);
+        const int writeError = wrote ? errno : wrote.Error();
+        const platform::Status closed = platform::CloseFile(fd);
         if (written && closed) return true;
-        writeProblem = path + ": cannot be written" + Reason(written ? errno : writeError);
+        writeProblem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
         platform::RemoveFile(path);
         return false;
       },

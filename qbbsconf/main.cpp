@@ -24,9 +24,9 @@ import   writes the files that the document FILE ("-": standard input)
 
 Exit status: 0 done; 1 no configuration file found, a file could not be
 read or written, a board file is no regular file, another import held DIR
-for 10 seconds, an existing file would be replaced without --force, or
-standard output could not be written; 2 a wrong command line or a document
-with problems (nothing written).
+for 10 seconds, an existing file would be replaced without --force,
+standard output could not be written, or memory ran out; 2 a wrong command
+line or a document with problems (nothing written).
 
 For the document's members, see man qbbsconf.
 )";
@@ -44,6 +44,7 @@ For the document's members, see man qbbsconf.
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
 #include "qbbsconf/shown_text.h"
+#include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
 #include "common/standard_options.h"
@@ -64,7 +65,7 @@ bool outputClosed = false;
 // Running out of memory ends the run as every other failure to get what
 // it needs does, with status 1 and the reason. Nothing here allocates.
 void OutOfMemory() {
-  qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
+  (void)qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
   std::_Exit(Failed);
 }
 
@@ -89,8 +90,12 @@ bool OutputOpen() {
 
 bool WriteOut(std::string_view text) {
   if (!OutputOpen()) return false;
-  if (qbbs::platform::WriteAll(1, text)) return true;
-  std::cerr << "qbbsconf: cannot write to standard output (" << qbbs::platform::ErrorText(errno) << ")\n";
+  const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
+  if (written) return true;
+  std::cerr << "qbbsconf: "
+            << qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
+                                   qbbs::platform::IsTerminal(2))
+            << '\n';
   return false;
 }
 
@@ -120,7 +125,7 @@ std::optional<std::string> ReadDocument(const std::string& file, std::string& pr
   }
   bool tooLarge = false;
   std::optional<std::string> text = qbbs::platform::ReadUpTo(fd, MaxDocumentSize, tooLarge, error);
-  if (fd != 0) qbbs::platform::CloseFile(fd);
+  if (fd != 0) (void)qbbs::platform::CloseFile(fd);
   if (!text) {
     problem = file + ": cannot be read (" + qbbs::platform::ErrorText(error) + ")";
     return std::nullopt;

@@ -601,16 +601,19 @@ constexpr LookupCase Lookups[] = {
     {"opening a file of the current directory", "MSGCFG.DAT", false},
 };
 
-// The messages of a lookup whose open fails with `error`. With
-// `listingFails` every listing fails too, so that the folder is named
-// also where it is listed only for the files it does not hold.
+// The message of a lookup whose open fails with `error`. Each folder is
+// listed once, before any of its files is opened, so with `listingFails`
+// (every open fails, the listing's too) the folder is what is named; so it
+// is when a name in another letter case must be found in the listing.
 std::string LookupFailure(const LookupCase& lookup, const fs::path& folder, int error, bool listingFails) {
-  const std::string listed = (lookup.named ? folder.string() : "the current directory") + ": cannot be listed (" +
-                             SystemText(error) + ")";
-  if (std::string_view(lookup.fileName) == "msgcfg.dat") return "qbbsconf: " + listed + "\n";
-  const std::string path = lookup.named ? (folder / lookup.fileName).string() : lookup.fileName;
-  return (listingFails ? "qbbsconf: " + listed + "\n" : "") + "qbbsconf: " + path + ": cannot be read (" +
-         SystemText(error) + ")\n";
+  const std::string reason = " (" + SystemText(error) + ")\n";
+  if (listingFails || std::string_view(lookup.fileName) == "msgcfg.dat") {
+    return "qbbsconf: cannot read the folder " + (lookup.named ? folder.string() : std::string(".")) + reason;
+  }
+  // A file of a folder named is read by its path; one that the report
+  // programs' lookup finds is opened where it is found.
+  if (lookup.named) return "qbbsconf: " + (folder / lookup.fileName).string() + ": cannot be read" + reason;
+  return "qbbsconf: cannot open " + std::string(lookup.fileName) + reason;
 }
 
 #endif
