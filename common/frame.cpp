@@ -2,12 +2,13 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <new>
 
 #include "common/locate.h"
 #include "common/renderers.h"
 #include "common/report_guard.h"
+#include "common/cannot_message.h"
 #include "common/runtime_error.h"
-#include "common/terminal_text.h"
 
 namespace qbbs {
 namespace {
@@ -15,41 +16,62 @@ namespace {
 constexpr std::string_view Bell = "\a";
 constexpr int FailureStatus = 1;
 
+// Called by operator new when memory runs out: the run ends with the
+// memory run-time error instead of an uncaught exception. Nothing here
+// allocates: a fixed text, one write and _Exit.
+void OutOfMemory() {
+  (void)platform::WriteAll(2, "Runtime error 203: out of memory\r\n");
+  std::_Exit(OutOfMemoryError);
+}
+
+platform::StartState PrepareRun() {
+  platform::StartState state = platform::PrepareProcess();
+  std::set_new_handler(OutOfMemory);
+  return state;
+}
+
 }  // namespace
 
 Frame::Frame(const FailureTexts& texts, platform::ConfigSharing sharing)
     : texts_(texts),
       sharing_(sharing),
-      start_(platform::PrepareProcess()),
+      start_(PrepareRun()),
       display_(platform::OpenDisplay()),
       screen_(display_.fd, "the display", display_.owned, *this) {
-  screen_.ShowBlocksAsUnicode(platform::ShowsUtf8(screen_.Descriptor()));
-  SetRunInProgress(this);
+  terminals_.Know(display_.fd, display_.terminal);
+  screen_.ShowBlocksAsUnicode(display_.terminal && TerminalsShowUtf8());
 }
 
-Frame::~Frame() { SetRunInProgress(nullptr); }
+bool Frame::TerminalsShowUtf8() {
+  if (!terminalsShowUtf8_) terminalsShowUtf8_ = platform::TerminalsShowUtf8();
+  return *terminalsShowUtf8_;
+}
 
 void Frame::ClearScreen() {
-  if (!screen_.IsTerminal()) return;
+  if (!display_.terminal) return;
   FlushHeld();  // what was written before the clear is shown before it
-  screen_.Write(platform::ClearDisplay(screen_.Descriptor()));
+  screen_.Write(platform::ClearDisplay(display_));
 }
 
 void Frame::OpenConsole() {
   if (start_.outputWasClosed) {
     if (startUpError_ == 0) {
-      startUpError_ = platform::ClosedOutputError;
+      startUpError_ = ClosedOutputError;
       startUpFailure_ = "standard output is closed";
     }
     return;
   }
   console_.emplace(1, "standard output", true, *this);
-  console_->ShowBlocksAsUnicode(platform::ShowsUtf8(1));
+  console_->ShowBlocksAsUnicode(terminals_.IsTerminal(1) && TerminalsShowUtf8());
 }
 
-void Frame::CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs) {
+void Frame::CreateReport(std::string_view name) {
   std::string fileName(name);
-  GuardedReport report = OpenGuardedReport(fileName, {inputs.begin(), inputs.size()});
+  // Standard error takes the display's text where there is no terminal to
+  // show it, and must then not be the report either.
+  const OutputStream outputs[] = {{1, "standard output"}, {2, "standard error"}};
+  const std::size_t checked = display_.fd == 2 ? 2 : 1;
+  GuardedReport report = OpenGuardedReport(fileName, {outputs, checked}, folders_, terminals_);
   if (report.fd < 0) {
     if (startUpError_ == 0) {
       startUpError_ = report.errorNumber;
@@ -78,9 +100,12 @@ TextStream& Frame::On(MessageStream which) {
   return which == MessageStream::Console ? Console() : Screen();
 }
 
-std::string Frame::LocateConfigFile(std::string_view name) {
-  std::string path = FindConfigFile(name, sharing_);
-  if (!path.empty()) return path;
+ConfigFile Frame::LocateConfigFile(std::string_view name) {
+  FoundFile found = FindConfigFile(folders_, name, sharing_);
+  if (found.file) return std::move(*found.file);
+  if (const std::optional<LookupFailure>& failure = found.failure) {
+    CannotError(ResourceErrorNumber(failure->error), failure->action, failure->path, failure->error);
+  }
   TextStream& out = On(texts_.notFoundOn);
   out.EndLine();
   out.Write(name);
@@ -90,16 +115,12 @@ std::string Frame::LocateConfigFile(std::string_view name) {
   EndRun(FailureStatus);
 }
 
-std::optional<ConfigFile> Frame::OpenConfigFile(const std::string& path) const {
-  return ConfigFile::Open(path, sharing_);
-}
-
 void Frame::ReportReadError(std::string_view path) {
   On(texts_.leadingLineEndOn).EndLine();
   TextStream& error = On(texts_.readErrorOn);
   error.Write(Bell);
   error.Write(texts_.readError);
-  error.Line(ShownOn(error.IsTerminal(), UpperCased(path)));
+  error.Line(ShownOn(terminals_.IsTerminal(error.Descriptor()), UpperCased(path)));
   On(texts_.trailingLineEndOn).EndLine();
   EndRun(FailureStatus);
 }
@@ -118,6 +139,10 @@ void Frame::EndRun(int status) {
 void Frame::RuntimeError(int number, std::string_view what) {
   FlushHeldQuietly();
   ExitWithRuntimeError(number, what);
+}
+
+void Frame::CannotError(int number, std::string_view action, std::string_view path, int error) {
+  RuntimeError(number, CannotMessage(action, path, platform::ErrorText(error), ErrorsOnTerminal()));
 }
 
 }  // namespace qbbs

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/locate.h"
 #include "common/platform.h"
 #include "common/record_source.h"
+#include "common/terminal_text.h"
 #include "common/text_stream.h"
 
 namespace qbbs {
@@ -28,13 +30,17 @@ struct FailureTexts {
 
 // The start-up steps are separate calls, so that each program takes them in
 // its own order; a failure of OpenConsole or CreateReport is kept until the
-// program checks (CheckStartUp), and the first one kept ends the run.
+// program checks (CheckStartUp), and the first one kept ends the run. The
+// frame turns what the platform calls report into the run's ends: its
+// messages, its run-time errors and their exit statuses. A run asks each
+// thing once: whether a descriptor is a terminal, each folder's entries
+// and each file's identity (shared by the report check and the lookup).
 class Frame final : public StreamOrder {
  public:
-  // Prepares the process and opens the display. Configuration files are
+  // Prepares the process, makes running out of memory end the run with
+  // run-time error 203, and opens the display. Configuration files are
   // opened with `sharing`.
   Frame(const FailureTexts& texts, platform::ConfigSharing sharing);
-  ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
@@ -45,9 +51,10 @@ class Frame final : public StreamOrder {
   // when the run started is a failure.
   void OpenConsole();
   // Creates the report in the current directory, emptying an older one. A
-  // report that is standard output or one of the files named `inputs` is
-  // refused before anything is emptied (report_guard.h).
-  void CreateReport(std::string_view name, std::initializer_list<std::string_view> inputs);
+  // report that is standard output, standard error where it stands in for
+  // the display, or one of the board's files, and one that another process
+  // keeps locked, is refused before anything is emptied (report_guard.h).
+  void CreateReport(std::string_view name);
   // Ends the run with a run-time error when a start-up step failed.
   void CheckStartUp();
 
@@ -55,11 +62,11 @@ class Frame final : public StreamOrder {
   TextStream& Screen() { return screen_; }
   TextStream& Report();
 
-  // The path under which `name` is to be opened; when it is in neither the
-  // current directory nor the QUICKBBS directory, the not-found exit.
-  std::string LocateConfigFile(std::string_view name);
-  // Opens a located configuration file with the program's sharing mode.
-  std::optional<ConfigFile> OpenConfigFile(const std::string& path) const;
+  // The configuration file `name`, found and opened with the program's
+  // sharing mode; when it is in neither the current directory nor the
+  // QUICKBBS directory, the not-found exit. A lookup that fails for lack of
+  // descriptors or memory ends the run with that run-time error.
+  ConfigFile LocateConfigFile(std::string_view name);
   // The read-error message naming `path` in capitals, exit status 1.
   [[noreturn]] void ReportReadError(std::string_view path);
 
@@ -70,14 +77,23 @@ class Frame final : public StreamOrder {
   // "Runtime error N: what" on standard error, after whatever a stream still
   // holds (best effort: the run already fails); exit status N.
   [[noreturn]] void RuntimeError(int number, std::string_view what) override;
+  // Run-time error `number` with "cannot ACTION PATH (the text of the C
+  // library error number `error`)".
+  [[noreturn]] void CannotError(int number, std::string_view action, std::string_view path, int error);
+  bool ErrorsOnTerminal() override { return terminals_.IsTerminal(2); }
 
  private:
   TextStream& On(MessageStream which);
   [[noreturn]] void EndRun(int status);
+  // The locale's answer, asked of the system at most once.
+  bool TerminalsShowUtf8();
 
   const FailureTexts& texts_;
   const platform::ConfigSharing sharing_;
   platform::StartState start_;
+  TerminalAnswers terminals_;
+  std::optional<bool> terminalsShowUtf8_;
+  SearchFolders folders_;
   platform::Display display_;
   TextStream screen_;
   std::optional<TextStream> console_;

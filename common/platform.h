@@ -1,6 +1,8 @@
 // Everything that differs between operating systems: the display, clearing
-// it, opening configuration files, creating the report, the directory
-// separator and the error numbers a failed run ends with.
+// it, opening configuration files, creating and locking the report, the
+// directory separator and what the system's error codes mean. Each call
+// gives back what happened (system_result.h); none ends the process or
+// prints: what a failure means for the run is the caller's to decide.
 #pragma once
 
 #include <cerrno>
@@ -10,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/system_result.h"
 
 namespace qbbs::platform {
 
@@ -36,34 +40,10 @@ inline constexpr bool NamesIgnoreCase = false;
 // reading and writing is all there is.
 enum class ConfigSharing { DenyNone, Exclusive };
 
-// Exit status of a run whose standard output was closed when it started
-// (the DOS "invalid handle" number).
-inline constexpr int ClosedOutputError = 6;
-// Exit status of a write, flush or close that fails.
-inline constexpr int WriteFailedError = 101;
-// Exit status of an open that fails for lack of file descriptors (the DOS
-// "too many open files" number).
-inline constexpr int TooManyOpenFilesError = 4;
-// Exit status of a run whose report is one of its inputs or its standard
-// output (the DOS "access denied" number).
-inline constexpr int ReportIsInputError = 5;
-// Exit status of a run that runs out of memory (the "heap overflow"
-// run-time error of the DOS compilers).
-inline constexpr int OutOfMemoryError = 203;
-
-// The run-time error number for an open that failed with the system error
-// `error` for lack of resources (descriptors or memory); 0 for any other.
-inline int ResourceErrorNumber(int error) {
-  switch (error) {
-    case EMFILE:
-    case ENFILE:
-      return TooManyOpenFilesError;
-    case ENOMEM:
-      return OutOfMemoryError;
-    default:
-      return 0;
-  }
-}
+// Whether a call failed with the C library error number `error` for lack
+// of resources (descriptors or memory), which tells nothing about the file
+// it was asked of.
+inline bool ForLackOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 struct StartState {
   bool outputWasClosed = false;
@@ -76,74 +56,97 @@ inline constexpr const char* NullDevice = "/dev/null";
 #endif
 
 // Keeps descriptors 0 to 2 occupied (on the null device where they were
-// closed) so that no file the program opens can take one of them, turns
-// broken pipes and file-size limits into failed writes instead of signals,
-// and makes running out of memory end the run with OutOfMemoryError.
+// closed) so that no file the program opens can take one of them, and turns
+// broken pipes and file-size limits into failed writes instead of signals.
 StartState PrepareProcess(const char* nullDevice = NullDevice);
 
 // The descriptor that reaches the display: the controlling terminal when it
 // is one and this run is in its foreground, otherwise standard error.
-// `owned` tells whether to close it.
+// `owned` tells whether to close it; `terminal` whether it is a terminal and
+// `foreground` whether this run is in that terminal's foreground, as found
+// when it was opened.
 struct Display {
   int fd = 2;
   bool owned = false;
+  bool terminal = false;
+  bool foreground = false;
 };
 Display OpenDisplay();
 
 bool IsTerminal(int fd);
 
-// True when `fd` is a terminal that shows UTF-8 (the character set of the
-// user's locale), where the banner's code page 437 block bytes would show as
-// garbage; the program's own banner is then shown with Unicode blocks.
-bool ShowsUtf8(int fd);
+// True when terminals show UTF-8 (the character set of the user's locale),
+// where the banner's code page 437 block bytes would show as garbage; the
+// program's own banner is then shown with Unicode blocks. Asked only for a
+// descriptor known to be a terminal, and once a run: the answer is the
+// same for every terminal of the run.
+bool TerminalsShowUtf8();
 
-// Clears the display behind the terminal `fd` and puts the cursor at its top
-// left corner. Returns the bytes that do so, to be written in order with the
-// rest (a terminal's escape codes); a Windows console is cleared through its
-// own interface at once and gets no bytes. No bytes either for a terminal
-// that takes no escape codes (TERM unset, empty or "dumb") or one this run
-// is not in the foreground of.
-std::string_view ClearDisplay(int fd);
-
-// Opens an existing configuration file for reading. It counts as present
-// only where it could be opened for reading and writing, the access the
-// package's files are opened with; nothing is ever written to it. Returns
-// -1 when it is absent or cannot be opened; a failure for lack of
-// descriptors or memory ends the run with its run-time error.
-int OpenConfigFile(const std::string& path, ConfigSharing sharing);
-
-// Opens the report file for writing, creating it where it does not exist,
-// without emptying it. Returns -1 when that fails, with the system's own
-// error code in `systemError`.
-int OpenReportFile(const std::string& name, int& systemError);
-// Takes the report for this run, waiting while another run holds it; the
-// system drops the lock when the process ends. False when it fails.
-bool LockReportFile(int fd);
-// Empties the report, which is a regular file.
-bool EmptyReportFile(int fd, int& systemError);
+// Clears the display and puts the cursor at its top left corner. Returns
+// the bytes that do so, to be written in order with the rest (a terminal's
+// escape codes); a Windows console is cleared through its own interface at
+// once and gets no bytes. No bytes either for a display that is no terminal,
+// a terminal that takes no escape codes (TERM unset, empty or "dumb") or one
+// this run is not in the foreground of.
+std::string_view ClearDisplay(const Display& display);
 
 // Which file a descriptor or a path (symbolic links followed) reaches.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
   bool regular = false;
+  bool directory = false;
   bool SameFileAs(const FileIdentity& other) const { return device == other.device && file == other.file; }
 };
-std::optional<FileIdentity> IdentityOf(int fd);
-std::optional<FileIdentity> IdentityOf(const std::string& path);
+// C library error numbers (errno).
+Result<FileIdentity> IdentityOf(int fd);
+Result<FileIdentity> IdentityOf(const std::string& path);
 
-// True when `path` names a directory entry of any kind, a broken link
-// included.
-bool EntryExists(const std::string& path);
+// Opens an existing configuration file for reading. It counts as present
+// only where it could be opened for reading and writing, the access the
+// package's files are opened with; nothing is ever written to it. A folder
+// is no configuration file (EISDIR): `known`, the identity of `path` where
+// this run has taken it already, says so without asking again. Fails with a
+// C library error number (errno).
+Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing,
+                           const std::optional<FileIdentity>& known = std::nullopt);
 
-// Appends the name of every entry of `folder` (the current one when empty)
-// to `names`. False, with a C library error number (errno), when it
-// cannot be read.
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError);
+// The report file opened for writing. `created`: it did not exist and is a
+// new, empty regular file, so it can be no other file the run knows of.
+// Otherwise `identity` is which file it is, where the system could tell.
+struct OpenedReport {
+  int fd = -1;
+  bool created = false;
+  std::optional<FileIdentity> identity;
+};
+// Opens the report file for writing, creating it where it does not exist,
+// without emptying it. Fails with the system's own error code
+// (SystemErrorText).
+Result<OpenedReport> OpenReportFile(const std::string& name);
+// Tries once to take the report for this run: true when taken (or the
+// system cannot lock such a file, which is then written unlocked), false
+// while another process holds it. The system drops the lock when the
+// process ends. Fails with a C library error number.
+Result<bool> TryLockReportFile(int fd);
+// Waits about `milliseconds` before the next try.
+void PauseMilliseconds(int milliseconds);
+// Empties the report, which is a regular file. Fails with the system's own
+// error code.
+Status EmptyReportFile(int fd);
 
-// The run-time error number for a stream that could not be created, in the
-// DOS numbering that batch files test.
-int CreateErrorNumber(int systemError);
+// Whether `path` names a directory entry of any kind, a broken link
+// included. Fails with a C library error number where the system could not
+// answer (ENOENT and ENOTDIR are answers: no such entry).
+Result<bool> EntryExists(const std::string& path);
+
+// The name of every entry of `folder` (the current one when empty). Fails
+// with a C library error number when it cannot be read to its end.
+Result<std::vector<std::string>> ListFolder(const std::string& folder);
+
+// The DOS error number that the system's own error code `systemError` of a
+// failed create stands for: 3 (path not found), 4 (too many open files) or
+// 5 (access denied); 0 for any other.
+int DosErrorNumber(int systemError);
 // The text of such a system error code.
 std::string SystemErrorText(int systemError);
 
@@ -151,10 +154,12 @@ std::string SystemErrorText(int systemError);
 // only when the file ends first or a read fails.
 std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);
 
-// Writes all of data; false (errno set) when any part cannot be written.
-bool WriteAll(int fd, std::string_view data);
+// Writes all of data; fails (errno set as well) when any part cannot be
+// written, with a C library error number.
+Status WriteAll(int fd, std::string_view data);
 
-bool CloseFile(int fd);
+// Fails with a C library error number (errno set as well).
+Status CloseFile(int fd);
 
 // The text of a C library error number (errno), for run-time error messages.
 std::string ErrorText(int errorNumber);

@@ -5,43 +5,51 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <clocale>
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <new>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/runtime_error.h"
-
 namespace qbbs::platform {
 namespace {
-
-// Called by operator new when memory runs out: the run ends with the
-// memory run-time error instead of an uncaught exception. Nothing here
-// allocates: a fixed text, write(2) and _exit.
-void OutOfMemory() {
-  static constexpr char Message[] = "Runtime error 203: out of memory\r\n";
-  ssize_t ignored = write(2, Message, sizeof Message - 1);
-  (void)ignored;
-  _exit(OutOfMemoryError);
-}
 
 // True when `fd` is a terminal whose foreground process group is this
 // process's: only then may the program write to it without being stopped
 // (SIGTTOU) or clear a screen that another job is using.
-bool IsForegroundTerminal(int fd) { return isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp(); }
+bool InForegroundOf(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+SystemError LastError() { return SystemError{errno}; }
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      S_ISREG(info.st_mode), S_ISDIR(info.st_mode)};
+}
+
+// Whether each of descriptors 0 to 2 is closed, in one call where the
+// system allows it.
+void FindClosedStandardDescriptors(bool (&closed)[3]) {
+  pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  if (poll(standard, 3, 0) >= 0) {
+    for (int fd = 0; fd <= 2; ++fd) closed[fd] = (standard[fd].revents & POLLNVAL) != 0;
+    return;
+  }
+  for (int fd = 0; fd <= 2; ++fd) closed[fd] = fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
 
 }  // namespace
 
 StartState PrepareProcess(const char* nullDevice) {
   StartState state;
+  bool closed[3] = {};
+  FindClosedStandardDescriptors(closed);
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (!closed[fd]) continue;
     if (fd == 1) state.outputWasClosed = true;
     // open() takes the lowest free descriptor, which is this one. Where the
     // null device cannot be opened, the root folder opened for no access
@@ -54,36 +62,36 @@ StartState PrepareProcess(const char* nullDevice) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  std::set_new_handler(OutOfMemory);
   return state;
 }
 
 Display OpenDisplay() {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd != -1 && IsForegroundTerminal(fd)) return Display{fd, true};
+  if (fd != -1 && isatty(fd) == 1 && InForegroundOf(fd)) return Display{fd, true, true, true};
   if (fd != -1) close(fd);
   // A run in the background of a terminal shows its display text on
   // standard error, and a write there must not stop the run when the
   // terminal has "stty tostop" set: the text goes out as a background job's
   // output does without it.
-  if (isatty(2) == 1 && tcgetpgrp(2) != getpgrp()) std::signal(SIGTTOU, SIG_IGN);
-  return Display{2, false};
+  Display display{2, false, isatty(2) == 1, false};
+  if (display.terminal) display.foreground = InForegroundOf(2);
+  if (display.terminal && !display.foreground) std::signal(SIGTTOU, SIG_IGN);
+  return display;
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-std::string_view ClearDisplay(int fd) {
+std::string_view ClearDisplay(const Display& display) {
   // A terminal that cannot take escape codes (TERM unset, empty or "dumb")
   // would show them as text; a terminal this run is not in the foreground
   // of belongs to another job.
+  if (!display.terminal || !display.foreground) return "";
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return "";
-  if (!IsForegroundTerminal(fd)) return "";
   return "\x1b[H\x1b[2J";
 }
 
-bool ShowsUtf8(int fd) {
-  if (!IsTerminal(fd)) return false;
+bool TerminalsShowUtf8() {
   // The user's locale is consulted and the "C" locale put back at once, so
   // that nothing else the program does depends on the locale.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -97,100 +105,118 @@ bool ShowsUtf8(int fd) {
   return utf8;
 }
 
-int OpenConfigFile(const std::string& path, ConfigSharing) {
-  if (path.empty()) return -1;
+Result<int> OpenConfigFile(const std::string& path, ConfigSharing, const std::optional<FileIdentity>& known) {
+  if (path.empty()) return SystemError{ENOENT};
   // The package's files count as present only where they could be opened
   // for reading and writing, which the system answers for the effective
   // ids; the file is then opened for reading only, as nothing is written.
-  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-    EndRunOnResourceShortage(errno, path);
-    return -1;
-  }
+  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return LastError();
+  // A folder does not open for writing, so it is no configuration file.
+  if (known && known->directory) return SystemError{EISDIR};
   // Without blocking, so that a named pipe does not wait for a writer. The
   // flag stays: records are read with pread, which a regular file or a
   // device answers as it would without it, and a pipe refuses anyway.
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    EndRunOnResourceShortage(errno, path);
-    return -1;
-  }
+  if (fd < 0) return LastError();
+  if (known) return fd;
   struct stat info {};
-  // A folder does not open for writing, so it is no configuration file.
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    errno = EISDIR;
-    return -1;
+    return SystemError{EISDIR};
   }
   return fd;
 }
 
-int OpenReportFile(const std::string& name, int& systemError) {
-  // Opened without blocking, so that a named pipe under the report's name
-  // that nobody reads fails (ENXIO) instead of waiting for ever; writes
-  // then block as usual. Not emptied here: that waits for the lock and for
-  // the check that the report is none of the run's inputs.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
-  systemError = fd < 0 ? errno : 0;
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+Result<OpenedReport> OpenReportFile(const std::string& name) {
+  // A report that is not there yet is made new, and a file made now is no
+  // other file: nothing to compare it with.
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd >= 0) return OpenedReport{fd, true, std::nullopt};
+  // Whatever kept the new file from being made, the ordinary open decides.
+  // It is made without blocking, so that a named pipe under the report's
+  // name that nobody reads fails (ENXIO) instead of waiting for ever. Not
+  // emptied here: that waits for the lock and for the check that the
+  // report is none of the board's files.
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return LastError();
+  OpenedReport opened{fd, false, std::nullopt};
+  if (Result<FileIdentity> identity = IdentityOf(fd)) opened.identity = *identity;
+  // A write to a regular file never waits; any other file then blocks as
+  // usual (of the flags opened with, only O_NONBLOCK is one that F_SETFL
+  // changes).
+  if (!opened.identity || !opened.identity->regular) fcntl(fd, F_SETFL, 0);
+  return opened;
 }
 
-bool LockReportFile(int fd) {
+Result<bool> TryLockReportFile(int fd) {
   for (;;) {
-    if (flock(fd, LOCK_EX) == 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
     // A file the system cannot lock (some network file systems) is
     // written unlocked, as it always was.
-    return errno != EBADF;
+    if (errno == EBADF) return LastError();
+    return true;
   }
 }
 
-bool EmptyReportFile(int fd, int& systemError) {
-  systemError = ftruncate(fd, 0) == 0 ? 0 : errno;
-  return systemError == 0;
-}
-
-namespace {
-
-FileIdentity IdentityFrom(const struct stat& info) {
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      S_ISREG(info.st_mode)};
-}
-
-}  // namespace
-
-std::optional<FileIdentity> IdentityOf(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return std::nullopt;
-  return IdentityFrom(info);
-}
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return IdentityFrom(info);
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
-  systemError = 0;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) {
-    systemError = errno;
-    return false;
+void PauseMilliseconds(int milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
-  errno = 0;
-  for (dirent* entry; (entry = readdir(dir)) != nullptr; errno = 0) names.emplace_back(entry->d_name);
-  systemError = errno;
-  closedir(dir);
-  return systemError == 0;
 }
 
-int CreateErrorNumber(int systemError) {
+Status EmptyReportFile(int fd) {
+  if (ftruncate(fd, 0) != 0) return LastError();
+  return {};
+}
+
+Result<FileIdentity> IdentityOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return LastError();
+  return IdentityFrom(info);
+}
+
+Result<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return LastError();
+  return IdentityFrom(info);
+}
+
+Result<bool> EntryExists(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return LastError();
+}
+
+Result<std::vector<std::string>> ListFolder(const std::string& folder) {
+  // Read with getdents64 into a buffer of its own, which takes neither the
+  // stat call nor the heap buffer of opendir.
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  std::vector<std::string> names;
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const SystemError failure = LastError();
+      close(fd);
+      return failure;
+    }
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  close(fd);
+  return names;
+}
+
+int DosErrorNumber(int systemError) {
   switch (systemError) {
     case ENOENT:
     case ENOTDIR:
@@ -205,7 +231,7 @@ int CreateErrorNumber(int systemError) {
     case ETXTBSY:
       return 5;
     default:
-      return WriteFailedError;
+      return 0;
   }
 }
 
@@ -221,7 +247,7 @@ std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   return done;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+Status WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t put = write(fd, data.data(), data.size());
     if (put < 0 && errno == EINTR) continue;
@@ -230,19 +256,22 @@ bool WriteAll(int fd, std::string_view data) {
       // wait until it takes more, as a blocking write would.
       pollfd ready{fd, POLLOUT, 0};
       if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      return false;
+      return LastError();
     }
-    if (put < 0) return false;
+    if (put < 0) return LastError();
     if (put == 0) {
       errno = EIO;
-      return false;
+      return LastError();
     }
     data.remove_prefix(static_cast<std::size_t>(put));
   }
-  return true;
+  return {};
 }
 
-bool CloseFile(int fd) { return close(fd) == 0 || errno == EINTR; }
+Status CloseFile(int fd) {
+  if (close(fd) == 0 || errno == EINTR) return {};
+  return LastError();
+}
 
 std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 

@@ -5,12 +5,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <new>
 #include <share.h>
 #include <sys/stat.h>
 
 #include "common/platform.h"
-#include "common/runtime_error.h"
 
 namespace qbbs::platform {
 namespace {
@@ -30,19 +28,13 @@ void RestoreOutputCodePage() {
   if (savedOutputCodePage != 0) SetConsoleOutputCP(savedOutputCodePage);
 }
 
-// Called by operator new when memory runs out; allocates nothing.
-void OutOfMemory() {
-  static constexpr char Message[] = "Runtime error 203: out of memory\r\n";
-  _write(2, Message, sizeof Message - 1);
-  _exit(OutOfMemoryError);
-}
-
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  const bool regular = GetFileType(handle) == FILE_TYPE_DISK && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK && !directory;
   return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, regular};
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, regular, directory};
 }
 
 }  // namespace
@@ -62,26 +54,30 @@ StartState PrepareProcess(const char* nullDevice) {
     // Bytes go out as written: no CR is put before each LF.
     _setmode(fd, _O_BINARY);
   }
-  std::set_new_handler(OutOfMemory);
   return state;
 }
 
 Display OpenDisplay() {
   HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return Display{2, false};
+  // Standard error stands in for a display that cannot be had.
+  auto standardError = [] {
+    const bool terminal = IsTerminal(2);
+    return Display{2, false, terminal, terminal};
+  };
+  if (console == INVALID_HANDLE_VALUE) return standardError();
   // A handle that does not answer as a console has no screen behind it.
   DWORD mode = 0;
   if (!GetConsoleMode(console, &mode)) {
     CloseHandle(console);
-    return Display{2, false};
+    return standardError();
   }
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_BINARY);
   if (fd == -1) {
     CloseHandle(console);
-    return Display{2, false};
+    return standardError();
   }
-  return Display{fd, true};
+  return Display{fd, true, true, true};
 }
 
 bool IsTerminal(int fd) {
@@ -89,10 +85,10 @@ bool IsTerminal(int fd) {
   return HasHandle(fd) && GetConsoleMode(HandleOf(fd), &mode) != 0;
 }
 
-bool ShowsUtf8(int fd) {
+bool TerminalsShowUtf8() {
   // A console shows the banner's bytes as they are once its output code page
   // is 437, the code page they are written in.
-  if (IsTerminal(fd) && savedOutputCodePage == 0) {
+  if (savedOutputCodePage == 0) {
     UINT current = GetConsoleOutputCP();
     if (current != 437 && SetConsoleOutputCP(437)) {
       savedOutputCodePage = current;
@@ -102,8 +98,9 @@ bool ShowsUtf8(int fd) {
   return false;
 }
 
-std::string_view ClearDisplay(int fd) {
-  HANDLE console = HandleOf(fd);
+std::string_view ClearDisplay(const Display& display) {
+  if (!display.terminal) return "";
+  HANDLE console = HandleOf(display.fd);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(console, &info)) return "";
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -115,83 +112,112 @@ std::string_view ClearDisplay(int fd) {
   return "";
 }
 
-int OpenConfigFile(const std::string& path, ConfigSharing sharing) {
-  if (path.empty()) return -1;
+Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing, const std::optional<FileIdentity>&) {
+  if (path.empty()) return SystemError{ENOENT};
   // Windows has sharing modes: the file is opened for reading and writing
   // with the program's sharing mode, which is what keeps other programs
-  // out while an exclusive run reads it. Nothing is written through it.
+  // out while an exclusive run reads it. Nothing is written through it. A
+  // folder does not open this way.
   const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
   int fd = _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
-  if (fd < 0) EndRunOnResourceShortage(errno, path);
+  if (fd < 0) return SystemError{errno != 0 ? errno : EACCES};
   return fd;
 }
 
-int OpenReportFile(const std::string& name, int& systemError) {
+Result<OpenedReport> OpenReportFile(const std::string& name) {
   _doserrno = 0;
   int fd = _sopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  systemError = 0;
-  if (fd < 0) systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
-  return fd;
+  if (fd < 0) {
+    const int error = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
+    return SystemError{error != 0 ? error : ERROR_ACCESS_DENIED};
+  }
+  OpenedReport opened{fd, false, std::nullopt};
+  if (std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd))) opened.identity = *identity;
+  return opened;
 }
 
-bool LockReportFile(int fd) {
+Result<bool> TryLockReportFile(int fd) {
   // Windows locks are mandatory: a lock on the report's contents would keep
   // other programs from reading it during the run. The lock is taken on one
   // byte far beyond any report's end instead, which every run asks for and
-  // no read or write touches; LockFileEx waits while another run holds it.
+  // no read or write touches.
   HANDLE handle = HandleOf(fd);
   OVERLAPPED place{};
   place.Offset = 0;
   place.OffsetHigh = 0x7FFFFFFF;
-  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return true;
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
   // A file the system cannot lock (a device, some network shares) is
   // written unlocked, as it always was.
-  return GetLastError() != ERROR_INVALID_HANDLE;
+  if (error == ERROR_INVALID_HANDLE) return SystemError{EBADF};
+  return true;
 }
 
-bool EmptyReportFile(int fd, int& systemError) {
-  systemError = 0;
-  if (_chsize_s(fd, 0) == 0) return true;
-  systemError = static_cast<int>(GetLastError());
-  if (systemError == 0) systemError = ERROR_ACCESS_DENIED;
-  return false;
+void PauseMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+Status EmptyReportFile(int fd) {
+  if (_chsize_s(fd, 0) == 0) return {};
+  const int error = static_cast<int>(GetLastError());
+  return SystemError{error != 0 ? error : ERROR_ACCESS_DENIED};
 }
 
-std::optional<FileIdentity> IdentityOf(int fd) {
-  if (!HasHandle(fd)) return std::nullopt;
-  return IdentityOfHandle(HandleOf(fd));
+namespace {
+
+// The C library error number for a Windows error code of a failed search
+// or open: only a lack of resources is told apart from absence.
+int ErrorNumberOf(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? ENOMEM
+         : error == ERROR_TOO_MANY_OPEN_FILES                          ? EMFILE
+                                                                       : ENOENT;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
+}  // namespace
+
+Result<FileIdentity> IdentityOf(int fd) {
+  if (!HasHandle(fd)) return SystemError{EBADF};
+  std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd));
+  if (!identity) return SystemError{ErrorNumberOf(GetLastError())};
+  return *identity;
+}
+
+Result<FileIdentity> IdentityOf(const std::string& path) {
   HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE) return SystemError{ErrorNumberOf(GetLastError())};
   std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  const DWORD error = GetLastError();
   CloseHandle(handle);
-  return identity;
+  if (!identity) return SystemError{ErrorNumberOf(error)};
+  return *identity;
 }
 
-bool EntryExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+Result<bool> EntryExists(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const int error = ErrorNumberOf(GetLastError());
+  if (error == ENOENT) return false;
+  return SystemError{error};
+}
 
-bool ListFolder(const std::string& folder, std::vector<std::string>& names, int& systemError) {
-  systemError = 0;
+Result<std::vector<std::string>> ListFolder(const std::string& folder) {
   WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    systemError = error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? ENOMEM
-                  : error == ERROR_TOO_MANY_OPEN_FILES                          ? EMFILE
-                                                                                : ENOENT;
-    return false;
+  // Every entry of the folder, whether or not its name ends in a separator
+  // ("C:" is the current folder of drive C).
+  std::string pattern = folder;
+  if (!pattern.empty() && TrailingSeparators.find(pattern.back()) == std::string_view::npos && pattern.back() != ':') {
+    pattern.push_back(DirectorySeparator);
   }
+  HANDLE search = FindFirstFileA((pattern + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return SystemError{ErrorNumberOf(GetLastError())};
+  std::vector<std::string> names;
   do {
     names.emplace_back(found.cFileName);
   } while (FindNextFileA(search, &found));
   FindClose(search);
-  return true;
+  return names;
 }
 
-int CreateErrorNumber(int systemError) {
+int DosErrorNumber(int systemError) {
   switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -204,7 +230,7 @@ int CreateErrorNumber(int systemError) {
     case ERROR_LOCK_VIOLATION:
       return 5;
     default:
-      return WriteFailedError;
+      return 0;
   }
 }
 
@@ -231,25 +257,28 @@ std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   return done;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+Status WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const std::size_t chunk = std::min<std::size_t>(data.size(), 1u << 30);
     int put = _write(fd, data.data(), static_cast<unsigned>(chunk));
     if (put < 0) {
       // A pipe whose reader has gone: the C library calls that an invalid argument.
       if (_doserrno == ERROR_NO_DATA) errno = EPIPE;
-      return false;
+      return SystemError{errno != 0 ? errno : EIO};
     }
     if (put == 0) {
       errno = EIO;
-      return false;
+      return SystemError{EIO};
     }
     data.remove_prefix(static_cast<std::size_t>(put));
   }
-  return true;
+  return {};
 }
 
-bool CloseFile(int fd) { return _close(fd) == 0; }
+Status CloseFile(int fd) {
+  if (_close(fd) == 0) return {};
+  return SystemError{errno != 0 ? errno : EBADF};
+}
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 

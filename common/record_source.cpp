@@ -1,19 +1,14 @@
 #include "common/record_source.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qbbs {
 
-std::optional<ConfigFile> ConfigFile::Open(const std::string& path, platform::ConfigSharing sharing) {
-  int fd = platform::OpenConfigFile(path, sharing);
-  if (fd < 0) return std::nullopt;
-  return ConfigFile(fd);
-}
-
-ConfigFile::ConfigFile(ConfigFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+ConfigFile::ConfigFile(ConfigFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
 
 ConfigFile::~ConfigFile() {
-  if (fd_ >= 0) platform::CloseFile(fd_);
+  if (fd_ >= 0) (void)platform::CloseFile(fd_);
 }
 
 std::size_t ConfigFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -21,10 +16,11 @@ std::size_t ConfigFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out
   return platform::ReadAt(fd_, offset, out);
 }
 
-bool ConfigFile::Close() {
+platform::Status ConfigFile::Close() {
   int fd = fd_;
   fd_ = -1;
-  return fd >= 0 && platform::CloseFile(fd);
+  if (fd < 0) return platform::SystemError{EBADF};
+  return platform::CloseFile(fd);
 }
 
 std::size_t MemoryRecords::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/platform.h"
 
@@ -20,22 +20,25 @@ class RecordSource {
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
-// A configuration file opened with the package's access; it is never read
-// past what is asked.
+// A configuration file opened with the package's access (the lookup opens
+// it, locate.h), owning its descriptor; it is never read past what is
+// asked.
 class ConfigFile final : public RecordSource {
  public:
-  static std::optional<ConfigFile> Open(const std::string& path, platform::ConfigSharing sharing);
+  ConfigFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ConfigFile(ConfigFile&& other) noexcept;
   ConfigFile& operator=(ConfigFile&&) = delete;
   ~ConfigFile() override;
 
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
-  // False when the close fails.
-  bool Close();
+  // Fails with the close's C library error number.
+  platform::Status Close();
+  // The path it was found under.
+  const std::string& Path() const { return path_; }
 
  private:
-  explicit ConfigFile(int fd) : fd_(fd) {}
   int fd_;
+  std::string path_;
 };
 
 class MemoryRecords final : public RecordSource {

@@ -9,6 +9,9 @@
 
 namespace qbbs {
 
+class SearchFolders;
+class TerminalAnswers;
+
 // The report made ready, or the run-time error that the run is to end with.
 struct GuardedReport {
   int fd = -1;
@@ -16,12 +19,22 @@ struct GuardedReport {
   std::string failure;
 };
 
+// A stream of the run that the report must not be: standard output, and
+// standard error where it stands in for the display.
+struct OutputStream {
+  int fd;
+  std::string_view name;
+};
+
 // Opens the report `name` in the current directory and empties it. It is
 // refused, before anything is written or emptied, when it cannot be
-// created, or when it is the same file as standard output or as any entry
-// of the current directory or the QUICKBBS directory whose name is one of
-// `inputNames` in any mix of capitals and small letters. While another run
-// holds the report, this one waits for it.
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames);
+// created, when it is the same file as one of `outputs` or as any entry of
+// the run's two folders (`folders`: the current directory and the QUICKBBS
+// directory) whose name is one of the board's file names (BoardFileNames)
+// in any mix of capitals and small letters, or when another process holds
+// it for longer than a run waits (five seconds). Paths in a failure are
+// shown as they are to appear on standard error (`terminals`).
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs,
+                                SearchFolders& folders, TerminalAnswers& terminals);
 
 }  // namespace qbbs

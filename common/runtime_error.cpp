@@ -1,27 +1,24 @@
 #include "common/runtime_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "common/platform.h"
-#include "common/terminal_text.h"
 #include "common/text_stream.h"
 
 namespace qbbs {
-namespace {
 
-StreamOrder* runInProgress = nullptr;
+int ResourceErrorNumber(int error) {
+  if (!platform::ForLackOfResources(error)) return 0;
+  return error == ENOMEM ? OutOfMemoryError : TooManyOpenFilesError;
+}
 
-}  // namespace
-
-void SetRunInProgress(StreamOrder* run) noexcept { runInProgress = run; }
-
-void EndRunWithRuntimeError(int number, std::string_view what) {
-  if (runInProgress != nullptr) runInProgress->RuntimeError(number, what);
-  ExitWithRuntimeError(number, what);
+int CreateErrorNumber(int systemError) {
+  const int dosError = platform::DosErrorNumber(systemError);
+  return dosError != 0 ? dosError : WriteFailedError;
 }
 
 void ExitWithRuntimeError(int number, std::string_view what) noexcept {
@@ -41,15 +38,8 @@ void ExitWithRuntimeError(int number, std::string_view what) noexcept {
   append(what);
   std::memcpy(message + length, TextStream::LineEnd.data(), TextStream::LineEnd.size());
   length += TextStream::LineEnd.size();
-  platform::WriteAll(2, {message, length});
+  (void)platform::WriteAll(2, {message, length});
   std::exit(number);
-}
-
-void EndRunOnResourceShortage(int error, const std::string& path) {
-  const int number = platform::ResourceErrorNumber(error);
-  if (number == 0) return;
-  EndRunWithRuntimeError(number, "cannot open " + ShownOn(platform::IsTerminal(2), path) + " (" +
-                                     platform::ErrorText(error) + ")");
 }
 
 }  // namespace qbbs

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/banner.h"
+#include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/runtime_error.h"
 
@@ -24,8 +25,9 @@ Any other command line is ignored: the run is the same as without one.
 
 Exit status: 0 the report is complete; 1 a configuration file was not found
 or could not be read; 3, 4 or 5 the report could not be created; 4 too many
-open files; 5 the report is a configuration file or standard output; 6
-standard output was closed; 101 a write failed; 203 out of memory.
+open files; 5 the report is a configuration file, standard output or the
+display; 6 standard output was closed; 33 another process kept the report
+locked for 5 seconds; 101 a write failed; 203 out of memory.
 )";
 
 }  // namespace
@@ -58,12 +60,13 @@ void AnswerStandardOptions(int argc, const char* const argv[], std::string_view 
   } else {
     return;
   }
-  if (!platform::WriteAll(1, text)) {
-    const int error = errno;
+  if (const platform::Status written = platform::WriteAll(1, text); !written) {
+    const int error = written.Error();
     // Nothing has been opened yet, so a closed standard output is still
     // closed here.
-    ExitWithRuntimeError(error == EBADF ? platform::ClosedOutputError : platform::WriteFailedError,
-                         "cannot write to standard output (" + platform::ErrorText(error) + ")");
+    ExitWithRuntimeError(error == EBADF ? ClosedOutputError : WriteFailedError,
+                         CannotMessage("write to", "standard output", platform::ErrorText(error),
+                                       platform::IsTerminal(2)));
   }
   std::exit(0);
 }

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/cannot_message.h"
 #include "common/platform.h"
+#include "common/runtime_error.h"
+#include "common/terminal_text.h"
 
 namespace qbbs {
 
@@ -31,14 +34,18 @@ void TextStream::Write(std::string_view text) {
     kept_.append(text);
     return;
   }
-  if (closed_) Fail("write to closed", EBADF);
+  if (closed_) {
+    // A program's own mistake, not a failed system call.
+    order_->RuntimeError(WriteFailedError, "write to closed " + ShownOn(order_->ErrorsOnTerminal(), name_) +
+                                                         " (" + platform::ErrorText(EBADF) + ")");
+  }
   if (text.empty()) return;
   FlushOtherHolder();
   if (text.size() > BufferCapacity - held_) {
     Flush();
     if (text.size() > BufferCapacity) {
       // Text larger than the whole buffer goes out at once, in order.
-      if (!platform::WriteAll(fd_, text)) Fail("cannot write", errno);
+      if (const platform::Status written = platform::WriteAll(fd_, text); !written) Fail("write", written.Error());
       return;
     }
   }
@@ -70,12 +77,12 @@ void TextStream::BannerLine(std::string_view text) {
 
 void TextStream::Flush() {
   if (InMemory() || held_ == 0) return;
-  if (!FlushQuietly()) Fail("cannot write", errno);
+  if (!FlushQuietly()) Fail("write", errno);
 }
 
 bool TextStream::FlushQuietly() noexcept {
   if (InMemory() || closed_ || held_ == 0) return true;
-  bool written = platform::WriteAll(fd_, {buffer_.get(), held_});
+  const bool written = static_cast<bool>(platform::WriteAll(fd_, {buffer_.get(), held_}));
   // What could not be written is dropped: writing it again cannot succeed
   // and would only repeat the failure.
   held_ = 0;
@@ -89,15 +96,13 @@ void TextStream::Close() {
   FlushOtherHolder();
   Flush();
   closed_ = true;
-  if (ownsFd_ && !platform::CloseFile(fd_)) Fail("cannot close", errno);
+  if (!ownsFd_) return;
+  if (const platform::Status closed = platform::CloseFile(fd_); !closed) Fail("close", closed.Error());
 }
 
-bool TextStream::IsTerminal() const { return !InMemory() && platform::IsTerminal(fd_); }
-
 void TextStream::Fail(std::string_view action, int error) {
-  std::string what(action);
-  what += " " + name_ + " (" + platform::ErrorText(error) + ")";
-  order_->RuntimeError(platform::WriteFailedError, what);
+  order_->RuntimeError(WriteFailedError,
+                       CannotMessage(action, name_, platform::ErrorText(error), order_->ErrorsOnTerminal()));
   std::abort();  // not reached: RuntimeError ends the run
 }
 

@@ -28,6 +28,9 @@ class StreamOrder {
 
   // "Runtime error N: what"; the run's status is N. Never returns.
   [[noreturn]] virtual void RuntimeError(int number, std::string_view what) = 0;
+  // Whether the messages of RuntimeError go to a terminal, which sees the
+  // names in them with their control bytes made harmless.
+  virtual bool ErrorsOnTerminal() { return false; }
 
  protected:
   ~StreamOrder() = default;
@@ -80,7 +83,6 @@ class TextStream {
   // Flushes without ending the run on failure; false when it failed.
   bool FlushQuietly() noexcept;
 
-  bool IsTerminal() const;
   int Descriptor() const { return fd_; }
   // What an in-memory stream holds.
   const std::string& Held() const { return kept_; }

@@ -28,14 +28,11 @@ constexpr qbbs::FailureTexts Failures{
     .trailingLineEndOn = qbbs::MessageStream::Console,
 };
 
-// Opens the file, reads record 0 and closes it again; nothing when any of
-// the three fails.
-std::optional<qbbs::ConfigRecord> ReadConfigFile(const qbbs::Frame& frame, const std::string& path) {
-  auto file = frame.OpenConfigFile(path);
-  if (!file) return std::nullopt;
-  std::optional<qbbs::ConfigRecord> record = qbbs::ReadConfigRecord(*file);
-  bool closed = file->Close();
-  if (!closed) return std::nullopt;
+// Reads record 0 of the file found and closes it; nothing when either
+// fails.
+std::optional<qbbs::ConfigRecord> ReadConfigFile(qbbs::ConfigFile& file) {
+  std::optional<qbbs::ConfigRecord> record = qbbs::ReadConfigRecord(file);
+  if (!file.Close()) return std::nullopt;
   return record;
 }
 
@@ -47,13 +44,13 @@ int main(int argc, char* argv[]) {
   frame.ClearScreen();
   frame.OpenConsole();
   frame.CheckStartUp();
-  frame.CreateReport("275ZIV.OUT", {"QUICKCFG.DAT"});  // a failure surfaces at the next check
+  frame.CreateReport("275ZIV.OUT");  // a failure surfaces at the next check
   frame.CheckStartUp();
   frame.Console().EndLine();
-  const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
+  qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");
 
-  const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(frame, configPath);
-  if (!record) frame.ReportReadError(configPath);
+  const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(configFile);
+  if (!record) frame.ReportReadError(configFile.Path());
 
   qbbs::WriteConfdumpReport(frame.Console(), frame.Report(), *record);
 

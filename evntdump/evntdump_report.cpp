@@ -22,15 +22,13 @@ void WriteReportBanner(TextStream& report) {
 
 }  // namespace
 
-bool WriteEvntdumpReport(TextStream& console, TextStream& screen, TextStream& report, EventFileOpener& events) {
+bool WriteEvntdumpReport(TextStream& console, TextStream& screen, TextStream& report, RecordSource& events) {
   report.EndLine();
   WriteScreenBanner(console, {Title, 14, 3});
   WriteReportBanner(report);
 
-  RecordSource* eventFile = events.OpenEvents();
-  if (eventFile == nullptr) return false;
   screen.EndLine();
-  if (!WriteEventTable(report, *eventFile)) return false;
+  if (!WriteEventTable(report, events)) return false;
   report.EndLine();
   return true;
 }

@@ -1,7 +1,5 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
-#include <optional>
-#include <string>
-#include <utility>
+#include <string_view>
 
 #include "evntdump/evntdump_report.h"
 #include "common/frame.h"
@@ -30,24 +28,6 @@ constexpr qbbs::FailureTexts Failures{
     .trailingLineEndOn = qbbs::MessageStream::Screen,
 };
 
-// Opens EVENTCFG.DAT when the report reaches the table; the file stays open
-// until the end of the run, which releases it.
-class EventFileOpening final : public qbbs::EventFileOpener {
- public:
-  EventFileOpening(const qbbs::Frame& frame, const std::string& eventPath) : frame_(frame), eventPath_(eventPath) {}
-
-  qbbs::RecordSource* OpenEvents() override {
-    std::optional<qbbs::ConfigFile> opened = frame_.OpenConfigFile(eventPath_);
-    if (!opened) return nullptr;
-    return &file_.emplace(std::move(*opened));
-  }
-
- private:
-  const qbbs::Frame& frame_;
-  const std::string& eventPath_;
-  std::optional<qbbs::ConfigFile> file_;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -56,16 +36,15 @@ int main(int argc, char* argv[]) {
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::Exclusive);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275VORAR.OUT", {"QUICKCFG.DAT", "EVENTCFG.DAT"});
+  frame.CreateReport("275VORAR.OUT");
   // A closed standard output ends the run here, after the report is made
   // (emptying an older one).
   frame.CheckStartUp();
-  frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; never read
-  const std::string eventPath = frame.LocateConfigFile("EVENTCFG.DAT");
+  frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; closed at once, never read
+  qbbs::ConfigFile eventFile = frame.LocateConfigFile("EVENTCFG.DAT");
 
-  EventFileOpening eventFile(frame, eventPath);
   if (!qbbs::WriteEvntdumpReport(frame.Console(), frame.Screen(), frame.Report(), eventFile)) {
-    frame.ReportReadError(eventPath);
+    frame.ReportReadError(eventFile.Path());
   }
 
   frame.CloseReport();

@@ -26,14 +26,12 @@ void WriteReportBanner(TextStream& report) {
 
 }  // namespace
 
-bool WriteFiledumpReport(TextStream& console, TextStream& report, FileAreaOpener& areas) {
+bool WriteFiledumpReport(TextStream& console, TextStream& report, RecordSource& areas) {
   report.EndLine();
   WriteScreenBanner(console, {Title, 13, 3});
   WriteReportBanner(report);
 
-  RecordSource* areaFile = areas.OpenFileAreas();
-  if (areaFile == nullptr) return false;
-  if (!WriteAllFileAreas(report, *areaFile)) return false;
+  if (!WriteAllFileAreas(report, areas)) return false;
 
   report.Line(ClosingLine);
   report.EndLine();

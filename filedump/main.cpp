@@ -1,12 +1,8 @@
 // FILEDUMP: writes the file areas of FILECFG.DAT to 275DARU.OUT.
-#include <cerrno>
-#include <optional>
-#include <string>
-#include <utility>
-
 #include "filedump/filedump_report.h"
 #include "common/frame.h"
 #include "common/platform.h"
+#include "common/runtime_error.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
 
@@ -31,31 +27,12 @@ constexpr qbbs::FailureTexts Failures{
     .trailingLineEndOn = qbbs::MessageStream::Console,
 };
 
-// Opens FILECFG.DAT when the report reaches its areas, and keeps it for the
-// close at the end of the run.
-class AreaFileOpening final : public qbbs::FileAreaOpener {
- public:
-  AreaFileOpening(const qbbs::Frame& frame, const std::string& areaPath) : frame_(frame), areaPath_(areaPath) {}
-
-  qbbs::RecordSource* OpenFileAreas() override {
-    std::optional<qbbs::ConfigFile> opened = frame_.OpenConfigFile(areaPath_);
-    if (!opened) return nullptr;
-    return &file.emplace(std::move(*opened));
-  }
-
-  std::optional<qbbs::ConfigFile> file;
-
- private:
-  const qbbs::Frame& frame_;
-  const std::string& areaPath_;
-};
-
 // A failed close of the area file ends the run like a failed close of a
 // stream.
-void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile, const std::string& areaPath) {
-  if (areaFile.Close()) return;
-  frame.RuntimeError(qbbs::platform::WriteFailedError,
-                     "cannot close " + areaPath + " (" + qbbs::platform::ErrorText(errno) + ")");
+void CloseAreaFile(qbbs::Frame& frame, qbbs::ConfigFile& areaFile) {
+  if (const qbbs::platform::Status closed = areaFile.Close(); !closed) {
+    frame.CannotError(qbbs::WriteFailedError, "close", areaFile.Path(), closed.Error());
+  }
 }
 
 }  // namespace
@@ -67,21 +44,17 @@ int main(int argc, char* argv[]) {
   frame.OpenConsole();
   frame.CheckStartUp();
   frame.ClearScreen();
-  frame.CreateReport("275DARU.OUT", {"QUICKCFG.DAT", "FILECFG.DAT"});
+  frame.CreateReport("275DARU.OUT");
   frame.CheckStartUp();
-  const std::string configPath = frame.LocateConfigFile("QUICKCFG.DAT");
-  const std::string areaPath = frame.LocateConfigFile("FILECFG.DAT");
+  // QUICKCFG.DAT must be found and open, but nothing is read from it; it
+  // stays open until the end of the run.
+  const qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");
+  qbbs::ConfigFile areaFile = frame.LocateConfigFile("FILECFG.DAT");
 
-  // QUICKCFG.DAT must open, but nothing is read from it; it stays open
-  // until the end of the run.
-  auto configFile = frame.OpenConfigFile(configPath);
-  if (!configFile) frame.ReportReadError(configPath);
-
-  AreaFileOpening areaFile(frame, areaPath);
-  if (!qbbs::WriteFiledumpReport(frame.Console(), frame.Report(), areaFile)) frame.ReportReadError(areaPath);
+  if (!qbbs::WriteFiledumpReport(frame.Console(), frame.Report(), areaFile)) frame.ReportReadError(areaFile.Path());
 
   frame.CloseReport();
-  CloseAreaFile(frame, *areaFile.file, areaPath);
+  CloseAreaFile(frame, areaFile);
   frame.CloseConsole();
   frame.End();
 }

@@ -1,5 +1,4 @@
 // MAILDUMP: writes the message areas of MSGCFG.DAT to 275ZOZ.OUT.
-#include <string>
 #include <string_view>
 
 #include "common/frame.h"
@@ -36,18 +35,16 @@ int main(int argc, char* argv[]) {
   // always written through the terminal, so there is nothing to set.
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   frame.ClearScreen();
-  frame.CreateReport("275ZOZ.OUT", {"MSGCFG.DAT"});
+  frame.CreateReport("275ZOZ.OUT");
   frame.OpenConsole();
   // A failed create or a closed standard output ends the run here, after
   // the report is made.
   frame.CheckStartUp();
   frame.Screen().EndLine();
-  const std::string msgAreaPath = frame.LocateConfigFile("MSGCFG.DAT");
-  auto msgAreaFile = frame.OpenConfigFile(msgAreaPath);
-  if (!msgAreaFile) frame.ReportReadError(msgAreaPath);
+  qbbs::ConfigFile msgAreaFile = frame.LocateConfigFile("MSGCFG.DAT");
 
-  if (!qbbs::WriteMaildumpReport(frame.Console(), frame.Screen(), frame.Report(), *msgAreaFile)) {
-    frame.ReportReadError(msgAreaPath);
+  if (!qbbs::WriteMaildumpReport(frame.Console(), frame.Screen(), frame.Report(), msgAreaFile)) {
+    frame.ReportReadError(msgAreaFile.Path());
   }
   frame.CloseReport();
   frame.CloseConsole();

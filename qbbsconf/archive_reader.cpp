@@ -62,14 +62,14 @@ using Support = int (*)(struct archive*);
 // The compression filters whose decoders are built into libarchive. Where
 // libarchive lacks one it would start an outside program instead (and says
 // so with a warning); such a filter is left out. Bare LZMA (.lzma) is not
-// read: without a signature, its test takes many a file for it.
+// read: without a signature, its test takes many a file for it. Nor is lz4,
+// which the statically linked program could not carry.
 const std::vector<Support>& BuiltInFilters() {
   static const std::vector<Support> filters = [] {
     std::vector<Support> usable;
     for (Support filter : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
                            archive_read_support_filter_compress, archive_read_support_filter_xz,
-                           archive_read_support_filter_lzip,
-                           archive_read_support_filter_zstd, archive_read_support_filter_lz4}) {
+                           archive_read_support_filter_lzip, archive_read_support_filter_zstd}) {
       ArchivePtr probe(archive_read_new(), archive_read_free);
       if (probe && filter(probe.get()) == ARCHIVE_OK) usable.push_back(filter);
     }

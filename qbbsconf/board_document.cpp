@@ -1,11 +1,12 @@
 #include "qbbsconf/board_document.h"
 
-#include <set>
 #include <span>
+#include <variant>
 
 #include "board/config_record.h"
 #include "board/event_record.h"
 #include "board/file_area_record.h"
+#include "qbbsconf/document_parser.h"
 #include "qbbsconf/json_values.h"
 #include "board/msg_area_record.h"
 #include "qbbsconf/record_export.h"
@@ -97,27 +98,33 @@ void ForEachFile(Visit&& visit) {
   visit(EventShape, BoardFileKinds[3], 3);
 }
 
-// A parser callback that refuses an object naming one member twice, which
-// the parser would otherwise let the last one win silently.
-class DuplicateMembers {
- public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      open_.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      if (!open_.empty()) open_.pop_back();
-    } else if (event == Json::parse_event_t::key && !open_.empty()) {
-      const std::string& name = parsed.get_ref<const std::string&>();
-      if (!open_.back().insert(name).second && duplicate_.empty()) duplicate_ = name;
+// How a problem names the place of a member that `path` leads to: the
+// file's place, "record N" for a record, then the members and list entries
+// inside it ("message areas, record 4, areaName").
+std::string PlaceOf(const MemberPath& path) {
+  std::string place = "document";
+  bool inSection = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    std::string part;
+    if (const auto* name = std::get_if<std::string>(&path[i])) {
+      part = *name;
+      if (i == 0 && i + 1 < path.size()) {
+        if (*name == TailsMember) place.clear();
+        for (const BoardFileKind& kind : BoardFileKinds) {
+          if (kind.section == *name) {
+            place = kind.place;
+            inSection = true;
+            part.clear();
+          }
+        }
+      }
+    } else {
+      part = (i == 1 && inSection ? "record " : "entry ") + std::to_string(std::get<std::size_t>(path[i]));
     }
-    return true;
+    if (!part.empty()) place.append(place.empty() ? "" : ", ").append(part);
   }
-  const std::string& First() const { return duplicate_; }
-
- private:
-  std::vector<std::set<std::string>> open_;
-  std::string duplicate_;
-};
+  return place;
+}
 
 }  // namespace
 
@@ -137,24 +144,16 @@ Json DocumentOf(const Board& board) {
 ImportedBoard ImportDocument(std::string_view text) {
   ImportedBoard result;
   Problems problems;
-  Json document;
-  DuplicateMembers duplicates;
-  try {
-    document = Json::parse(text, std::ref(duplicates));
-  } catch (const Json::parse_error& error) {
-    std::string message = error.what();
-    // The library's own prefix, "[json.exception.parse_error.101] ", names nothing a user needs.
-    if (const auto end = message.find("] "); message.starts_with("[json.exception") && end != std::string::npos) {
-      message.erase(0, end + 2);
-    }
-    result.problems.push_back("not a JSON document: " + message);
+  ParsedText parsed = ParseText(text);
+  if (!parsed.problem.empty()) {
+    result.problems.push_back("not a JSON document: " + parsed.problem);
     return result;
   }
-  if (!duplicates.First().empty()) {
-    result.problems.push_back("not a usable JSON document: the member " + Quoted(duplicates.First()) +
-                              " is given twice in one object");
+  if (!parsed.duplicate.empty()) {
+    result.problems.push_back(PlaceOf(parsed.duplicate) + ": given twice");
     return result;
   }
+  const Json& document = parsed.value;
   if (!document.is_object()) {
     result.problems.push_back("document: expected an object, found " + Described(document));
     return result;

@@ -1,124 +1,97 @@
 #include "qbbsconf/board_files.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <algorithm>
 
+#include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
+#include "common/regular_file.h"
 
 namespace qbbs {
 namespace {
 
-namespace fs = std::filesystem;
+std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
-// The bytes of the file at `path`, at most MaxBoardFileSize of them.
+// The bytes of the regular file at `path`, at most MaxBoardFileSize of them.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(MaxBoardFileSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in && !in.eof()) {
-    problem = path + ": cannot be read";
+  platform::FileKind kind = platform::FileKind::Unknown;
+  int error = 0;
+  const int fd = platform::OpenRegularFile(path, kind, error);
+  if (fd < 0 && error == 0) {
+    problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
     return std::nullopt;
   }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > MaxBoardFileSize) {
+  if (fd < 0) {
+    problem = path + ": cannot be read" + Reason(error);
+    return std::nullopt;
+  }
+  bool tooLarge = false;
+  const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  (void)platform::CloseFile(fd);
+  if (!bytes) {
+    problem = path + ": cannot be read" + Reason(error);
+    return std::nullopt;
+  }
+  if (tooLarge) {
     problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
     return std::nullopt;
   }
-  return bytes;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-std::string SystemError() { return platform::ErrorText(errno); }
+std::string FailureMessage(const LookupFailure& failure) {
+  return CannotMessage(failure.action, failure.path, platform::ErrorText(failure.error), platform::IsTerminal(2));
+}
 
-// Writes `bytes` to a new file beside `target`; the temporary file's path,
-// or nothing with `problem` set.
-std::optional<std::string> WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& bytes,
-                                          std::string& problem) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target + ".qbbsconf-" + std::to_string(attempt);
-    const int fd = platform::CreateNewFile(path);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      problem = path + ": cannot be created (" + SystemError() + ")";
-      return std::nullopt;
-    }
-    const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
-                         platform::SyncFile(fd);
-    const std::string writeError = written ? "" : SystemError();
-    const bool closed = platform::CloseFile(fd);
-    if (written && closed) return path;
-    problem = path + ": cannot be written (" + (written ? SystemError() : writeError) + ")";
-    platform::RemoveFile(path);
-    return std::nullopt;
+// The path of `name` in `folder`, its name in any letter case; empty when
+// the folder holds none.
+std::string MatchIn(FolderEntries& folder, std::string_view name, std::string& problem) {
+  const MatchedName match = MatchFileName(folder, name);
+  if (match.failure) {
+    problem = FailureMessage(*match.failure);
+    return "";
   }
-  problem = target + ": no free temporary name beside it";
-  return std::nullopt;
+  return match.name ? JoinPath(folder.Folder(), *match.name) : "";
+}
+
+// The path of `name` in the folder given, or where the report programs
+// find it (`folders`); empty when it is in none. A lookup that fails for
+// lack of descriptors or memory is a problem, not an absent file.
+std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, std::string_view name,
+                   std::string& problem) {
+  if (given) return MatchIn(*given, name, problem);
+  // Closed again at once: it is read by its path, as a regular file only.
+  FoundFile found = FindConfigFile(folders, name, platform::ConfigSharing::DenyNone);
+  if (found.failure) {
+    problem = FailureMessage(*found.failure);
+    return "";
+  }
+  return found.file ? found.file->Path() : "";
 }
 
 }  // namespace
 
-std::string ConfigFileIn(const std::string& directory, std::string_view name) {
-  const std::optional<std::string> entry = MatchFileName(directory, name);
-  return entry ? JoinPath(directory, *entry) : "";
+std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem) {
+  FolderEntries folder(directory);
+  return MatchIn(folder, name, problem);
 }
 
 FoundBoard ReadBoard(const std::optional<std::string>& directory) {
   FoundBoard found;
+  std::optional<FolderEntries> given;
+  if (directory) given.emplace(*directory);
+  SearchFolders folders;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
-    const std::string path = directory ? ConfigFileIn(*directory, name) : FindConfigFile(name, platform::ConfigSharing::DenyNone);
-    if (path.empty()) continue;
     std::string problem;
-    found.board[i] = ReadFile(path, problem);
-    if (!problem.empty()) found.problems.push_back(problem);
+    const std::string path = LookUp(given, folders, name, problem);
+    if (problem.empty() && !path.empty()) found.board[i] = ReadFile(path, problem);
+    // A folder that cannot be listed is named once, not once for each file.
+    if (!problem.empty() && std::find(found.problems.begin(), found.problems.end(), problem) == found.problems.end()) {
+      found.problems.push_back(problem);
+    }
   }
   return found;
-}
-
-std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
-  std::error_code error;
-  if (!fs::is_directory(directory, error)) return {directory + ": not a directory"};
-
-  std::vector<std::string> problems;
-  std::vector<std::string> targets(board.size());
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (!board[i]) continue;
-    const std::string_view name = BoardFileKinds[i].fileName;
-    // The match is an entry that exists; without one, no entry has the name.
-    const std::string found = ConfigFileIn(directory, name);
-    targets[i] = found.empty() ? JoinPath(directory, name) : found;
-    if (!found.empty() && !force) problems.push_back(targets[i] + ": exists; give --force to replace it");
-  }
-  if (!problems.empty()) return problems;
-
-  std::vector<std::string> temporaries(board.size());
-  auto removeTemporaries = [&] {
-    for (const std::string& path : temporaries) {
-      if (!path.empty()) platform::RemoveFile(path);
-    }
-  };
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (!board[i]) continue;
-    std::string problem;
-    std::optional<std::string> temporary = WriteTemporary(targets[i], *board[i], problem);
-    if (!temporary) {
-      removeTemporaries();
-      return {problem};
-    }
-    temporaries[i] = *temporary;
-  }
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (temporaries[i].empty()) continue;
-    if (!platform::MoveIntoPlace(temporaries[i], targets[i])) {
-      const std::string problem = targets[i] + ": cannot be replaced (" + SystemError() + ")";
-      removeTemporaries();
-      return {problem};
-    }
-    temporaries[i].clear();
-  }
-  return {};
 }
 
 }  // namespace qbbs

@@ -13,24 +13,33 @@ namespace qbbs {
 // The path of the configuration file `name` in `directory`, its name in any
 // letter case as the report programs match it, or the empty text when the
 // directory holds none; the one place a directory named on the command line
-// is searched. Exporting from it needs only read access.
-std::string ConfigFileIn(const std::string& directory, std::string_view name);
+// is searched. Exporting from it needs only read access. A listing that
+// fails for lack of descriptors or memory sets `problem`: it is no sign
+// that the file is absent.
+std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem);
 
 // The files found in `directory`, or without one where the report programs
 // look for them (the current directory, then QUICKBBS). A file that is
-// present but cannot be read, or is larger than MaxBoardFileSize, is a
-// problem.
+// present but cannot be read, is no regular file, or is larger than
+// MaxBoardFileSize, is a problem. Nothing waits for a named pipe or a
+// device.
 struct FoundBoard {
   Board board;
   std::vector<std::string> problems;
 };
 FoundBoard ReadBoard(const std::optional<std::string>& directory);
 
-// Writes every file of `board` into `directory`, each first under a
-// temporary name there and then renamed into place, after all of them have
-// been written. An existing file is replaced only with `force`; without it,
-// or when any file cannot be written, nothing is replaced. Returns the
-// problems, empty when all files are in place.
+// How long an import waits for another one into the same folder to end.
+inline constexpr int FolderLockSeconds = 10;
+
+// Writes every file of `board` into `directory`, all of them or none: with
+// the folder locked against other imports, every target is checked (a
+// regular file, replaced only with `force`, or absent), each file is
+// written under a temporary name beside its target with the access of the
+// file it replaces, and the temporaries are renamed into place, each old
+// file kept under a second name until all are in place, so that a rename
+// that fails puts the old files back. Returns the problems, empty when all
+// files are in place.
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
 
 }  // namespace qbbs

@@ -11,7 +11,7 @@
 #include "common/platform.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
-#include "qbbsconf/escaped_text.h"
+#include "qbbsconf/shown_text.h"
 #include "qbbsconf/regular_file.h"
 
 namespace qbbs {
@@ -25,6 +25,10 @@ std::optional<std::size_t> BoardKindOf(std::string_view name) {
   }
   return std::nullopt;
 }
+
+// A message or the progress line. A standard error that cannot be written
+// has nowhere to say so; the exit status still tells.
+void ToStandardError(std::string_view text) { static_cast<void>(platform::WriteAll(2, text)); }
 
 struct Entry {
   std::string name;
@@ -180,17 +184,16 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
 void BoardFinder::Skipped(const std::string& message) {
   skipped_ = true;
   EraseProgress();
-  const std::string line = "qbbsconf: " + Escaped(message) + '\n';
-  platform::WriteAll(2, line);
+  const std::string line = "qbbsconf: " + Shown(message) + '\n';
+  ToStandardError(line);
 }
 
 void BoardFinder::Flush() {
   if (writeFailed_ || out_.empty()) return;
-  if (!platform::WriteAll(1, out_)) {
+  if (const platform::Status written = platform::WriteAll(1, out_); !written) {
     writeFailed_ = true;
-    const int error = errno;
     EraseProgress();
-    platform::WriteAll(2, "qbbsconf: cannot write to standard output (" + platform::ErrorText(error) + ")\n");
+    ToStandardError("qbbsconf: cannot write to standard output (" + platform::ErrorText(written.Error()) + ")\n");
   }
   out_.clear();
 }
@@ -205,12 +208,12 @@ void BoardFinder::ShowProgress() {
   const std::size_t width = text.size();
   if (width < shownWidth_) text.append(shownWidth_ - width, ' ');
   shownWidth_ = width;
-  platform::WriteAll(2, '\r' + text);
+  ToStandardError('\r' + text);
 }
 
 void BoardFinder::EraseProgress() {
   if (shownWidth_ == 0) return;
-  platform::WriteAll(2, '\r' + std::string(shownWidth_, ' ') + '\r');
+  ToStandardError('\r' + std::string(shownWidth_, ' ') + '\r');
   shownWidth_ = 0;
 }
 

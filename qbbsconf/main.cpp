@@ -17,8 +17,11 @@ export   writes the document of every file present on standard output. The
          folder there, needed when several hold board files.
 import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
-         before anything is written; each file is written under a temporary
-         name in DIR and then renamed into place.
+         before anything is written; then, with DIR locked against other
+         imports (waiting up to 10 seconds for one), every file is written
+         under a temporary name in DIR, with the access of the file it
+         replaces, and all are renamed into place: all of them or, when
+         anything fails, none. A document may be at most 32 MiB.
 find     writes one JSON line for each board in the folders under each PATH
          and in the archives there (status 1 when anything was skipped).
   --force    replace files that DIR holds already
@@ -26,15 +29,19 @@ find     writes one JSON line for each board in the folders under each PATH
   --version  show the version and exit
 
 Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, or an existing file would be replaced without --force;
-2 a wrong command line or a document with problems (nothing written).
+read or written, a board file is no regular file, another import held DIR
+for 10 seconds, an existing file would be replaced without --force,
+standard output could not be written, or memory ran out; 2 a wrong command
+line or a document with problems (nothing written).
 
 For the document's members, see man qbbsconf.
 )";
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +50,10 @@ For the document's members, see man qbbsconf.
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "qbbsconf/shown_text.h"
+#include "common/cannot_message.h"
 #include "common/platform.h"
+#include "common/regular_file.h"
 #include "common/standard_options.h"
 
 namespace {
@@ -51,24 +61,54 @@ namespace {
 constexpr int Failed = 1;
 constexpr int WrongUse = 2;
 
+// The largest document read: a few times the largest that any board
+// within MaxBoardFileSize gives, so that an endless stream ends early.
+constexpr std::size_t MaxDocumentSize = 32 << 20;
+
+// Whether standard output was closed when the run started; its descriptor
+// then holds the null device, where everything written would be lost.
+bool outputClosed = false;
+
+// Running out of memory ends the run as every other failure to get what
+// it needs does, with status 1 and the reason. Nothing here allocates.
+void OutOfMemory() {
+  (void)qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
+  std::_Exit(Failed);
+}
+
+// Every message line is shown with its control characters escaped: it
+// carries texts of the document, file names and words of the command line.
 int Complain(const std::vector<std::string>& problems, int status) {
-  for (const std::string& problem : problems) std::cerr << "qbbsconf: " << problem << '\n';
+  for (const std::string& problem : problems) std::cerr << "qbbsconf: " << qbbs::Shown(problem) << '\n';
   return status;
 }
 
 int UsageError(const std::string& problem) {
-  std::cerr << "qbbsconf: " << problem << " (see qbbsconf --help)\n";
+  std::cerr << "qbbsconf: " << qbbs::Shown(problem) << " (see qbbsconf --help)\n";
   return WrongUse;
 }
 
-bool WriteOut(std::string_view text) {
-  if (qbbs::platform::WriteAll(1, text)) return true;
-  std::cerr << "qbbsconf: cannot write to standard output (" << qbbs::platform::ErrorText(errno) << ")\n";
+// False, with a message, when standard output was closed.
+bool OutputOpen() {
+  if (!outputClosed) return true;
+  std::cerr << "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n";
   return false;
 }
 
+bool WriteOut(std::string_view text) {
+  if (!OutputOpen()) return false;
+  const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
+  if (written) return true;
+  std::cerr << "qbbsconf: "
+            << qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
+                                   qbbs::platform::IsTerminal(2))
+            << '\n';
+  return false;
+}
 
 int Export(const std::optional<std::string>& directory) {
+  // Nothing is read for a document that could go nowhere.
+  if (!OutputOpen()) return Failed;
   const std::optional<qbbs::ArchiveOperand> archive = directory ? qbbs::ArchiveOperandOf(*directory) : std::nullopt;
   const qbbs::FoundBoard found = archive ? qbbs::ReadArchivedBoard(*archive) : qbbs::ReadBoard(directory);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
@@ -80,21 +120,37 @@ int Export(const std::optional<std::string>& directory) {
   return WriteOut(qbbs::ExportDocument(found.board)) ? 0 : Failed;
 }
 
-std::optional<std::string> ReadDocument(const std::string& file) {
-  std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
-  if (!in) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  if (in != stdin) std::fclose(in);
-  if (failed) return std::nullopt;
+// The text of the document `file` ("-": standard input), at most
+// MaxDocumentSize bytes; nothing, with the problem and its exit status,
+// when it cannot be had.
+std::optional<std::string> ReadDocument(const std::string& file, std::string& problem, int& status) {
+  int error = 0;
+  const int fd = file == "-" ? 0 : qbbs::platform::OpenInput(file, error);
+  status = Failed;
+  if (fd < 0) {
+    problem = file + ": cannot be read (" + qbbs::platform::ErrorText(error) + ")";
+    return std::nullopt;
+  }
+  bool tooLarge = false;
+  std::optional<std::string> text = qbbs::platform::ReadUpTo(fd, MaxDocumentSize, tooLarge, error);
+  if (fd != 0) (void)qbbs::platform::CloseFile(fd);
+  if (!text) {
+    problem = file + ": cannot be read (" + qbbs::platform::ErrorText(error) + ")";
+    return std::nullopt;
+  }
+  if (tooLarge) {
+    problem = file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
+    status = WrongUse;
+    return std::nullopt;
+  }
   return text;
 }
 
 int Import(const std::string& file, const std::string& directory, bool force) {
-  const std::optional<std::string> text = ReadDocument(file);
-  if (!text) return Complain({file + ": cannot be read"}, Failed);
+  std::string problem;
+  int status = 0;
+  const std::optional<std::string> text = ReadDocument(file, problem, status);
+  if (!text) return Complain({problem}, status);
   const qbbs::ImportedBoard imported = qbbs::ImportDocument(*text);
   if (!imported.problems.empty()) return Complain(imported.problems, WrongUse);
   const std::vector<std::string> problems = qbbs::WriteBoard(directory, imported.board, force);
@@ -104,7 +160,8 @@ int Import(const std::string& file, const std::string& directory, bool force) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  qbbs::platform::PrepareProcess();
+  outputClosed = qbbs::platform::PrepareProcess().outputWasClosed;
+  std::set_new_handler(OutOfMemory);
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
   if (words.size() == 1 && words[0] == "--version") return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back")) ? 0 : Failed;

@@ -259,7 +259,7 @@ TEST_F(CollectionTest, ANameWithControlBytesIsEscapedInAMessage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "");
   EXPECT_EQ(r.errors, "qbbsconf: " + (root_ / "f.zip").string() +
-                          ":evil\\x1b]0;\\x0a/MSGCFG.DAT: larger than 1048576 bytes\n");
+                          ":evil\\u001b]0;\\u000a/MSGCFG.DAT: larger than 1048576 bytes\n");
 }
 
 TEST_F(CollectionTest, WithNothingSkippedTheStatusIsZeroAndNothingIsShownWithoutATerminal) {

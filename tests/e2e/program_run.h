@@ -34,6 +34,9 @@ struct RunOptions {
   Output output = Output::File;
   bool withTerminal = true;  // a controlling terminal; without one the display is standard error
   bool stderrClosed = false;
+  // Standard error on the controlling terminal too, its text then part of
+  // RunResult::display (not on Windows).
+  bool errorsOnTerminal = false;
   bool stdinClosed = false;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   // Run as an ordinary user even when the tests run as root, so that file

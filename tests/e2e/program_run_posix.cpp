@@ -92,7 +92,7 @@ void PlaceOn(int fd, const char* path, int flags) {
     case Output::Closed:
       break;
   }
-  if (dup2(errWrite, 2) < 0) ChildFail("dup2");
+  if (dup2(options.errorsOnTerminal ? slave : errWrite, 2) < 0) ChildFail("dup2");
   if (slave > 2) close(slave);
   if (options.fileSizeLimit >= 0) {
     signal(SIGXFSZ, SIG_IGN);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,13 +171,14 @@ TEST_F(QbbsconfTest, AFailedWriteOfTheDocumentIsStatusOne) {
 TEST_F(QbbsconfTest, AMissingDocumentOrFolderWritesNothing) {
   RunResult r = Qbbsconf({"import", (Work() / "none.json").string(), Board().string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: " + (Work() / "none.json").string() + ": cannot be read\n");
+  EXPECT_EQ(r.errors,
+            "qbbsconf: " + (Work() / "none.json").string() + ": cannot be read (" + std::strerror(ENOENT) + ")\n");
 
   Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
   const fs::path missing = Work() / "no-such-folder";
   r = Import(Export(Board()), missing);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: " + missing.string() + ": not a directory\n");
+  EXPECT_EQ(r.errors, "qbbsconf: " + missing.string() + ": cannot be written into (" + std::strerror(ENOENT) + ")\n");
   EXPECT_FALSE(fs::exists(missing));
 }
 

@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/expected_banner.h"
@@ -114,6 +120,123 @@ TEST_P(RunSafetyTest, AReportThatIsAnInputOrStandardOutputEndsWithRuntimeError5)
   EXPECT_TRUE(run.errors.starts_with("Runtime error 5: ")) << run.errors;
   EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
   EXPECT_EQ(ReadBytes(ReportPath()), "an older report\r\n");
+}
+
+// The report is compared with every file of the board, not only with the
+// program's own inputs, and with standard error where that is the display
+// (no terminal); standard error beside a terminal only takes run-time
+// errors and is not compared.
+TEST_P(RunSafetyTest, AReportThatIsAnyBoardFileOrTheDisplayEndsWithRuntimeError5) {
+  const ProgramCase& c = GetParam();
+  const std::vector<std::string> inputs = InputNames();
+  enum class Link { Symbolic, Hard, StandardError };
+  struct Case {
+    std::string what;
+    Link link;
+    fs::path target;        // the file the report is made to be
+    std::string shownName;  // how the message names it
+    bool withTerminal;
+    int status;
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"}) {
+    if (std::find(inputs.begin(), inputs.end(), name) != inputs.end()) continue;
+    const std::string small = SmallLetters(name);
+    cases.push_back({std::string("symbolic link to ") + name + " in the QUICKBBS directory", Link::Symbolic,
+                     Board() / name, name, true, 5});
+    cases.push_back({"hard link to " + small + " in the QUICKBBS directory", Link::Hard, Board() / small, small,
+                     true, 5});
+    cases.push_back({"symbolic link to " + small + " in the current directory", Link::Symbolic, Work() / small,
+                     small, true, 5});
+  }
+  cases.push_back({"standard error as the display", Link::StandardError, ReportPath(), "standard error", false, 5});
+  cases.push_back({"standard error beside a terminal", Link::StandardError, ReportPath(), "", true, 0});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Clear(Work());
+    Clear(Board());
+    c.layOutBoard(Board());
+    RunOptions options{.quickbbs = Board().string(), .withTerminal = k.withTerminal};
+    std::string before;
+    if (k.link == Link::StandardError) {
+      WriteBytes(ReportPath(), "");
+      options.wrapper = {"/bin/sh", "-c", "exec \"$0\" 2>>" + c.reportName};
+    } else {
+      WriteBytes(k.target, "a board file the program does not read\r\n");
+      before = ReadBytes(k.target);
+      if (k.link == Link::Hard) {
+        fs::create_hard_link(k.target, ReportPath());
+      } else {
+        fs::create_symlink(k.target, ReportPath());
+      }
+    }
+    RunResult run = Run(c.program, options);
+    EXPECT_EQ(run.status, k.status) << run.errors;
+    if (k.status == 0) continue;
+    // Standard error is the report itself: the message is all it holds.
+    const std::string message = k.link == Link::StandardError ? ReadBytes(ReportPath()) : run.errors;
+    EXPECT_TRUE(message.starts_with("Runtime error 5: the report " + c.reportName + " is the same file as "))
+        << message;
+    EXPECT_NE(message.find(k.shownName + "; nothing was written"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(run.output, "") << "nothing is written before the check";
+    if (k.link != Link::StandardError) {
+      EXPECT_EQ(ReadBytes(k.target), before);
+    }
+  }
+}
+
+// Another process that holds the report's lock is waited for five seconds
+// at most: the run then ends with run-time error 33 and leaves the report
+// as it was; a lock given up within the wait lets the run go on.
+TEST_P(RunSafetyTest, AReportLockedByAnotherProcessIsWaitedForFiveSecondsAtMost) {
+  const ProgramCase& c = GetParam();
+  std::string complete;
+  ASSERT_NO_FATAL_FAILURE(RunWhole(complete));
+  struct Case {
+    const char* what;
+    std::chrono::seconds heldFor;
+    int status;
+  };
+  for (const Case& k : {Case{"given up after one second", std::chrono::seconds(1), 0},
+                        Case{"held for fifteen seconds", std::chrono::seconds(15), 33}}) {
+    SCOPED_TRACE(k.what);
+    WriteBytes(ReportPath(), "an older report\r\n");
+    const int holder = open(ReportPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    // Given up after the time, or as soon as the run has ended, so that a
+    // run that would wait for ever still ends and the test fails instead of
+    // hanging.
+    std::mutex held;
+    std::condition_variable ended;
+    bool runEnded = false;
+    std::thread release([&] {
+      std::unique_lock lock(held);
+      ended.wait_for(lock, k.heldFor, [&] { return runEnded; });
+      close(holder);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    RunResult run = Run(c.program, {.quickbbs = Board().string()});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    {
+      std::lock_guard lock(held);
+      runEnded = true;
+    }
+    ended.notify_one();
+    release.join();
+    EXPECT_EQ(run.status, k.status) << run.errors;
+    if (k.status == 0) {
+      EXPECT_EQ(Report(c.reportName), complete);
+      continue;
+    }
+    EXPECT_EQ(run.errors, "Runtime error 33: cannot lock " + c.reportName +
+                              " (held by another process for 5 seconds); nothing was written\r\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(ReadBytes(ReportPath()), "an older report\r\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+  }
 }
 
 TEST_P(RunSafetyTest, AReportLinkedToAnUnrelatedFileIsWrittenThere) {

@@ -45,12 +45,12 @@ TEST_F(ConfigSharingTest, SharedOpensSucceedAndExclusiveOnesFailWhileHeldOpen) {
 }
 
 TEST_F(ConfigSharingTest, AnExclusiveOpenKeepsOthersOut) {
-  int fd = platform::OpenConfigFile(path_.string(), platform::ConfigSharing::Exclusive);
-  ASSERT_GE(fd, 0);
+  const platform::Result<int> fd = platform::OpenConfigFile(path_.string(), platform::ConfigSharing::Exclusive);
+  ASSERT_TRUE(fd);
   HeldOpen other(path_);
   EXPECT_EQ(other.handle, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  platform::CloseFile(fd);
+  EXPECT_TRUE(platform::CloseFile(*fd));
 }
 #else
 TEST_F(ConfigSharingTest, WithoutSharingModesBothOpenWhileHeldOpen) {

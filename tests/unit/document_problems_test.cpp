@@ -126,15 +126,43 @@ TEST(DocumentProblems, EveryProblemOfADocumentIsListed) {
 TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
   struct BrokenCase {
     const char* what;
-    const char* text;
+    std::string text;
     std::string problem;  // empty: any message of the parser
   };
+  using namespace std::string_literals;
   const BrokenCase cases[] = {
       {"a cut document", R"({"events": [])",
        "not a JSON document: parse error at line 1, column 14: syntax error while parsing object - unexpected end "
        "of input; expected '}'"},
       {"a member given twice", R"({"format": "qbbsconf 1", "events": [], "events": []})",
-       "not a usable JSON document: the member \"events\" is given twice in one object"},
+       "document, events: given twice"},
+      {"a member given twice in a record",
+       R"({"format": "qbbsconf 1", "messageAreas": [{}, {}, {}, {}, {"areaName": "a", "areaName": "b"}]})",
+       "message areas, record 4, areaName: given twice"},
+      {"a member given twice in the system configuration", R"({"systemConfiguration": {"a": 1, "b": 2, "a": 3}})",
+       "system configuration, a: given twice"},
+      {"a member given twice in a security block",
+       R"({"messageAreas": [{"readSecurity": {"level": 1, "level": 2}}]})",
+       "message areas, record 0, readSecurity, level: given twice"},
+      {"a member given twice in a list of a record", R"({"events": [{"days": [{"x": 1, "x": 1}]}]})",
+       "events, record 0, days, entry 0, x: given twice"},
+      {"a tail given twice", R"({"bytesPastLastRecord": {"events": "", "events": ""}})",
+       "bytesPastLastRecord, events: given twice"},
+      {"a number too large for a double", R"({"events": [1e400]})",
+       "not a JSON document: parse error at line 1, column 13: number overflow parsing '1e400'"},
+      {"a negative number too large deep inside", "{\"messageAreas\": [\n  {\"maxMessages\": -2e999}]}",
+       "not a JSON document: parse error at line 2, column 19: number overflow parsing '-2e999'"},
+      {"a NUL byte after the document", "{\"events\": []}\0garbage]]]"s,
+       "not a JSON document: parse error at line 1, column 15: a NUL byte after the document"},
+      {"a NUL byte after white space", "{\"events\": []}\n \0"s,
+       "not a JSON document: parse error at line 2, column 2: a NUL byte after the document"},
+      {"a NUL byte within the document", "{\"events\": \0[]}"s,
+       "not a JSON document: parse error at line 1, column 12: a NUL byte within the document"},
+      {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s,
+       "not a JSON document: parse error at line 1, column 17: a NUL byte within the document"},
+      {"text after the document", R"({"events": []} x)", ""},
+      {"lists nested too deep", std::string(100, '['),
+       "not a JSON document: parse error at line 1, column 65: lists and objects nested more than 64 deep"},
       {"a list", "[]", "document: expected an object, found a list"},
       {"no file", R"({"format": "qbbsconf 1"})", "document: describes no configuration file"},
       {"text that is not UTF-8", "{\"format\": \"\xFF\"}", ""},

@@ -21,6 +21,15 @@ constexpr auto Shared = platform::ConfigSharing::DenyNone;
 
 const std::string Separator(1, platform::DirectorySeparator);
 
+// The path a run finds `name` under, with QUICKBBS as it is now; empty when
+// it is in neither place.
+std::string FoundPath(std::string_view name) {
+  SearchFolders folders;
+  FoundFile found = FindConfigFile(folders, name, Shared);
+  EXPECT_FALSE(found.failure);
+  return found.file ? found.file->Path() : "";
+}
+
 TEST(QuickbbsDirectory, AppendsTheSeparatorOnlyWhereMissing) {
 #ifdef _WIN32
   EXPECT_EQ(QuickbbsDirectory("C:\\QBBS"), "C:\\QBBS\\");
@@ -66,22 +75,22 @@ TEST_F(FindConfigFileTest, PrefersTheCurrentDirectory) {
   Touch(root_ / "work/QUICKCFG.DAT");
   Touch(root_ / "bbs/QUICKCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT", Shared), "QUICKCFG.DAT");
+  EXPECT_EQ(FoundPath("QUICKCFG.DAT"), "QUICKCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, LooksInTheQuickbbsDirectoryWithOrWithoutSeparator) {
   Touch(root_ / "bbs/MSGCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + Separator + "MSGCFG.DAT");
+  EXPECT_EQ(FoundPath("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + "MSGCFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string() + "/");
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + "/MSGCFG.DAT");
+  EXPECT_EQ(FoundPath("MSGCFG.DAT"), (root_ / "bbs").string() + "/MSGCFG.DAT");
 }
 
 TEST_F(FindConfigFileTest, GivesTheEmptyTextWhenInNeitherPlace) {
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), "");
+  EXPECT_EQ(FoundPath("EVENTCFG.DAT"), "");
   UnsetVariable("QUICKBBS");  // then the root directory is tried
-  EXPECT_EQ(FindConfigFile("NO-SUCH-QBBS-FILE.DAT", Shared), "");
+  EXPECT_EQ(FoundPath("NO-SUCH-QBBS-FILE.DAT"), "");
 }
 
 TEST_F(FindConfigFileTest, UnsetOrEmptyQuickbbsMeansTheRootDirectory) {
@@ -91,9 +100,9 @@ TEST_F(FindConfigFileTest, UnsetOrEmptyQuickbbsMeansTheRootDirectory) {
   Touch(file);
   const std::string name = fs::relative(file, file.root_path()).string();
   UnsetVariable("QUICKBBS");
-  EXPECT_EQ(FindConfigFile(name, Shared), Separator + name);
+  EXPECT_EQ(FoundPath(name), Separator + name);
   SetVariable("QUICKBBS", "");
-  EXPECT_EQ(FindConfigFile(name, Shared), Separator + name);
+  EXPECT_EQ(FoundPath(name), Separator + name);
 }
 
 TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
@@ -117,15 +126,15 @@ TEST_F(FindConfigFileTest, FindsANameInAnyLetterCase) {
   Touch(root_ / "work/quickcfg.dat");
   Touch(root_ / "bbs/MsgCfg.Dat");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("QUICKCFG.DAT", Shared), AsMatched("quickcfg.dat", "QUICKCFG.DAT"));
-  EXPECT_EQ(FindConfigFile("MSGCFG.DAT", Shared), (root_ / "bbs").string() + Separator + AsMatched("MsgCfg.Dat", "MSGCFG.DAT"));
+  EXPECT_EQ(FoundPath("QUICKCFG.DAT"), AsMatched("quickcfg.dat", "QUICKCFG.DAT"));
+  EXPECT_EQ(FoundPath("MSGCFG.DAT"), (root_ / "bbs").string() + Separator + AsMatched("MsgCfg.Dat", "MSGCFG.DAT"));
 }
 
 TEST_F(FindConfigFileTest, AnyCaseInTheCurrentDirectoryComesBeforeTheQuickbbsDirectory) {
   Touch(root_ / "work/filecfg.DAT");
   Touch(root_ / "bbs/FILECFG.DAT");
   SetVariable("QUICKBBS", (root_ / "bbs").string());
-  EXPECT_EQ(FindConfigFile("FILECFG.DAT", Shared), AsMatched("filecfg.DAT", "FILECFG.DAT"));
+  EXPECT_EQ(FoundPath("FILECFG.DAT"), AsMatched("filecfg.DAT", "FILECFG.DAT"));
 }
 
 TEST_F(FindConfigFileTest, AReadOnlyMatchIsNotFoundAndTheSearchGoesOn) {
@@ -137,16 +146,16 @@ TEST_F(FindConfigFileTest, AReadOnlyMatchIsNotFoundAndTheSearchGoesOn) {
   // A read-only case variant counts as absent, as a read-only exact name does.
   Touch(root_ / "work/eventcfg.dat");
   fs::permissions(root_ / "work/eventcfg.dat", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), inBoard);
+  EXPECT_EQ(FoundPath("EVENTCFG.DAT"), inBoard);
   // The exact name is the file meant even when it does not open: a writable
   // case variant beside it is not taken instead.
   fs::remove(root_ / "work/eventcfg.dat");
   Touch(root_ / "work/EVENTCFG.DAT");
   Touch(root_ / "work/EventCfg.Dat");
   fs::permissions(root_ / "work/EVENTCFG.DAT", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), inBoard);
+  EXPECT_EQ(FoundPath("EVENTCFG.DAT"), inBoard);
   fs::permissions(root_ / "bbs/EVENTCFG.DAT", fs::perms::owner_read);
-  EXPECT_EQ(FindConfigFile("EVENTCFG.DAT", Shared), "");
+  EXPECT_EQ(FoundPath("EVENTCFG.DAT"), "");
 }
 
 struct MatchCase {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/frame.h"
+#include "common/runtime_error.h"
 #include "tests/support/sanitizers.h"
 
 namespace qbbs {
@@ -30,21 +32,22 @@ TEST(PrepareProcess, HoldsClosedDescriptorsWithoutANullDevice) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// An allocation that cannot be had ends the run with the memory run-time
-// error and its message, not with an uncaught exception.
-TEST(PrepareProcess, AFailedAllocationEndsWithRuntimeError203) {
+// An allocation that cannot be had ends a report program's run with the
+// memory run-time error and its message, not with an uncaught exception.
+TEST(Frame, AFailedAllocationEndsWithRuntimeError203) {
 #ifdef QBBS_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer ends an impossible allocation itself";
 #endif
   EXPECT_EXIT(
       {
-        platform::PrepareProcess();
+        static constexpr FailureTexts texts{};
+        Frame frame(texts, platform::ConfigSharing::DenyNone);
         volatile std::size_t huge = std::size_t{1} << 62;
         // A direct call, which no compiler may leave out as it may a new-expression.
         void* volatile never = ::operator new(huge);
         _exit(never != nullptr ? 0 : 1);
       },
-      ::testing::ExitedWithCode(platform::OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
+      ::testing::ExitedWithCode(OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
 }
 
 // A pipe left non-blocking by the caller fills up; the write waits for the

@@ -89,26 +89,6 @@ std::vector<Board> Boards() {
   };
 }
 
-// Records held in memory, handed over where FILEDUMP and EVNTDUMP open their
-// files.
-class FileAreasInMemory final : public FileAreaOpener {
- public:
-  explicit FileAreasInMemory(const Bytes& bytes) : records_(bytes) {}
-  RecordSource* OpenFileAreas() override { return &records_; }
-
- private:
-  MemoryRecords records_;
-};
-
-class EventsInMemory final : public EventFileOpener {
- public:
-  explicit EventsInMemory(const Bytes& bytes) : records_(bytes) {}
-  RecordSource* OpenEvents() override { return &records_; }
-
- private:
-  MemoryRecords records_;
-};
-
 // Each program's report function, which its main calls once its files are
 // found and open: everything from its first banner line to its last report
 // and console line. False when the function reports a read failure.
@@ -134,12 +114,12 @@ std::vector<ProgramReport> ProgramReports() {
        }},
       {"filedump",
        [](TextStream& console, TextStream&, TextStream& report, const Board& board) {
-         FileAreasInMemory areas(board.fileAreas);
+         MemoryRecords areas(board.fileAreas);
          return WriteFiledumpReport(console, report, areas);
        }},
       {"evntdump",
        [](TextStream& console, TextStream& screen, TextStream& report, const Board& board) {
-         EventsInMemory events(board.events);
+         MemoryRecords events(board.events);
          return WriteEvntdumpReport(console, screen, report, events);
        }},
   };
@@ -165,20 +145,19 @@ TEST(ReportAllocations, WritingBannerAndReportAllocatesNothing) {
         std::filesystem::remove(reportPath);
       };
       removeAll();  // opening does not empty a file
-      int error = 0;
-      const int consoleFd = platform::OpenReportFile(consolePath.string(), error);
-      const int screenFd = platform::OpenReportFile(screenPath.string(), error);
-      const int reportFd = platform::OpenReportFile(reportPath.string(), error);
-      ASSERT_GE(consoleFd, 0);
-      ASSERT_GE(screenFd, 0);
-      ASSERT_GE(reportFd, 0);
+      const platform::Result<platform::OpenedReport> consoleFd = platform::OpenReportFile(consolePath.string());
+      const platform::Result<platform::OpenedReport> screenFd = platform::OpenReportFile(screenPath.string());
+      const platform::Result<platform::OpenedReport> reportFd = platform::OpenReportFile(reportPath.string());
+      ASSERT_TRUE(consoleFd);
+      ASSERT_TRUE(screenFd);
+      ASSERT_TRUE(reportFd);
       std::size_t counted = 0;
       bool written = false;
       try {
         ThrowingOrder order;
-        TextStream console(consoleFd, "the console", true, order);
-        TextStream screen(screenFd, "the display", true, order);
-        TextStream report(reportFd, "the report", true, order);
+        TextStream console(consoleFd->fd, "the console", true, order);
+        TextStream screen(screenFd->fd, "the display", true, order);
+        TextStream report(reportFd->fd, "the report", true, order);
         console.ShowBlocksAsUnicode(true);  // the banner's glyphs converted piece by piece
         counted = AllocationsDuring([&] {
           written = program.write(console, screen, report, board);

@@ -1,0 +1,83 @@
+#include "common/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qbbs::platform {
+
+int OpenRegularFile(const std::string& path, FileKind& kind, int& error) {
+  error = 0;
+  // Without blocking, so that a named pipe does not wait for a writer nor
+  // a device for data; a regular file reads the same either way.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    kind = error == ENOENT ? FileKind::Absent : FileKind::Unknown;
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+    kind = FileKind::Unknown;
+    close(fd);
+    return -1;
+  }
+  kind = S_ISREG(info.st_mode)   ? FileKind::Regular
+         : S_ISDIR(info.st_mode) ? FileKind::Folder
+         : S_ISFIFO(info.st_mode) ? FileKind::Pipe
+         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileKind::Device
+         : S_ISSOCK(info.st_mode) ? FileKind::Socket
+                                  : FileKind::Other;
+  if (kind != FileKind::Regular) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenInput(const std::string& path, int& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) error = errno;
+  return fd;
+}
+
+bool MayReadAndWrite(const std::string& path, int& error) {
+  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return true;
+  error = errno;
+  return false;
+}
+
+std::optional<std::string> ReadUpTo(int fd, std::size_t limit, bool& tooLarge, int& error) {
+  tooLarge = false;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    // One byte past the limit tells that there is more.
+    const std::size_t want = std::min(sizeof buffer, limit + 1 - bytes.size());
+    const ssize_t got = read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor left non-blocking by whoever started the program:
+      // wait for more, as a blocking read would.
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    if (got < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) {
+      tooLarge = true;
+      bytes.resize(limit);
+      return bytes;
+    }
+  }
+}
+
+}  // namespace qbbs::platform

@@ -1,0 +1,736 @@
+// qbbsconf on a board that is not as it should be: targets that are no
+// regular files, renames and temporaries that fail, imports that meet, board
+// files that are pipes, inputs that never end and messages that carry
+// hostile text. An import leaves the board whole, old or new, and says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "examples/generator/demo_board.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/sanitizers.h"
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* BoardFiles[] = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string SystemText(int error) { return std::strerror(error); }
+
+#ifndef _WIN32
+// A sanitizer build's leak check cannot run under a tracer: the tracer's
+// own setting for the program, which an inherited one would hide.
+std::string NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+}
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+#endif
+
+// The state of a folder apart from the file that holds its lock on Windows.
+FolderState StateWithoutLock(const fs::path& folder) {
+  FolderState state = TakeFolderState(folder);
+  std::erase_if(state, [](const auto& entry) { return fs::path(entry.first).filename() == ".qbbsconf.lock"; });
+  return state;
+}
+
+// Holds the lock that an import into `folder` takes, as another import
+// would, until it goes.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& folder) {
+#ifdef _WIN32
+    handle_ = CreateFileA((folder / ".qbbsconf.lock").string().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+#else
+    // Not inherited by the runs, which would hold it on.
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+#endif
+  }
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void Release() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+#else
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+class QbbsconfSafetyTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(Board() / file.name, file.bytes);
+    demo_ = Qbbsconf({"export", Board().string()}).output;
+    ASSERT_FALSE(demo_.empty());
+    // The same board with other bytes in every file.
+    other_ = demo_;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\"Local: For sale and wanted\"", "\"Local: Swap shop\""}}) {
+      const std::size_t at = other_.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      other_.replace(at, from.size(), to);
+    }
+    ASSERT_NE(other_, demo_);
+  }
+
+  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
+    options.arguments = std::move(arguments);
+    options.withTerminal = false;
+    return Run("qbbsconf", options);
+  }
+
+  fs::path DocumentFile(const std::string& text, const std::string& name = "board.json") {
+    const fs::path file = NewFolder("documents") / name;
+    WriteBytes(file, text);
+    return file;
+  }
+
+  RunResult Import(const std::string& document, const fs::path& folder, RunOptions options = {}) {
+    return Qbbsconf({"import", DocumentFile(document).string(), folder.string(), "--force"}, options);
+  }
+
+  // A board folder whose four files hold bytes of their own, which no
+  // document gives.
+  fs::path OldBoard(const std::string& name) {
+    const fs::path folder = NewFolder(name);
+    for (const char* file : BoardFiles) WriteBytes(folder / file, std::string("old ") + file);
+    return folder;
+  }
+
+  void ExpectOldBoard(const fs::path& folder) {
+    for (const char* file : BoardFiles) EXPECT_EQ(ReadBytes(folder / file), std::string("old ") + file) << file;
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}))
+        << "no temporary file or second name left behind";
+  }
+
+  // The document of the board in `folder`, which holds one whole document.
+  std::string DocumentOf(const fs::path& folder) { return Qbbsconf({"export", folder.string()}).output; }
+
+  std::string demo_;
+  std::string other_;
+};
+
+TEST_F(QbbsconfSafetyTest, AReplacedFileKeepsItsPermissionBitsAndANewOneGetsTheUmasks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits here: a replacement takes the folder's access";
+#else
+  const fs::path target = OldBoard("target");
+  const unsigned modes[] = {0600, 0640, 0604, 0660};
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(chmod((target / BoardFiles[i]).c_str(), modes[i]), 0);
+  fs::remove(target / BoardFiles[3]);
+  RunResult r = Import(demo_, target);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ModeOf(target / BoardFiles[i]), modes[i]) << BoardFiles[i];
+  const mode_t umaskNow = umask(0);
+  umask(umaskNow);
+  EXPECT_EQ(ModeOf(target / BoardFiles[3]), 0666u & ~umaskNow) << "a new file";
+  EXPECT_EQ(DocumentOf(target), demo_);
+#endif
+}
+
+TEST_F(QbbsconfSafetyTest, AReplacedFileKeepsItsOwnerAndGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no owner and group here";
+#else
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  const fs::path target = OldBoard("target");
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chown((target / "MSGCFG.DAT").c_str(), nobody, nobody), 0);
+  ASSERT_EQ(chmod((target / "MSGCFG.DAT").c_str(), 0600), 0);
+  ASSERT_EQ(chown((target / "EVENTCFG.DAT").c_str(), 0, nobody), 0);
+  ASSERT_EQ(Import(demo_, target).status, 0);
+  struct stat info {};
+  ASSERT_EQ(stat((target / "MSGCFG.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody);
+  EXPECT_EQ(info.st_gid, nobody);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat((target / "EVENTCFG.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_gid, nobody);
+  EXPECT_EQ(DocumentOf(target), demo_);
+#endif
+}
+
+TEST_F(QbbsconfSafetyTest, ATargetThatIsNoRegularFileIsRefusedBeforeAnythingChanges) {
+  struct TargetCase {
+    const char* what;
+    bool posixOnly;
+    void (*make)(const fs::path& path);
+    const char* kind;
+  };
+  const TargetCase cases[] = {
+      {"a folder", false, [](const fs::path& path) { fs::create_directory(path); }, "a folder"},
+#ifndef _WIN32
+      {"a named pipe", true, [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "a named pipe"},
+      {"a link to a folder", true,
+       [](const fs::path& path) {
+         fs::create_directory(path.string() + ".folder");
+         fs::create_symlink(path.filename().string() + ".folder", path);
+       },
+       "a folder"},
+      {"a link to a device", true, [](const fs::path& path) { fs::create_symlink("/dev/null", path); }, "a device"},
+      {"a link to nothing", true, [](const fs::path& path) { fs::create_symlink("gone", path); },
+       "a symbolic link to nothing"},
+#endif
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = NewFolder(std::string("target-") + c.what);
+    for (const char* file : {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT"}) {
+      WriteBytes(target / file, std::string("old ") + file);
+    }
+    c.make(target / "EVENTCFG.DAT");
+    const FolderState before = TakeFolderState(target);
+    const std::vector<std::string> listed = Listing(target);
+    RunResult r = Import(demo_, target);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: " + (target / "EVENTCFG.DAT").string() + ": " + c.kind +
+                            ", not a regular file; an import replaces only regular files\n");
+    EXPECT_EQ(TakeFolderState(target), before);
+    EXPECT_EQ(Listing(target), listed);
+  }
+}
+
+// A rename that fails after the first file is in place: the file already
+// replaced gets its old bytes back, and nothing else is left.
+TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a failing rename is injected with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  for (const char* when : {"2", "4"}) {
+    SCOPED_TRACE(std::string("rename ") + when + " fails");
+    const fs::path target = OldBoard(std::string("target-") + when);
+    ASSERT_EQ(chmod((target / "QUICKCFG.DAT").c_str(), 0600), 0);
+    RunResult r = Import(demo_, target,
+                         {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e",
+                                      "trace=rename,renameat,renameat2", "-e",
+                                      std::string("inject=rename,renameat,renameat2:error=EIO:when=") + when}});
+    EXPECT_EQ(r.status, 1);
+    const std::string failed = BoardFiles[std::stoi(when) - 1];
+    EXPECT_EQ(r.errors, "qbbsconf: " + (target / failed).string() + ": cannot be replaced (" + SystemText(EIO) +
+                            "); the board is unchanged\n");
+    ExpectOldBoard(target);
+    EXPECT_EQ(ModeOf(target / "QUICKCFG.DAT"), 0600u);
+  }
+#endif
+}
+
+// A temporary after the first fails: those written before it are removed
+// again and the folder is exactly as it was. The files are written in the
+// order QUICKCFG.DAT (2084 bytes), MSGCFG.DAT (29600), FILECFG.DAT (46800),
+// EVENTCFG.DAT.
+TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas) {
+  struct TemporaryCase {
+    const char* what;
+    bool lastNamesTaken;   // every temporary name of EVENTCFG.DAT, the first by a folder
+    long fileSizeLimit;    // -1 for none
+    bool lastCreateFails;  // creating EVENTCFG.DAT's temporary fails ("no space left")
+    std::string problem;   // after the folder's path
+  };
+  std::vector<TemporaryCase> cases = {
+      {"every temporary name of the last file taken", true, -1, false,
+       "EVENTCFG.DAT: no free temporary name beside it; the board is unchanged"},
+  };
+#ifndef _WIN32
+  cases.push_back({"the third file larger than the file size limit", false, 40000, false,
+                   "FILECFG.DAT.qbbsconf-0: cannot be written (" + SystemText(EFBIG) + "); the board is unchanged"});
+  const std::string strace = FindTool("strace");
+  if (!strace.empty()) {
+    cases.push_back({"the last file's temporary cannot be created", false, -1, true,
+                     "EVENTCFG.DAT.qbbsconf-0: cannot be created (" + SystemText(ENOSPC) +
+                         "); the board is unchanged"});
+  }
+#endif
+  for (const TemporaryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = OldBoard(std::string("target-") + c.what);
+    if (c.lastNamesTaken) {
+      fs::create_directory(target / "EVENTCFG.DAT.qbbsconf-0");
+      for (int n = 1; n < 100; ++n) WriteBytes(target / ("EVENTCFG.DAT.qbbsconf-" + std::to_string(n)), "taken");
+    }
+    RunOptions options{.fileSizeLimit = c.fileSizeLimit};
+#ifndef _WIN32
+    if (c.lastCreateFails) {
+      options.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
+                         (target / "EVENTCFG.DAT.qbbsconf-0").string(), "-e", "trace=open,openat",
+                         "-e", "inject=open,openat:error=ENOSPC"};
+    }
+#endif
+    const FolderState before = TakeFolderState(target);
+    const std::vector<std::string> listed = Listing(target);
+    RunResult r = Import(demo_, target, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: " + (target / c.problem).string() + "\n");
+    EXPECT_EQ(TakeFolderState(target), before);
+    EXPECT_EQ(Listing(target), listed) << "no temporary left behind";
+  }
+}
+
+TEST_F(QbbsconfSafetyTest, AnImportWaitsForAnotherAndGivesUpAfterTenSeconds) {
+  const fs::path target = OldBoard("target");
+  const FolderState before = StateWithoutLock(target);
+  HeldLock other(target);
+  const auto start = std::chrono::steady_clock::now();
+  RunResult r = Import(demo_, target);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + target.string() +
+                          ": another import into this folder still runs after 10 seconds; nothing was written\n");
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  EXPECT_EQ(StateWithoutLock(target), before);
+}
+
+// Imports that meet run in turn, each writing one whole board: while
+// another holds the folder none writes, and the board left is one of the
+// two documents.
+TEST_F(QbbsconfSafetyTest, ImportsIntoOneFolderRunInTurn) {
+  const fs::path target = OldBoard("target");
+  const FolderState before = StateWithoutLock(target);
+  const fs::path demoFile = DocumentFile(demo_, "demo.json");
+  const fs::path otherFile = DocumentFile(other_, "other.json");
+  HeldLock other(target);
+  std::vector<RunResult> results(6);
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    runs.emplace_back([&, i] {
+      results[i] = RunProgram("qbbsconf", {.workDir = Work(),
+                                           .withTerminal = false,
+                                           .arguments = {"import", (i % 2 ? otherFile : demoFile).string(),
+                                                         target.string(), "--force"}});
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(StateWithoutLock(target), before) << "an import wrote while another held the folder";
+  other.Release();
+  for (std::thread& run : runs) run.join();
+  for (const RunResult& r : results) {
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+  }
+  const std::string left = DocumentOf(target);
+  EXPECT_TRUE(left == demo_ || left == other_) << "a board that mixes the two documents";
+  EXPECT_EQ(Listing(target), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
+}
+
+// A named pipe or a device is refused wherever it is found, without
+// waiting for it. A folder is refused in a folder named; where the report
+// programs search, a folder cannot be opened for reading and writing and
+// so counts as absent for them and for export alike.
+TEST_F(QbbsconfSafetyTest, ABoardFileThatIsNoRegularFileIsRefusedAtOnce) {
+  struct PlaceCase {
+    const char* what;
+    bool inCurrentFolder;
+    bool named;
+  };
+  const PlaceCase places[] = {
+      {"in the folder given", false, true},
+      {"in the current directory", true, false},
+      {"in the QUICKBBS directory", false, false},
+  };
+  struct KindCase {
+    const char* what;
+    void (*make)(const fs::path& path);
+    bool absentWhereSearched;
+  };
+  std::vector<KindCase> kinds = {
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, true},
+  };
+  std::vector<std::string> wrapper;
+#ifndef _WIN32
+  // A run that waits on a pipe or a device is ended (status 124).
+  const std::string timeout = FindTool("timeout");
+  if (!timeout.empty()) {
+    wrapper = {timeout, "10"};
+    kinds.push_back({"a named pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false});
+    kinds.push_back({"a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, false});
+  }
+#endif
+  const fs::path messagesOnly = NewFolder("messages-only");
+  WriteBytes(messagesOnly / "MSGCFG.DAT", ReadBytes(Board() / "MSGCFG.DAT"));
+  const std::string withoutEvents = DocumentOf(messagesOnly);
+  for (const PlaceCase& place : places) {
+    for (const KindCase& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.what) + " " + place.what);
+      const fs::path folder = NewFolder(std::string("board-") + kind.what + "-" + place.what);
+      const fs::path run = NewFolder(std::string("run-") + kind.what + "-" + place.what);
+      const fs::path holder = place.inCurrentFolder ? run : folder;
+      WriteBytes(holder / "MSGCFG.DAT", ReadBytes(Board() / "MSGCFG.DAT"));
+      kind.make(holder / "EVENTCFG.DAT");
+      std::vector<std::string> arguments = {"export"};
+      if (place.named) arguments.push_back(folder.string());
+      RunResult r =
+          Qbbsconf(arguments, {.workDir = run, .quickbbs = folder.string() + PathSeparator, .wrapper = wrapper});
+      if (kind.absentWhereSearched && !place.named) {
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, withoutEvents);
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << "124: it waited";
+      EXPECT_EQ(r.output, "");
+      const std::string path = place.inCurrentFolder ? "EVENTCFG.DAT"
+                               : place.named         ? (folder / "EVENTCFG.DAT").string()
+                                                     : folder.string() + PathSeparator + "EVENTCFG.DAT";
+      EXPECT_EQ(r.errors, "qbbsconf: " + path + ": " + kind.what + ", not a regular file\n");
+    }
+  }
+}
+
+TEST_F(QbbsconfSafetyTest, AStandardOutputThatCannotBeWrittenIsStatusOneWithAMessage) {
+  struct OutputCase {
+    const char* what;
+    Output output;
+    std::string message;  // empty: any reason the system gives
+  };
+  const OutputCase outputs[] = {
+      {"closed", Output::Closed,
+       "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n"},
+#ifndef _WIN32
+      {"full", Output::DevFull, "qbbsconf: cannot write to standard output (" + SystemText(ENOSPC) + ")\n"},
+#else
+      {"full", Output::DevFull, ""},
+#endif
+  };
+  for (const OutputCase& output : outputs) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"export", Board().string()}, {"--help"}, {"--version"}}) {
+      SCOPED_TRACE(std::string(output.what) + " " + arguments[0]);
+      RunResult r = Qbbsconf(arguments, {.output = output.output});
+      EXPECT_EQ(r.status, 1);
+      if (!output.message.empty()) {
+        EXPECT_EQ(r.errors, output.message);
+      } else {
+        EXPECT_TRUE(r.errors.starts_with("qbbsconf: cannot write to standard output (")) << r.errors;
+      }
+    }
+  }
+}
+
+// However much an endless input holds, the import stops at 32 MiB.
+TEST_F(QbbsconfSafetyTest, AnEndlessDocumentIsRefusedAtTheLimit) {
+#ifdef _WIN32
+  GTEST_SKIP() << "endless inputs are POSIX devices and pipes";
+#else
+  const fs::path target = NewFolder("target");
+  // Memory is limited to far less than an endless input would take, but for
+  // the address sanitizer, which reserves more than any such limit.
+#ifdef QBBS_UNDER_ASAN
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 1000000; ";
+#endif
+  struct SourceCase {
+    const char* what;
+    std::string command;
+    const char* shown;
+  };
+  const SourceCase sources[] = {
+      {"a device", limit + "exec \"$0\" import /dev/zero \"$1\"", "/dev/zero"},
+      {"an endless pipe", limit + "cat /dev/zero | \"$0\" import - \"$1\"", "-"},
+      {"an endless pipe of white space", limit + "yes ' ' | \"$0\" import - \"$1\"", "-"},
+  };
+  for (const SourceCase& source : sources) {
+    SCOPED_TRACE(source.what);
+    RunResult r = Qbbsconf({target.string()}, {.wrapper = {"/bin/sh", "-c", source.command}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors, std::string("qbbsconf: ") + source.shown +
+                            ": larger than 33554432 bytes, the most a document may be\n");
+    EXPECT_TRUE(Listing(target).empty());
+  }
+#endif
+}
+
+// A document padded with white space to the limit is taken; one byte more
+// is refused before anything is parsed.
+TEST_F(QbbsconfSafetyTest, ADocumentFileIsTakenUpToTheLimitAndRefusedPastIt) {
+  constexpr std::size_t Limit = 32u << 20;
+  ASSERT_LT(demo_.size(), Limit);
+  const fs::path whole = DocumentFile(demo_ + std::string(Limit - demo_.size(), ' '), "whole.json");
+  const fs::path target = NewFolder("target");
+  RunResult r = Qbbsconf({"import", whole.string(), target.string()});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(DocumentOf(target), demo_);
+
+  const fs::path past = DocumentFile(demo_ + std::string(Limit - demo_.size() + 1, ' '), "past.json");
+  const fs::path untouched = NewFolder("untouched");
+  r = Qbbsconf({"import", past.string(), untouched.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, "qbbsconf: " + past.string() + ": larger than 33554432 bytes, the most a document may be\n");
+  EXPECT_TRUE(Listing(untouched).empty());
+}
+
+// Memory is limited to less than a document at the limit needs.
+TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
+#if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
+  GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
+#else
+  const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
+  const fs::path target = NewFolder("target");
+  RunResult r = Qbbsconf({"import", document.string(), target.string()},
+                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
+  EXPECT_TRUE(Listing(target).empty());
+#endif
+}
+
+TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
+  struct DocumentCase {
+    const char* what;
+    std::string text;
+    std::string problem;
+  };
+  const std::size_t end = demo_.size() - 1;  // the line end after the last brace
+  const std::size_t lines = static_cast<std::size_t>(std::count(demo_.begin(), demo_.end(), '\n'));
+  const DocumentCase cases[] = {
+      {"a number too large", R"({"format": "qbbsconf 1", "events": [{"x": 1e400}]})",
+       "parse error at line 1, column 43: number overflow parsing '1e400'"},
+      {"a NUL byte and more after a valid document", demo_ + std::string(1, '\0') + "garbage]]]",
+       "parse error at line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
+      {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),
+       "parse error at line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
+  };
+  for (const DocumentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = NewFolder("target");
+    RunResult r = Import(c.text, target);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors, "qbbsconf: not a JSON document: " + c.problem + "\n");
+    EXPECT_TRUE(Listing(target).empty());
+  }
+}
+
+TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
+  std::string document = demo_;
+  const std::string field = "\"areaName\": \"Local: For sale and wanted\"";
+  const std::size_t at = document.find(field);
+  ASSERT_NE(at, std::string::npos);
+  document.insert(at, field + ", ");
+  // Each record of the list opens a line of its own, four spaces in.
+  const std::size_t list = document.find("\"messageAreas\": [");
+  ASSERT_LT(list, at);
+  std::size_t record = 0;
+  for (std::size_t open = document.find("\n    {", list); open < at; open = document.find("\n    {", open + 1)) {
+    ++record;
+  }
+  ASSERT_GT(record, 0u);
+  --record;
+  const fs::path target = NewFolder("target");
+  RunResult r = Import(document, target);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors, "qbbsconf: message areas, record " + std::to_string(record) + ", areaName: given twice\n");
+  EXPECT_TRUE(Listing(target).empty());
+}
+
+TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
+  const fs::path target = NewFolder("target");
+  RunResult r = Import(R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": []})", target);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.errors,
+            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 1\"\n"
+            "qbbsconf: document, \\u001b]0;title\\u0007: no such field\n");
+#ifndef _WIN32
+  const fs::path hostile = Work() / "board\x1b[31m";
+  r = Import(demo_, hostile);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + Work().string() + "/board\\u001b[31m: cannot be written into (" +
+                          SystemText(ENOENT) + ")\n");
+#endif
+}
+
+#ifndef _WIN32
+// Where a board file is looked for: a folder named in a letter case of its
+// own must be listed to find it, an exact name needs no listing, and
+// without a folder the current directory is searched.
+struct LookupCase {
+  const char* what;
+  const char* fileName;
+  bool named;
+};
+constexpr LookupCase Lookups[] = {
+    {"listing the folder named", "msgcfg.dat", true},
+    {"opening a file of the folder named", "MSGCFG.DAT", true},
+    {"opening a file of the current directory", "MSGCFG.DAT", false},
+};
+
+// The message of a lookup whose open fails with `error`. Each folder is
+// listed once, before any of its files is opened, so with `listingFails`
+// (every open fails, the listing's too) the folder is what is named; so it
+// is when a name in another letter case must be found in the listing.
+std::string LookupFailure(const LookupCase& lookup, const fs::path& folder, int error, bool listingFails) {
+  const std::string reason = " (" + SystemText(error) + ")\n";
+  if (listingFails || std::string_view(lookup.fileName) == "msgcfg.dat") {
+    return "qbbsconf: cannot read the folder " + (lookup.named ? folder.string() : std::string(".")) + reason;
+  }
+  // A file of a folder named is read by its path; one that the report
+  // programs' lookup finds is opened where it is found.
+  if (lookup.named) return "qbbsconf: " + (folder / lookup.fileName).string() + ": cannot be read" + reason;
+  return "qbbsconf: cannot open " + std::string(lookup.fileName) + reason;
+}
+
+#endif
+
+// With three descriptors a run has none to open anything with; with a few
+// more it may get through. Either way it never takes the file it could not
+// reach for an absent one.
+TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
+#if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
+  GTEST_SKIP() << "descriptor limits are POSIX's, and the sanitizers need descriptors of their own";
+#else
+  for (const LookupCase& lookup : Lookups) {
+    const fs::path folder = NewFolder(std::string("board-") + lookup.what);
+    WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
+    const std::string whole = Qbbsconf({"export", folder.string()}).output;
+    ASSERT_NE(whole, "");
+    for (const int descriptors : {3, 4, 5}) {
+      SCOPED_TRACE(std::string(lookup.what) + ", ulimit -n " + std::to_string(descriptors));
+      std::vector<std::string> arguments = {"export"};
+      if (lookup.named) arguments.push_back(folder.string());
+      RunResult r = Qbbsconf(arguments, {.workDir = folder,
+                                         .wrapper = {"/bin/sh", "-c",
+                                                     "ulimit -n " + std::to_string(descriptors) +
+                                                         "; exec \"$0\" \"$@\""}});
+      if (descriptors == 3) {
+        EXPECT_EQ(r.status, 1) << "no descriptor is left to open anything with";
+      }
+      if (r.status == 0) {
+        EXPECT_EQ(r.output, whole);
+        EXPECT_EQ(r.errors, "");
+      } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "");
+        // A run that has no descriptor to spare (one it inherits takes a
+        // place too) can neither list nor open.
+        EXPECT_EQ(r.errors, LookupFailure(lookup, folder, EMFILE, true));
+      }
+    }
+  }
+#endif
+}
+
+// An open that fails for want of memory or descriptors, made to fail by a
+// tracer at the folder or the file itself.
+TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a failing open is injected with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  for (const LookupCase& lookup : Lookups) {
+    const fs::path folder = NewFolder(std::string("board-") + lookup.what);
+    WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
+    // The tracer matches a path as the program names it.
+    const fs::path failing = std::string_view(lookup.fileName) == "msgcfg.dat" ? folder
+                             : lookup.named                                   ? folder / lookup.fileName
+                                                                              : fs::path(lookup.fileName);
+    for (const int error : {ENOMEM, EMFILE, ENFILE}) {
+      SCOPED_TRACE(std::string(lookup.what) + ": " + SystemText(error));
+      std::vector<std::string> arguments = {"export"};
+      if (lookup.named) arguments.push_back(folder.string());
+      const std::string name = error == ENOMEM ? "ENOMEM" : error == EMFILE ? "EMFILE" : "ENFILE";
+      RunResult r = Qbbsconf(arguments, {.workDir = folder,
+                                         .wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o",
+                                                     "/dev/null", "-P", failing.string(), "-e", "trace=open,openat",
+                                                     "-e", "inject=open,openat:error=" + name}});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.output, "");
+      EXPECT_EQ(r.errors, LookupFailure(lookup, folder, error, false));
+    }
+  }
+#endif
+}
+
+TEST_F(QbbsconfSafetyTest, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
+  const fs::path documents = NewFolder("documents");
+  fs::create_directory(documents / "folder.json");
+  struct ReadCase {
+    const char* what;
+    fs::path file;
+    int error;
+  };
+  std::vector<ReadCase> cases = {
+      {"a folder", documents / "folder.json", EISDIR},
+  };
+#ifndef _WIN32
+  fs::create_symlink("gone.json", documents / "dangling.json");
+  WriteBytes(documents / "closed.json", demo_);
+  fs::permissions(documents / "closed.json", fs::perms::none);
+  OpenToEveryone(documents);
+  cases.push_back({"a dangling link", documents / "dangling.json", ENOENT});
+  cases.push_back({"a file without read permission", documents / "closed.json", EACCES});
+#else
+  cases.front().error = EACCES;
+#endif
+  OpenFoldersToEveryone();
+  const fs::path target = NewFolder("target");
+  OpenToEveryone(target);
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = Qbbsconf({"import", c.file.string(), target.string()}, {.unprivileged = true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: " + c.file.string() + ": cannot be read (" + SystemText(c.error) + ")\n");
+    EXPECT_TRUE(Listing(target).empty());
+  }
+#ifndef _WIN32
+  // A board file that cannot be read.
+  const fs::path board = NewFolder("closed-board");
+  WriteBytes(board / "MSGCFG.DAT", ReadBytes(Board() / "MSGCFG.DAT"));
+  fs::permissions(board / "MSGCFG.DAT", fs::perms::none);
+  OpenToEveryone(board);
+  RunResult r = Qbbsconf({"export", board.string()}, {.unprivileged = true});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + (board / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EACCES) +
+                          ")\n");
+#endif
+}
+
+}  // namespace
+}  // namespace qbbs::test

@@ -1,0 +1,104 @@
+// Messages of runs whose system calls fail where they seldom do: a close
+// made to fail under strace, and qbbsconf short of descriptors or memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/e2e/program_table.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/sanitizers.h"
+
+namespace qbbs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResourceMessagesTest : public ProgramTest {};
+
+// A sanitizer build's leak check cannot run under a tracer.
+std::string NoLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+}
+
+const ProgramCase& Filedump() {
+  const auto& cases = ProgramCases();
+  return *std::find_if(cases.begin(), cases.end(), [](const ProgramCase& c) { return c.program == "filedump"; });
+}
+
+// FILEDUMP's failed close of FILECFG.DAT names the file as every other
+// failure does: each control byte of the path a '?' on a terminal, the path
+// byte for byte where standard error is redirected.
+TEST_F(ResourceMessagesTest, AFailedCloseOfTheAreaFileNamesItEscapedOnATerminal) {
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  const fs::path board = NewFolder("board\x1b[31m\x7f");
+  Filedump().layOutBoard(board);
+  const std::string path = board.string() + "/FILECFG.DAT";
+  std::string escaped = path;
+  std::replace(escaped.begin(), escaped.end(), '\x1b', '?');
+  std::replace(escaped.begin(), escaped.end(), '\x7f', '?');
+  const std::vector<std::string> failingClose = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null",
+                                                 "-P", path, "-e", "trace=close", "-e", "inject=close:error=EIO"};
+  struct Case {
+    bool onTerminal;
+    std::string shown;
+  };
+  for (const Case& c : {Case{true, escaped}, Case{false, path}}) {
+    SCOPED_TRACE(c.onTerminal ? "standard error on the terminal" : "standard error redirected");
+    RunResult run = Run("filedump", {.quickbbs = board.string() + "/", .errorsOnTerminal = c.onTerminal,
+                                     .wrapper = failingClose});
+    EXPECT_EQ(run.status, 101);
+    const std::string errors = c.onTerminal ? run.display : run.errors;
+    const std::string message = "Runtime error 101: cannot close " + c.shown + " (" + std::strerror(EIO) + ")\r\n";
+    EXPECT_TRUE(errors.ends_with(message)) << errors;
+  }
+}
+
+// qbbsconf has its own messages and statuses: short of descriptors or
+// memory it ends with status 1 and a line of its own, never with a report
+// program's run-time error.
+TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
+#ifdef QBBS_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers need descriptors and memory beyond the limits swept";
+#endif
+  const std::string prlimit = FindTool("prlimit");
+  if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
+  Filedump().layOutBoard(Board());
+  const RunResult complete = Run("qbbsconf", {.quickbbs = Board().string() + "/", .withTerminal = false,
+                                              .arguments = {"export"}});
+  ASSERT_EQ(complete.status, 0);
+  std::set<std::string> limits;
+  for (int n = 3; n <= 6; ++n) limits.insert("--nofile=" + std::to_string(n) + ":" + std::to_string(n));
+  for (long bytes = 0; bytes <= (24L << 20); bytes += 256L << 10) {
+    limits.insert("--as=" + std::to_string(bytes) + ":" + std::to_string(bytes));
+  }
+  bool outOfMemory = false;
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    // Not through Run(), which takes a signal for a failure.
+    RunResult run = RunProgram("qbbsconf", {.workDir = Work(), .quickbbs = Board().string() + "/",
+                                            .withTerminal = false, .wrapper = {prlimit, limit},
+                                            .arguments = {"export"}});
+    // Below some size the C library's own start-up dies first.
+    if (run.signal != 0 || run.status == 127) continue;
+    EXPECT_EQ(run.errors.find("Runtime error"), std::string::npos) << run.errors;
+    if (run.status == 0) {
+      EXPECT_EQ(run.output, complete.output);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("qbbsconf: ")) << run.errors;
+    if (run.errors == "qbbsconf: out of memory\n") outOfMemory = true;
+  }
+  EXPECT_TRUE(outOfMemory) << "no limit swept ran short of memory";
+}
+
+}  // namespace
+}  // namespace qbbs::test
