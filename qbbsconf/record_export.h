@@ -52,12 +52,14 @@ class RecordExporter {
     out_[name] = IntegerValue(meaning, value);
   }
 
+  // A counted text: its text; its room, the stored characters where the
+  // text's own layout places them.
   template <std::size_t N>
-  void Put(const std::string& name, const CountedString<N>& text, const Meaning&, Stored) {
+  void Put(const std::string& name, const CountedString<N>& text, const Meaning&, Stored stored) {
     const std::string_view shown = text.Text();
     out_[name] = cp437::ToUtf8(shown);
     if (text.length > N) out_[name + "Length"] = text.length;
-    const auto room = std::span(reinterpret_cast<const std::uint8_t*>(text.chars.data()), N);
+    const Stored room = stored.subspan(LayoutOffset<CountedString<N>>("chars"), N);
     if (!AllZero(room.subspan(shown.size()))) out_[name + "Bytes"] = HexOf(WithoutTrailingZeros(room));
   }
 
