@@ -36,6 +36,7 @@ For the document's members, see man qbbsconf.
 
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "qbbsconf/document_schema.h"
 #include "common/platform.h"
 #include "common/standard_options.h"
 
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
     return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]));
   }
+  if (command == "schema") return operands.empty() ? (WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed) : UsageError("schema takes no operand");
   if (command == "import") {
     if (operands.size() != 2) return UsageError("import takes a document and a directory");
     return Import(operands[0], operands[1], force);
