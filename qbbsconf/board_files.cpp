@@ -13,21 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bytes of the file at `path`, at most MaxBoardFileSize of them.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(MaxBoardFileSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in && !in.eof()) {
-    problem = path + ": cannot be read";
-    return std::nullopt;
-  }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > MaxBoardFileSize) {
-    problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
-    return std::nullopt;
-  }
-  return bytes;
+std::string TooLarge(const std::string& path) {
+  return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
 }
 
 std::string SystemError() { return platform::ErrorText(errno); }
@@ -64,15 +51,53 @@ std::string ConfigFileIn(const std::string& directory, std::string_view name) {
   return entry ? JoinPath(directory, *entry) : "";
 }
 
-FoundBoard ReadBoard(const std::optional<std::string>& directory) {
-  FoundBoard found;
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  bytes.resize(MaxBoardFileSize + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in && !in.eof()) {
+    problem = path + ": cannot be read";
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > MaxBoardFileSize) {
+    problem = TooLarge(path);
+    return false;
+  }
+  return true;
+}
+
+LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
+  LocatedBoard located;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
     const std::string path = directory ? ConfigFileIn(*directory, name) : FindConfigFile(name, platform::ConfigSharing::DenyNone);
     if (path.empty()) continue;
+    located.paths[i] = path;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || !std::ifstream(path, std::ios::binary)) {
+      located.problems.push_back(path + ": cannot be read");
+    } else if (size > MaxBoardFileSize) {
+      located.problems.push_back(TooLarge(path));
+    }
+  }
+  return located;
+}
+
+FoundBoard ReadBoard(const std::optional<std::string>& directory) {
+  FoundBoard found;
+  const LocatedBoard located = LocateBoard(directory);
+  found.problems = located.problems;
+  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+    if (located.paths[i].empty()) continue;
     std::string problem;
-    found.board[i] = ReadFile(path, problem);
-    if (!problem.empty()) found.problems.push_back(problem);
+    Bytes bytes;
+    if (ReadBoardFile(located.paths[i], bytes, problem)) {
+      found.board[i] = std::move(bytes);
+    } else if (located.problems.empty()) {
+      found.problems.push_back(problem);
+    }
   }
   return found;
 }

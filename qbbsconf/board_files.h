@@ -1,6 +1,7 @@
 // Finding, reading and writing a board's configuration files.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ struct FoundBoard {
   std::vector<std::string> problems;
 };
 FoundBoard ReadBoard(const std::optional<std::string>& directory);
+
+// The same search without reading the files: the path of each file found
+// (empty for one that is absent), and a problem for each that cannot be
+// opened or is larger than MaxBoardFileSize.
+struct LocatedBoard {
+  std::array<std::string, BoardFileKinds.size()> paths;
+  std::vector<std::string> problems;
+};
+LocatedBoard LocateBoard(const std::optional<std::string>& directory);
+
+// Reads the file at `path`, at most MaxBoardFileSize bytes of it, into
+// `bytes`, whose room is kept from one file to the next; false, with
+// `problem` set, when it cannot.
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem);
 
 // Writes every file of `board` into `directory`, each first under a
 // temporary name there and then renamed into place, after all of them have

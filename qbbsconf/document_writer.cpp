@@ -56,17 +56,21 @@ void DocumentWriter::BeforeValue() {
 
 void DocumentWriter::Name(std::string_view name) {
   BeforeValue();
-  Text(name);
+  Quote(name);
   buffer_.append(": ");
   named_ = true;
 }
 
 void DocumentWriter::Text(std::string_view utf8) {
   BeforeValue();
+  Quote(utf8);
+  HandOnFull();
+}
+
+void DocumentWriter::Quote(std::string_view utf8) {
   Appender out{buffer_};
   rapidjson::Writer<Appender> writer(out);
   writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
-  HandOnFull();
 }
 
 void DocumentWriter::Hex(std::span<const std::uint8_t> bytes) {

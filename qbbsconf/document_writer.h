@@ -51,6 +51,8 @@ class DocumentWriter {
   // The separator before a member or list entry (none after Name).
   void BeforeValue();
   void Indent(std::size_t depth);
+  // `utf8` between double quotes, escaped as JSON escapes it.
+  void Quote(std::string_view utf8);
   void HandOnFull();
 
   Sink sink_;

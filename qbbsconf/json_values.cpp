@@ -53,56 +53,6 @@ std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
 }
 
-namespace {
-
-bool IsPlain(const Json& value) { return !value.is_object() && !value.is_array(); }
-
-bool HoldsOnlyPlain(const Json& value) {
-  return std::all_of(value.begin(), value.end(), [](const Json& member) { return IsPlain(member); });
-}
-
-std::string Scalar(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
-
-void Print(const Json& value, std::size_t depth, std::string& out) {
-  if (IsPlain(value)) {
-    out += Scalar(value);
-    return;
-  }
-  const bool object = value.is_object();
-  const char* brackets = object ? "{}" : "[]";
-  if (value.empty() || HoldsOnlyPlain(value)) {
-    out += brackets[0];
-    bool first = true;
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      out += first ? "" : ", ";
-      if (object) out.append(Scalar(member.key())).append(": ");
-      out += Scalar(*member);
-      first = false;
-    }
-    out += brackets[1];
-    return;
-  }
-  const std::string indent(2 * (depth + 1), ' ');
-  out += brackets[0];
-  bool first = true;
-  for (auto member = value.begin(); member != value.end(); ++member) {
-    out += first ? "\n" : ",\n";
-    out += indent;
-    if (object) out.append(Scalar(member.key())).append(": ");
-    Print(*member, depth + 1, out);
-    first = false;
-  }
-  out.append(1, '\n').append(2 * depth, ' ').append(1, brackets[1]);
-}
-
-}  // namespace
-
-std::string Printed(const Json& document) {
-  std::string out;
-  Print(document, 0, out);
-  return out + "\n";
-}
-
 std::string Described(const Json& value) {
   switch (value.type()) {
     case Json::value_t::object: return "an object";

@@ -62,15 +62,28 @@ bool WriteOut(std::string_view text) {
 }
 
 
+// The document is written as it is made, from one file at a time, so that
+// neither it nor the board is ever held whole.
 int Export(const std::optional<std::string>& directory) {
-  const qbbs::FoundBoard found = qbbs::ReadBoard(directory);
-  if (!found.problems.empty()) return Complain(found.problems, Failed);
+  const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
+  if (!located.problems.empty()) return Complain(located.problems, Failed);
   bool any = false;
-  for (const auto& file : found.board) any = any || file.has_value();
+  for (const std::string& path : located.paths) any = any || !path.empty();
   if (!any) {
     return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
   }
-  return WriteOut(qbbs::ExportDocument(found.board)) ? 0 : Failed;
+  qbbs::Bytes bytes;
+  std::string problem;
+  bool written = true;
+  const bool done = qbbs::ExportDocument(
+      [&](std::size_t index) -> const qbbs::Bytes* {
+        if (located.paths[index].empty()) return nullptr;
+        if (problem.empty() && !qbbs::ReadBoardFile(located.paths[index], bytes, problem)) bytes.clear();
+        return &bytes;
+      },
+      [&](std::string_view piece) { return written = WriteOut(piece); });
+  if (!problem.empty()) return Complain({problem}, Failed);
+  return done && written ? 0 : Failed;
 }
 
 std::optional<std::string> ReadDocument(const std::string& file) {

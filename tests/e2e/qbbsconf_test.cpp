@@ -101,7 +101,8 @@ TEST_F(QbbsconfTest, WithoutAFolderTheFilesAreFoundWhereTheReportProgramsLook) {
   r = Qbbsconf({"export"}, {.quickbbs = Board().string() + PathSeparator});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output, fromBoard);
-  EXPECT_NE(r.output.find("\"events\": [\n    {\n      \"status\": \"Deleted\","), std::string::npos);
+  EXPECT_NE(r.output.find("\"events\": [],\n"), std::string::npos) << "one record, all zero";
+  EXPECT_NE(r.output.find(", \"events\": 1}"), std::string::npos) << "its record count";
 }
 
 TEST_F(QbbsconfTest, AFolderGivenIsSearchedInAnyLetterCaseAndNeedsOnlyReadAccess) {
@@ -247,7 +248,7 @@ TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {
   RunResult r = Import(document, target, true);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output, "");
-  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message areas, record ")) << r.errors;
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message area ")) << r.errors;
   EXPECT_TRUE(r.errors.ends_with(", maxMessages: 70000, at most 65535\n")) << r.errors;
   EXPECT_TRUE(Listing(target).empty());
 }
