@@ -7,6 +7,7 @@
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
 #include "qbbsconf/board_document.h"
+#include "qbbsconf/document_shape.h"
 #include "qbbsconf/record_import.h"
 
 namespace qbbs {
@@ -29,23 +30,6 @@ namespace {
 using document_members_detail::HexMember;
 using document_members_detail::IntegerMember;
 using Form = DocumentMember::Form;
-
-// Each list of the document: its member, its record's members and the room
-// of its file.
-struct ListOfRecords {
-  std::string_view section;
-  std::string_view record;  // "message area"
-  std::size_t room;
-  std::vector<DocumentMember> members;
-};
-
-std::vector<ListOfRecords> Lists() {
-  return {
-      {BoardFileKinds[1].section, "message area", MaxMsgAreas, RecordMembers<MsgAreaRecord>()},
-      {BoardFileKinds[2].section, "file area", MaxFileAreas, RecordMembers<FileAreaRecord>()},
-      {BoardFileKinds[3].section, "event", MaxEvents, RecordMembers<EventRecord>()},
-  };
-}
 
 // Gives each member below `members` the report label of its path.
 void PutLabels(std::vector<DocumentMember>& members, const std::string& path,
@@ -143,52 +127,53 @@ std::vector<DocumentMember> DocumentMembers() {
   format.about = "the format of the document";
   document.push_back(std::move(format));
 
-  DocumentMember config;
-  config.name = std::string(BoardFileKinds[0].section);
-  config.form = Form::Object;
-  config.members = RecordMembers<ConfigRecord>();
-  config.required = false;
-  config.about = "the first record of " + std::string(BoardFileKinds[0].fileName) + ", the system configuration";
-  PutLabels(config.members, config.name, labels);
-  document.push_back(std::move(config));
-
   DocumentMember counts;
-  counts.name = "recordCounts";
+  counts.name = std::string(RecordCountsMember);
   counts.form = Form::Object;
   counts.required = false;
   counts.about = "how many records the file of each list holds; the records a list leaves out are all zero bytes";
 
-  for (ListOfRecords& list : Lists()) {
-    DocumentMember records;
-    records.name = std::string(list.section);
-    records.form = Form::Records;
-    records.size = list.room;
-    records.required = false;
-    DocumentMember number = IntegerMember<int>("number", Meaning::Plain);
-    number.min = 1;
-    number.max = static_cast<long long>(list.room);
-    number.storedType.clear();
-    number.about = "the number of the " + std::string(list.record) + ", the place of its record in the file";
-    records.members.push_back(std::move(number));
-    PutLabels(list.members, records.name, labels);
-    records.members.insert(records.members.end(), list.members.begin(), list.members.end());
-    for (const BoardFileKind& kind : BoardFileKinds) {
-      if (kind.section == list.section) records.about = "the " + std::string(kind.place) + " of " + std::string(kind.fileName);
+  std::vector<DocumentMember> files;
+  ForEachFile([&](auto shape, const BoardFileKind& kind, std::size_t) {
+    DocumentMember file;
+    file.name = std::string(kind.section);
+    file.required = false;
+    std::vector<DocumentMember> fields = RecordMembers<typename decltype(shape)::RecordType>();
+    PutLabels(fields, file.name, labels);
+    if (shape.single) {
+      file.form = Form::Object;
+      file.members = std::move(fields);
+      file.about = "the first record of " + std::string(kind.fileName) + ", the " + std::string(kind.place);
+      files.push_back(std::move(file));
+      return;
     }
-    document.push_back(std::move(records));
+    file.form = Form::Records;
+    file.size = shape.records;
+    file.about = "the " + std::string(kind.place) + " of " + std::string(kind.fileName);
+    DocumentMember number = IntegerMember<int>(NumberMember, Meaning::Plain);
+    number.min = 1;
+    number.max = static_cast<long long>(shape.records);
+    number.storedType.clear();
+    number.about = "the number of the " + std::string(kind.record) + ", the place of its record in the file";
+    file.members.push_back(std::move(number));
+    file.members.insert(file.members.end(), fields.begin(), fields.end());
+    files.push_back(std::move(file));
 
-    DocumentMember count = IntegerMember<int>(std::string(list.section), Meaning::Plain);
+    DocumentMember count = IntegerMember<int>(kind.section, Meaning::Plain);
     count.min = 0;
-    count.max = static_cast<long long>(list.room);
+    count.max = static_cast<long long>(shape.records);
     count.storedType.clear();
     count.required = false;
-    count.about = "the number of records of " + std::string(list.section) + "; required with that list";
+    count.about = "the number of records of " + std::string(kind.fileName) + "; required with the list " +
+                  std::string(kind.section);
     counts.members.push_back(std::move(count));
-  }
+  });
+  // In the order export writes them: the record counts after the lists.
+  document.insert(document.end(), files.begin(), files.end());
   document.push_back(std::move(counts));
 
   DocumentMember tails;
-  tails.name = "bytesPastLastRecord";
+  tails.name = std::string(TailsMember);
   tails.form = Form::Object;
   tails.required = false;
   tails.about = "for each file whose records do not end the file, the bytes after the last record shown";

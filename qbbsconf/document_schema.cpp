@@ -144,6 +144,6 @@ Json DocumentSchema() {
   return schema;
 }
 
-std::string DocumentSchemaText() { return Printed(DocumentSchema()); }
+std::string DocumentSchemaText() { return DocumentSchema().dump(2) + "\n"; }
 
 }  // namespace qbbs
