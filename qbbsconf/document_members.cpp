@@ -44,6 +44,21 @@ void PutLabels(std::vector<DocumentMember>& members, const std::string& path,
   }
 }
 
+// "message area" as a name: "messageArea".
+std::string CamelCase(std::string_view words) {
+  std::string name;
+  bool capital = false;
+  for (const char c : words) {
+    if (c == ' ') {
+      capital = true;
+    } else {
+      name += capital ? static_cast<char>(c - 'a' + 'A') : c;
+      capital = false;
+    }
+  }
+  return name;
+}
+
 std::string Quoted(const std::vector<std::string>& names, std::string_view last) {
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -111,7 +126,7 @@ std::string DescriptionOf(const DocumentMember& member) {
   if (!member.about.empty()) {
     text += " It holds " + member.about + ".";
   }
-  if (!member.label.empty()) text += " " + member.program + " shows it as \"" + member.label + "\".";
+  if (!member.label.empty()) text += " The " + member.program + " report shows it as \"" + member.label + "\".";
   return text;
 }
 
@@ -138,6 +153,10 @@ std::vector<DocumentMember> DocumentMembers() {
     DocumentMember file;
     file.name = std::string(kind.section);
     file.required = false;
+    file.record = CamelCase(kind.record);
+    file.recordAbout = "A record of " + std::string(kind.fileName) + ", " +
+                       (shape.single ? "the " : std::string_view("aeiou").find(kind.record[0]) != std::string_view::npos ? "an " : "a ") +
+                       std::string(kind.record) + ".";
     std::vector<DocumentMember> fields = RecordMembers<typename decltype(shape)::RecordType>();
     PutLabels(fields, file.name, labels);
     if (shape.single) {

@@ -55,6 +55,10 @@ struct DocumentMember {
   std::string program;
   std::string label;
   std::vector<DocumentMember> members;
+  // A file's object or list: the name of the record's own definition
+  // ("messageArea") and what one record is.
+  std::string record;
+  std::string recordAbout;
 };
 
 // The members of the whole document, in the order export writes them.

@@ -94,9 +94,10 @@ Json FormSchema(const DocumentMember& m) {
     case Form::List:
       return {{"type", "array"}, {"minItems", m.size}, {"maxItems", m.size}, {"items", FormSchema(m.members[0])}};
     case Form::Object:
+      if (!m.record.empty()) return {{"$ref", "#/$defs/" + m.record}};
       return ObjectSchema(m.members);
     case Form::Records:
-      return {{"type", "array"}, {"maxItems", m.size}, {"items", ObjectSchema(m.members)}};
+      return {{"type", "array"}, {"maxItems", m.size}, {"items", {{"$ref", "#/$defs/" + m.record}}}};
   }
   return Json::object();
 }
@@ -137,10 +138,18 @@ Json DocumentSchema() {
   schema["dependentSchemas"] = std::move(dependent);
   // A document describes at least one file.
   schema["anyOf"] = std::move(described);
-  schema["$defs"] = {{"cp437Text",
-                      {{"description", "A text of the characters of code page 437."},
-                       {"type", "string"},
-                       {"pattern", Cp437Pattern()}}}};
+  // Each file's record, then the text form the record fields share.
+  Json definitions = Json::object();
+  for (const DocumentMember& member : members) {
+    if (member.record.empty()) continue;
+    Json record = {{"description", member.recordAbout}};
+    record.update(ObjectSchema(member.members));
+    definitions[member.record] = std::move(record);
+  }
+  definitions["cp437Text"] = {{"description", "A text of the characters of code page 437."},
+                              {"type", "string"},
+                              {"pattern", Cp437Pattern()}};
+  schema["$defs"] = std::move(definitions);
   return schema;
 }
 
