@@ -42,53 +42,36 @@ struct ScreenBannerCase {
 };
 
 // The whole banner, line by line: the blocks, their indents and the empty
-// lines between them.
+// lines between them. Programs differ only in the title line and in the
+// empty lines above it.
+std::string ScreenBanner(std::size_t emptyLinesBeforeTitle, const std::string& titleLine) {
+  const std::string solid = "   " + std::string(73, '\xDB');
+  const std::string shaded = "   " + std::string(73, '\xB0');
+  std::vector<std::string> lines = {"", solid, shaded};
+  lines.insert(lines.end(), emptyLinesBeforeTitle, "");
+  lines.insert(lines.end(), {titleLine,
+                             "",
+                             "",
+                             "          Copyright (C) 2026 The Config Dump Tools Authors",
+                             "         " + std::string(59, '-'),
+                             "",
+                             "",
+                             "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB",
+                             "",
+                             "",
+                             "",
+                             "",
+                             solid,
+                             shaded,
+                             "",
+                             ""});
+  return Lines(lines);
+}
+
 const ScreenBannerCase ScreenBannerCases[] = {
-    {{"TITLE", 13, 3},
-     Lines({"",
-            "   " + std::string(73, '\xDB'),
-            "   " + std::string(73, '\xB0'),
-            "",
-            "",
-            "",
-            "             \xDB\xB0\xDB\xB0   TITLE   \xB0\xDB\xB0\xDB  ",
-            "",
-            "",
-            "          Copyright (C) 2026 The Config Dump Tools Authors",
-            "         " + std::string(59, '-'),
-            "",
-            "",
-            "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB",
-            "",
-            "",
-            "",
-            "",
-            "   " + std::string(73, '\xDB'),
-            "   " + std::string(73, '\xB0'),
-            "",
-            ""})},
+    {{"TITLE", 13, 3}, ScreenBanner(3, "             \xDB\xB0\xDB\xB0   TITLE   \xB0\xDB\xB0\xDB  ")},
     {{"CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER", 12, 2},
-     Lines({"",
-            "   " + std::string(73, '\xDB'),
-            "   " + std::string(73, '\xB0'),
-            "",
-            "",
-            "            \xDB\xB0\xDB\xB0   CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER   \xB0\xDB\xB0\xDB  ",
-            "",
-            "",
-            "          Copyright (C) 2026 The Config Dump Tools Authors",
-            "         " + std::string(59, '-'),
-            "",
-            "",
-            "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB",
-            "",
-            "",
-            "",
-            "",
-            "   " + std::string(73, '\xDB'),
-            "   " + std::string(73, '\xB0'),
-            "",
-            ""})},
+     ScreenBanner(2, "            \xDB\xB0\xDB\xB0   CONFDUMP  -  CONFIG 2.75 OUTPUT CREATER   \xB0\xDB\xB0\xDB  ")},
 };
 
 TEST(WriteScreenBanner, WritesTheBannerLinesInOrder) {
