@@ -117,17 +117,22 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   bool Int64(std::int64_t i) { return Scalar(Json(i)); }
   bool Uint64(std::uint64_t u) { return Scalar(Json(u)); }
   bool Double(double d) { return Scalar(Json(d)); }
+  // The reader leaves checking UTF-8 to the texts that are not bytes in
+  // hexadecimal, where it is short work; a hexadecimal text is checked
+  // digit by digit.
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (!builder_.Building() && depth_ == 2 && inTails_) {
       Tail(std::string_view(text, length));
       return true;
     }
+    if (!IsUtf8({text, length})) return NotUtf8();
     return Scalar(Json(std::string(text, length)));
   }
   bool StartObject() { return Open(Json::object()); }
   bool StartArray() { return Open(Json::array()); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view name(text, length);
+    if (!IsUtf8(name)) return NotUtf8();
     if (builder_.Building()) {
       builder_.Key(name);
     } else {
@@ -140,6 +145,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
 
   // False when the document is no object.
   bool Finish(ImportedBoard& result);
+  // Whether the reader was stopped by a text that is not UTF-8.
+  bool StoppedByEncoding() const { return notUtf8_; }
 
  private:
   // A value begins where the document's own structure ends: a member of
@@ -193,6 +200,21 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
     return true;
   }
 
+  static bool IsUtf8(std::string_view text) {
+    rapidjson::StringStream in(text.data());
+    struct Nowhere {
+      void Put(char) {}
+    } out;
+    while (in.Tell() < text.size()) {
+      if (!rapidjson::UTF8<>::Validate(in, out)) return false;
+    }
+    return true;
+  }
+  bool NotUtf8() {
+    notUtf8_ = true;
+    return false;
+  }
+
   bool NotAnObject(const Json& value) {
     problems_.Add("document", "expected an object, found " + Described(value));
     return false;
@@ -232,7 +254,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   ListFile* list_ = nullptr;  // the list being read
   std::size_t listIndex_ = 0;
   bool inTails_ = false;
-  bool memberFirst_ = false;  // the member of the document being read is not given twice
+  bool memberFirst_ = false;
+  bool notUtf8_ = false;  // the member of the document being read is not given twice
   std::set<std::string> members_, tailNames_;
 
   std::optional<Json> format_;
@@ -456,7 +479,12 @@ ImportedBoard ImportDocument(const std::string& text) {
   DocumentReader reader(problems);
   rapidjson::Reader parser;
   rapidjson::StringStream stream(text.c_str());
-  const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseValidateEncodingFlag>(stream, reader);
+  const rapidjson::ParseResult parsed = parser.Parse(stream, reader);
+  if (parsed.IsError() && reader.StoppedByEncoding()) {
+    result.problems.push_back("not a JSON document: " + LineAndColumn(text, parsed.Offset()) + ": " +
+                              rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding));
+    return result;
+  }
   if (parsed.IsError() && parsed.Code() == rapidjson::kParseErrorTermination) {
     result.problems = problems.Lines();  // the document is no object
     return result;

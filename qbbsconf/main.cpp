@@ -2,6 +2,7 @@
 // that every report program shares follow it.
 constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
+       qbbsconf schema
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
 MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
@@ -15,6 +16,7 @@ import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; each file is written under a temporary
          name in DIR and then renamed into place.
+schema   writes the JSON Schema of the document on standard output.
   --force    replace files that DIR holds already
   --help     show this text and exit
   --version  show the version and exit
@@ -132,7 +134,10 @@ int main(int argc, char* argv[]) {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
     return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]));
   }
-  if (command == "schema") return operands.empty() ? (WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed) : UsageError("schema takes no operand");
+  if (command == "schema") {
+    if (!operands.empty()) return UsageError("schema takes no operand");
+    return WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed;
+  }
   if (command == "import") {
     if (operands.size() != 2) return UsageError("import takes a document and a directory");
     return Import(operands[0], operands[1], force);

@@ -18,6 +18,8 @@ doc=share/doc/$package
 expected=("$doc/copyright" "$doc/changelog.gz")
 for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
+schema=share/$package/qbbsconf-2.schema.json
+expected+=("$schema")
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -27,6 +29,7 @@ if [ "$got" != "$want" ]; then
 fi
 
 status=0
+"$prefix/bin/qbbsconf" schema | cmp -s - "$prefix/$schema" || { echo "$schema is not what qbbsconf schema writes"; status=1; }
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
 done
