@@ -198,7 +198,7 @@ std::vector<DocumentMember> DocumentMembers() {
   tails.about = "for each file whose records do not end the file, the bytes after the last record shown";
   for (const BoardFileKind& kind : BoardFileKinds) {
     DocumentMember tail = HexMember(std::string(kind.section), MaxBoardFileSize,
-                                    "the bytes of " + std::string(kind.fileName) + " after its last whole record");
+                                    "the bytes of " + std::string(kind.fileName) + " after the last record the document shows");
     tail.required = false;
     tails.members.push_back(std::move(tail));
   }

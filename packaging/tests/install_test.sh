@@ -2,7 +2,8 @@
 # Installs the build into a fresh prefix, stripped as `make install` does,
 # and checks that exactly the expected files arrived: each program, stripped
 # and runnable; its manual page, compressed without a name or time stamp and
-# otherwise unchanged; the copyright file, the changelog and the demo board.
+# otherwise unchanged; the copyright file, the changelog and the demo board;
+# the schema of qbbsconf's document and its manual page in section 5.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
 cmake=$1 build=$2 source=$3 package=$4
@@ -19,7 +20,8 @@ expected=("$doc/copyright" "$doc/changelog.gz")
 for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
 schema=share/$package/qbbsconf-2.schema.json
-expected+=("$schema")
+document_page=share/man/man5/qbbsconf.5.gz
+expected+=("$schema" "$document_page")
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -30,6 +32,8 @@ fi
 
 status=0
 "$prefix/bin/qbbsconf" schema | cmp -s - "$prefix/$schema" || { echo "$schema is not what qbbsconf schema writes"; status=1; }
+gzip -dc "$prefix/$document_page" | cmp -s - "$build/man5/qbbsconf.5" ||
+  { echo "$document_page does not hold the page made in the build"; status=1; }
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
 done
