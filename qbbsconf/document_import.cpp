@@ -5,6 +5,7 @@
 // from the reader.
 #include <list>
 #include <set>
+#include <unordered_set>
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -35,7 +36,7 @@ class ValueBuilder {
     Insert(std::move(value));
     return open_.empty();
   }
-  void Open(Json container) { open_.push_back({Insert(std::move(container)), ""}); }
+  void Open(Json container) { open_.push_back({Insert(std::move(container)), "", {}}); }
   bool Close() {
     open_.pop_back();
     return open_.empty();
@@ -52,6 +53,7 @@ class ValueBuilder {
   struct OpenValue {
     Json* container;
     std::string key;
+    std::unordered_set<std::string> names;  // of an object, its members so far
   };
 
   Json* Insert(Json value) {
@@ -65,7 +67,7 @@ class ValueBuilder {
       return &container.back();
     }
     const std::string& key = open_.back().key;
-    if (container.contains(key)) {
+    if (!open_.back().names.insert(key).second) {
       std::string path;
       for (const OpenValue& level : open_) path += (path.empty() ? "" : ", ") + level.key;
       duplicates_.push_back(std::move(path));
@@ -478,8 +480,15 @@ ImportedBoard ImportDocument(const std::string& text) {
   Problems problems;
   DocumentReader reader(problems);
   rapidjson::Reader parser;
-  rapidjson::StringStream stream(text.c_str());
-  const rapidjson::ParseResult parsed = parser.Parse(stream, reader);
+  // Read in place, in a copy that the reader changes (it ends each text
+  // with a zero byte): each text is taken where it stands, never copied
+  // piece by piece, and the reader needs no stack of its own. The reader
+  // scans 16 bytes at a time, up to 15 past the text's end: they are zero
+  // bytes of the copy.
+  std::string copy(text.size() + 16, '\0');
+  std::copy(text.begin(), text.end(), copy.begin());
+  rapidjson::InsituStringStream stream(copy.data());
+  const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
   if (parsed.IsError() && reader.StoppedByEncoding()) {
     result.problems.push_back("not a JSON document: " + LineAndColumn(text, parsed.Offset()) + ": " +
                               rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding));

@@ -263,6 +263,7 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
       {{"import", "board.json", "a", "b"}, "import takes a document and a directory"},
       {{"import", "--quiet", "board.json", "a"}, "unknown option --quiet"},
       {{"--help", "export"}, "unknown command --help"},
+      {{"schema", "board.json"}, "schema takes no operand"},
   };
   for (const auto& [arguments, problem] : cases) {
     SCOPED_TRACE(problem);
@@ -271,6 +272,16 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, "qbbsconf: " + problem + " (see qbbsconf --help)\n");
   }
+}
+
+TEST_F(QbbsconfTest, TheSchemaIsWrittenOnStandardOutput) {
+  RunResult r = Qbbsconf({"schema"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_TRUE(r.output.starts_with("{\n  \"$schema\": \"https://json-schema.org/draft/2020-12/schema\",\n"))
+      << r.output.substr(0, 200);
+  EXPECT_NE(r.output.find("\"const\": \"qbbsconf 2\""), std::string::npos);
+  EXPECT_TRUE(r.output.ends_with("}\n"));
 }
 
 TEST_F(QbbsconfTest, HelpAndVersion) {
