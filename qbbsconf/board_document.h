@@ -5,10 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qbbsconf/document_writer.h"
 
 namespace qbbs {
 
@@ -17,28 +20,42 @@ struct BoardFileKind {
   std::string_view fileName;  // "MSGCFG.DAT"
   std::string_view section;   // its member of the document, "messageAreas"
   std::string_view place;     // how problems name it, "message areas"
+  std::string_view record;    // how problems name one of its records, "message area" (5)
 };
 inline constexpr std::array<BoardFileKind, 4> BoardFileKinds = {{
-    {"QUICKCFG.DAT", "systemConfiguration", "system configuration"},
-    {"MSGCFG.DAT", "messageAreas", "message areas"},
-    {"FILECFG.DAT", "fileAreas", "file areas"},
-    {"EVENTCFG.DAT", "events", "events"},
+    {"QUICKCFG.DAT", "systemConfiguration", "system configuration", "system configuration"},
+    {"MSGCFG.DAT", "messageAreas", "message areas", "message area"},
+    {"FILECFG.DAT", "fileAreas", "file areas", "file area"},
+    {"EVENTCFG.DAT", "events", "events", "event"},
 }};
 
 // The bytes of each file, in the order of BoardFileKinds; nothing for a file
 // that is absent.
-using Board = std::array<std::optional<std::vector<std::uint8_t>>, BoardFileKinds.size()>;
+using Bytes = std::vector<std::uint8_t>;
+using Board = std::array<std::optional<Bytes>, BoardFileKinds.size()>;
 
 // The largest file a document describes.
 inline constexpr std::size_t MaxBoardFileSize = 1 << 20;
 
-// The text that "format" holds in every document.
-inline constexpr std::string_view DocumentFormat = "qbbsconf 1";
+// The text that "format" holds in every document written, and the earlier
+// format that is still read: its lists hold every record, numbered by their
+// place in the list.
+inline constexpr std::string_view DocumentFormat = "qbbsconf 2";
+inline constexpr std::string_view FirstDocumentFormat = "qbbsconf 1";
 
 // The document of `board`, indented by two spaces, ending with a line end.
-// Each file's records that the report programs read are objects of named
-// fields; bytes past the last of them are kept as hexadecimal.
+// Each list holds the records in use (not all zero bytes), each under its
+// number; each file's record count and the bytes past its last record are
+// kept, so that the files are rebuilt exactly.
 std::string ExportDocument(const Board& board);
+
+// The same document, handed to `sink` in pieces as it is written. `file(i)`
+// gives the bytes of file i of BoardFileKinds, nothing when it is absent;
+// it may be asked for a file twice (its records, then the bytes past
+// them), and the bytes it gives are used only until it is asked again.
+// False when `sink` failed.
+using FileBytes = std::function<const Bytes*(std::size_t index)>;
+bool ExportDocument(const FileBytes& file, const DocumentWriter::Sink& sink);
 
 // The files that a document describes, or the problems that it has, each a
 // line naming its place.
@@ -46,6 +63,6 @@ struct ImportedBoard {
   Board board;
   std::vector<std::string> problems;
 };
-ImportedBoard ImportDocument(std::string_view text);
+ImportedBoard ImportDocument(const std::string& text);
 
 }  // namespace qbbs

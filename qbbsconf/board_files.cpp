@@ -1,6 +1,8 @@
 #include "qbbsconf/board_files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "common/locate.h"
 #include "common/platform.h"
@@ -11,31 +13,38 @@ namespace {
 
 std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
-// The bytes of the regular file at `path`, at most MaxBoardFileSize of them.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
+std::string TooLarge(const std::string& path) {
+  return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
+}
+
+// Opens the regular file at `path` for reading without waiting on it; -1,
+// with `problem` set, when it is of another kind or cannot be opened.
+int OpenBoardFile(const std::string& path, std::string& problem) {
   platform::FileKind kind = platform::FileKind::Unknown;
   int error = 0;
   const int fd = platform::OpenRegularFile(path, kind, error);
   if (fd < 0 && error == 0) {
     problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
-    return std::nullopt;
-  }
-  if (fd < 0) {
+  } else if (fd < 0) {
     problem = path + ": cannot be read" + Reason(error);
-    return std::nullopt;
   }
-  bool tooLarge = false;
-  const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  return fd;
+}
+
+// Whether the file at `path` can be read and is no larger than
+// MaxBoardFileSize; false, with `problem` set, when not.
+bool CheckBoardFile(const std::string& path, std::string& problem) {
+  const int fd = OpenBoardFile(path, problem);
+  if (fd < 0) return false;
   platform::CloseFile(fd);
-  if (!bytes) {
-    problem = path + ": cannot be read" + Reason(error);
-    return std::nullopt;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) {
+    problem = path + ": cannot be read (" + error.message() + ")";
+  } else if (size > MaxBoardFileSize) {
+    problem = TooLarge(path);
   }
-  if (tooLarge) {
-    problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
-    return std::nullopt;
-  }
-  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  return problem.empty();
 }
 
 // Where the report programs find `name`: the current directory first, then
@@ -81,19 +90,39 @@ std::string ConfigFileIn(const std::string& directory, std::string_view name, st
   return first ? JoinPath(directory, *first) : "";
 }
 
-FoundBoard ReadBoard(const std::optional<std::string>& directory) {
-  FoundBoard found;
+LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
+  LocatedBoard located;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
     std::string problem;
     const std::string path = directory ? ConfigFileIn(*directory, name, problem) : FindConfigFile(name, problem);
-    if (problem.empty() && !path.empty()) found.board[i] = ReadFile(path, problem);
+    if (problem.empty() && !path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
     // A folder that cannot be listed is named once, not once for each file.
-    if (!problem.empty() && std::find(found.problems.begin(), found.problems.end(), problem) == found.problems.end()) {
-      found.problems.push_back(problem);
+    if (!problem.empty() &&
+        std::find(located.problems.begin(), located.problems.end(), problem) == located.problems.end()) {
+      located.problems.push_back(problem);
     }
   }
-  return found;
+  return located;
+}
+
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem) {
+  const int fd = OpenBoardFile(path, problem);
+  if (fd < 0) return false;
+  bool tooLarge = false;
+  int error = 0;
+  const std::optional<std::string> read = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  platform::CloseFile(fd);
+  if (!read) {
+    problem = path + ": cannot be read" + Reason(error);
+    return false;
+  }
+  if (tooLarge) {
+    problem = TooLarge(path);
+    return false;
+  }
+  bytes.assign(read->begin(), read->end());
+  return true;
 }
 
 }  // namespace qbbs

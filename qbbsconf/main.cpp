@@ -2,6 +2,7 @@
 // that every report program shares follow it.
 constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
+       qbbsconf schema
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
 MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
@@ -18,6 +19,7 @@ import   writes the files that the document FILE ("-": standard input)
          under a temporary name in DIR, with the access of the file it
          replaces, and all are renamed into place: all of them or, when
          anything fails, none. A document may be at most 32 MiB.
+schema   writes the JSON Schema of the document on standard output.
   --force    replace files that DIR holds already
   --help     show this text and exit
   --version  show the version and exit
@@ -43,6 +45,7 @@ For the document's members, see man qbbsconf.
 
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "qbbsconf/document_schema.h"
 #include "qbbsconf/shown_text.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
@@ -94,17 +97,31 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
+// The document is written as it is made, from one file at a time, so that
+// neither it nor the board is ever held whole. Every file is found and
+// checked first, so that a file that cannot be had gives no output.
 int Export(const std::optional<std::string>& directory) {
   // Nothing is read for a document that could go nowhere.
   if (!OutputOpen()) return Failed;
-  const qbbs::FoundBoard found = qbbs::ReadBoard(directory);
-  if (!found.problems.empty()) return Complain(found.problems, Failed);
+  const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
+  if (!located.problems.empty()) return Complain(located.problems, Failed);
   bool any = false;
-  for (const auto& file : found.board) any = any || file.has_value();
+  for (const std::string& path : located.paths) any = any || !path.empty();
   if (!any) {
     return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
   }
-  return WriteOut(qbbs::ExportDocument(found.board)) ? 0 : Failed;
+  qbbs::Bytes bytes;
+  std::string problem;
+  bool written = true;
+  const bool done = qbbs::ExportDocument(
+      [&](std::size_t index) -> const qbbs::Bytes* {
+        if (located.paths[index].empty()) return nullptr;
+        if (problem.empty() && !qbbs::ReadBoardFile(located.paths[index], bytes, problem)) bytes.clear();
+        return &bytes;
+      },
+      [&](std::string_view piece) { return written = WriteOut(piece); });
+  if (!problem.empty()) return Complain({problem}, Failed);
+  return done && written ? 0 : Failed;
 }
 
 // The text of the document `file` ("-": standard input), at most
@@ -169,6 +186,10 @@ int main(int argc, char* argv[]) {
   if (command == "export") {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
     return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]));
+  }
+  if (command == "schema") {
+    if (!operands.empty()) return UsageError("schema takes no operand");
+    return WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed;
   }
   if (command == "import") {
     if (operands.size() != 2) return UsageError("import takes a document and a directory");

@@ -40,7 +40,8 @@ else
 fi
 
 doc=usr/share/doc/qbbs-config-dump
-for f in "$doc/copyright" "$doc/changelog.gz" usr/share/lintian/overrides/qbbs-config-dump; do
+for f in "$doc/copyright" "$doc/changelog.gz" usr/share/lintian/overrides/qbbs-config-dump \
+         usr/share/qbbs-config-dump/qbbsconf-2.schema.json usr/share/man/man5/qbbsconf.5.gz; do
   [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
 done
 packaged_board="$scratch/root/$doc/examples"

@@ -532,11 +532,11 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
   const std::size_t lines = static_cast<std::size_t>(std::count(demo_.begin(), demo_.end(), '\n'));
   const DocumentCase cases[] = {
       {"a number too large", R"({"format": "qbbsconf 1", "events": [{"x": 1e400}]})",
-       "parse error at line 1, column 43: number overflow parsing '1e400'"},
+       "line 1, column 43: Number too big to be stored in double."},
       {"a NUL byte and more after a valid document", demo_ + std::string(1, '\0') + "garbage]]]",
-       "parse error at line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
+       "line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
       {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),
-       "parse error at line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
+       "line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -554,28 +554,30 @@ TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
   const std::size_t at = document.find(field);
   ASSERT_NE(at, std::string::npos);
   document.insert(at, field + ", ");
-  // Each record of the list opens a line of its own, four spaces in.
-  const std::size_t list = document.find("\"messageAreas\": [");
-  ASSERT_LT(list, at);
-  std::size_t record = 0;
-  for (std::size_t open = document.find("\n    {", list); open < at; open = document.find("\n    {", open + 1)) {
-    ++record;
-  }
-  ASSERT_GT(record, 0u);
-  --record;
+  // The record's number is its first member.
+  const std::string number = "\"number\": ";
+  const std::size_t numberAt = document.rfind(number, at);
+  ASSERT_NE(numberAt, std::string::npos);
+  ASSERT_GT(numberAt, document.find("\"messageAreas\": ["));
+  const std::string area = document.substr(numberAt + number.size(),
+                                           document.find_first_not_of("0123456789", numberAt + number.size()) -
+                                               (numberAt + number.size()));
+  ASSERT_FALSE(area.empty());
   const fs::path target = NewFolder("target");
   RunResult r = Import(document, target);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.errors, "qbbsconf: message areas, record " + std::to_string(record) + ", areaName: given twice\n");
+  EXPECT_EQ(r.errors, "qbbsconf: message area " + area + ", areaName: given twice\n");
   EXPECT_TRUE(Listing(target).empty());
 }
 
 TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
   const fs::path target = NewFolder("target");
-  RunResult r = Import(R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": []})", target);
+  RunResult r = Import(
+      R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": [], "recordCounts": {"events": 0}})",
+      target);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors,
-            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 1\"\n"
+            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 2\" or \"qbbsconf 1\"\n"
             "qbbsconf: document, \\u001b]0;title\\u0007: no such field\n");
 #ifndef _WIN32
   const fs::path hostile = Work() / "board\x1b[31m";
