@@ -5,7 +5,6 @@
 // from the reader.
 #include <list>
 #include <set>
-#include <unordered_set>
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -36,7 +35,7 @@ class ValueBuilder {
     Insert(std::move(value));
     return open_.empty();
   }
-  void Open(Json container) { open_.push_back({Insert(std::move(container)), "", {}}); }
+  void Open(Json container) { open_.push_back({Insert(std::move(container)), ""}); }
   bool Close() {
     open_.pop_back();
     return open_.empty();
@@ -53,7 +52,6 @@ class ValueBuilder {
   struct OpenValue {
     Json* container;
     std::string key;
-    std::unordered_set<std::string> names;  // of an object, its members so far
   };
 
   Json* Insert(Json value) {
@@ -67,16 +65,16 @@ class ValueBuilder {
       return &container.back();
     }
     const std::string& key = open_.back().key;
-    if (!open_.back().names.insert(key).second) {
+    auto [slot, added] = container.get_ref<Json::object_t&>().emplace(key, Json());
+    if (!added) {
       std::string path;
       for (const OpenValue& level : open_) path += (path.empty() ? "" : ", ") + level.key;
       duplicates_.push_back(std::move(path));
       spare_.push_back(std::move(value));
       return &spare_.back();
     }
-    Json& slot = container[key];
-    slot = std::move(value);
-    return &slot;
+    slot->second = std::move(value);
+    return &slot->second;
   }
 
   bool building_ = false;
