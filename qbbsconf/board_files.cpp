@@ -21,7 +21,8 @@ std::string SystemError() { return platform::ErrorText(errno); }
 
 // Writes `bytes` to a new file beside `target`; the temporary file's path,
 // or nothing with `problem` set.
-std::optional<std::string> WriteTemporary(const std::string& target, const std::vector<std::uint8_t>& bytes,
+std::optional<std::string> WriteTemporary(const std::string& target, const ImportedFile& file,
+                                          const std::function<void(const char*, const char*)>& done,
                                           std::string& problem) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = target + ".qbbsconf-" + std::to_string(attempt);
@@ -31,7 +32,12 @@ std::optional<std::string> WriteTemporary(const std::string& target, const std::
       problem = path + ": cannot be created (" + SystemError() + ")";
       return std::nullopt;
     }
-    const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) &&
+    const bool written = file.Write(
+                             [&](std::span<const std::uint8_t> bytes) {
+                               return platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()),
+                                                              bytes.size()});
+                             },
+                             done) &&
                          platform::SyncFile(fd);
     const std::string writeError = written ? "" : SystemError();
     const bool closed = platform::CloseFile(fd);
@@ -103,6 +109,15 @@ FoundBoard ReadBoard(const std::optional<std::string>& directory) {
 }
 
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
+  ImportedFiles files;
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (board[i]) files[i] = ImportedFile{*board[i], {}};
+  }
+  return WriteBoard(directory, files, force, [](const char*, const char*) {});
+}
+
+std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
+                                    const std::function<void(const char* from, const char* to)>& done) {
   std::error_code error;
   if (!fs::is_directory(directory, error)) return {directory + ": not a directory"};
 
@@ -127,7 +142,7 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
     std::string problem;
-    std::optional<std::string> temporary = WriteTemporary(targets[i], *board[i], problem);
+    std::optional<std::string> temporary = WriteTemporary(targets[i], *board[i], done, problem);
     if (!temporary) {
       removeTemporaries();
       return {problem};

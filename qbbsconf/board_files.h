@@ -48,4 +48,9 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem);
 // problems, empty when all files are in place.
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
 
+// The same for the files of a document read in place; `done` is told of
+// each stretch of the document that has been written out.
+std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& files, bool force,
+                                    const std::function<void(const char* from, const char* to)>& done);
+
 }  // namespace qbbs

@@ -5,7 +5,6 @@
 // from the reader.
 #include <list>
 #include <set>
-#include <unordered_set>
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -36,7 +35,7 @@ class ValueBuilder {
     Insert(std::move(value));
     return open_.empty();
   }
-  void Open(Json container) { open_.push_back({Insert(std::move(container)), "", {}}); }
+  void Open(Json container) { open_.push_back({Insert(std::move(container)), ""}); }
   bool Close() {
     open_.pop_back();
     return open_.empty();
@@ -53,7 +52,6 @@ class ValueBuilder {
   struct OpenValue {
     Json* container;
     std::string key;
-    std::unordered_set<std::string> names;  // of an object, its members so far
   };
 
   Json* Insert(Json value) {
@@ -67,16 +65,16 @@ class ValueBuilder {
       return &container.back();
     }
     const std::string& key = open_.back().key;
-    if (!open_.back().names.insert(key).second) {
+    auto [slot, added] = container.get_ref<Json::object_t&>().emplace(key, Json());
+    if (!added) {
       std::string path;
       for (const OpenValue& level : open_) path += (path.empty() ? "" : ", ") + level.key;
       duplicates_.push_back(std::move(path));
       spare_.push_back(std::move(value));
       return &spare_.back();
     }
-    Json& slot = container[key];
-    slot = std::move(value);
-    return &slot;
+    slot->second = std::move(value);
+    return &slot->second;
   }
 
   bool building_ = false;
@@ -125,6 +123,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (!builder_.Building() && depth_ == 2 && inTails_) {
       Tail(std::string_view(text, length));
+      // The reader moves on in a copy of the stream while it reads a text,
+      // so the text's own end tells how far it has read.
+      Consumed(text + length);
       return true;
     }
     if (!IsUtf8({text, length})) return NotUtf8();
@@ -145,8 +146,15 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   bool EndObject(rapidjson::SizeType) { return Close(); }
   bool EndArray(rapidjson::SizeType) { return Close(); }
 
-  // False when the document is no object.
-  bool Finish(ImportedBoard& result);
+  void Finish(ImportedFiles& files);
+  // Lets `done` know of the text read so far, each time a value of the
+  // document's own structure ends.
+  void Track(const rapidjson::InsituStringStream* stream, const char* start,
+             const std::function<void(const char*, const char*)>* done) {
+    stream_ = stream;
+    released_ = start;
+    done_ = done;
+  }
   // Whether the reader was stopped by a text that is not UTF-8.
   bool StoppedByEncoding() const { return notUtf8_; }
 
@@ -226,6 +234,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   void StartMember(const Json& container);
   // A whole value at AtValue().
   void Whole(Json value);
+  void WholeValue(Json value);
+  void Consumed(const char* upTo);
   void Member(const std::string& name, Json value);
   void Entry(Json value);
   void EndList();
@@ -257,6 +267,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   std::size_t listIndex_ = 0;
   bool inTails_ = false;
   bool memberFirst_ = false;
+  const rapidjson::InsituStringStream* stream_ = nullptr;
+  const char* released_ = nullptr;
+  const std::function<void(const char*, const char*)>* done_ = nullptr;
   bool notUtf8_ = false;  // the member of the document being read is not given twice
   std::set<std::string> members_, tailNames_;
 
@@ -265,7 +278,7 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   std::optional<Bytes> config_;
   bool configGiven_ = false;
   std::array<ListFile, BoardFileKinds.size()> lists_;
-  std::array<std::optional<Bytes>, BoardFileKinds.size()> tails_;
+  std::array<std::optional<std::string_view>, BoardFileKinds.size()> tails_;
 };
 
 void DocumentReader::StartMember(const Json& container) {
@@ -281,6 +294,18 @@ void DocumentReader::StartMember(const Json& container) {
 }
 
 void DocumentReader::Whole(Json value) {
+  WholeValue(std::move(value));
+  Consumed(stream_->src_);
+}
+
+void DocumentReader::Consumed(const char* upTo) {
+  if (done_ && upTo > released_) {
+    (*done_)(released_, upTo);
+    released_ = upTo;
+  }
+}
+
+void DocumentReader::WholeValue(Json value) {
   if (depth_ == 2 && list_) return Entry(std::move(value));
   if (depth_ == 2 && inTails_) {
     if (FirstTime(tailNames_, key_, std::string(TailsMember) + ", " + key_)) TailOf(key_, value);
@@ -367,13 +392,12 @@ void DocumentReader::Tail(std::string_view hex) {
     problems_.Add(place, "no such field");
     return;
   }
-  std::optional<Bytes> bytes;
   if (hex.size() > 2 * MaxBoardFileSize) {
     problems_.Add(place, std::to_string(hex.size() / 2) + " bytes, at most " + std::to_string(MaxBoardFileSize));
-  } else if (!(bytes = BytesOfHex(hex))) {
+  } else if (!IsHex(hex)) {
     problems_.Add(place, "expected hexadecimal bytes, two digits each");
   }
-  tails_[*file] = bytes ? std::move(*bytes) : Bytes{};
+  tails_[*file] = hex;
 }
 
 void DocumentReader::TailOf(const std::string& name, const Json& value) {
@@ -382,11 +406,11 @@ void DocumentReader::TailOf(const std::string& name, const Json& value) {
     problems_.Add(place, "no such field");
   } else {
     problems_.Add(place, "expected hexadecimal bytes, found " + Described(value));
-    tails_[*FileOf(name)] = Bytes{};
+    tails_[*FileOf(name)] = std::string_view();
   }
 }
 
-bool DocumentReader::Finish(ImportedBoard& result) {
+void DocumentReader::Finish(ImportedFiles& files) {
   if (!format_) {
     problems_.Add("document, format", "missing");
   } else if (*format_ != std::string(DocumentFormat) && *format_ != std::string(FirstDocumentFormat)) {
@@ -449,18 +473,17 @@ bool DocumentReader::Finish(ImportedBoard& result) {
         }
       }
     }
-    if (tails_[index]) bytes->insert(bytes->end(), tails_[index]->begin(), tails_[index]->end());
-    if (bytes->size() > MaxBoardFileSize) {
-      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(bytes->size()) +
+    ImportedFile file{std::move(*bytes), tails_[index].value_or(std::string_view())};
+    if (file.Size() > MaxBoardFileSize) {
+      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(file.Size()) +
                                                  " bytes, at most " + std::to_string(MaxBoardFileSize));
     }
-    result.board[index] = std::move(bytes);
+    files[index] = std::move(file);
   });
-  return true;
 }
 
 // "line 3, column 7" of the character at `offset` of `text`.
-std::string LineAndColumn(const std::string& text, std::size_t offset) {
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -475,22 +498,21 @@ std::string LineAndColumn(const std::string& text, std::size_t offset) {
 
 }  // namespace
 
-ImportedBoard ImportDocument(const std::string& text) {
-  ImportedBoard result;
+ImportedDocument ReadDocumentInPlace(std::span<char> text,
+                                     const std::function<void(const char* from, const char* to)>& done) {
+  ImportedDocument result;
   Problems problems;
   DocumentReader reader(problems);
   rapidjson::Reader parser;
-  // Read in place, in a copy that the reader changes (it ends each text
-  // with a zero byte): each text is taken where it stands, never copied
-  // piece by piece, and the reader needs no stack of its own. The reader
-  // scans 16 bytes at a time, up to 15 past the text's end: they are zero
-  // bytes of the copy.
-  std::string copy(text.size() + 16, '\0');
-  std::copy(text.begin(), text.end(), copy.begin());
-  rapidjson::InsituStringStream stream(copy.data());
+  // Read in place: each text is taken where it stands, never copied piece
+  // by piece, and the reader needs no stack of its own. The reader scans
+  // 16 bytes at a time, up to 15 past the text's end: they are zero bytes.
+  rapidjson::InsituStringStream stream(text.data());
+  reader.Track(&stream, text.data(), &done);
   const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
+  const std::string_view original(text.data(), text.size());
   if (parsed.IsError() && reader.StoppedByEncoding()) {
-    result.problems.push_back("not a JSON document: " + LineAndColumn(text, parsed.Offset()) + ": " +
+    result.problems.push_back("not a JSON document: " + LineAndColumn(original, parsed.Offset()) + ": " +
                               rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding));
     return result;
   }
@@ -499,22 +521,55 @@ ImportedBoard ImportDocument(const std::string& text) {
     return result;
   }
   if (parsed.IsError()) {
-    result.problems.push_back("not a JSON document: " + LineAndColumn(text, parsed.Offset()) + ": " +
+    result.problems.push_back("not a JSON document: " + LineAndColumn(original, parsed.Offset()) + ": " +
                               rapidjson::GetParseError_En(parsed.Code()));
     return result;
   }
   if (stream.Tell() != text.size()) {
-    result.problems.push_back("not a JSON document: " + LineAndColumn(text, stream.Tell()) +
+    result.problems.push_back("not a JSON document: " + LineAndColumn(original, stream.Tell()) +
                               ": a zero byte after the document");
     return result;
   }
-  reader.Finish(result);
-  if (std::none_of(result.board.begin(), result.board.end(), [](const auto& file) { return file.has_value(); }) &&
+  reader.Finish(result.files);
+  if (std::none_of(result.files.begin(), result.files.end(), [](const auto& file) { return file.has_value(); }) &&
       problems.Empty()) {
     problems.Add("document", "describes no configuration file");
   }
   result.problems = problems.Lines();
-  if (!result.problems.empty()) result.board = {};
+  if (!result.problems.empty()) result.files = {};
+  return result;
+}
+
+bool ImportedFile::Write(const std::function<bool(std::span<const std::uint8_t>)>& write,
+                         const std::function<void(const char* from, const char* to)>& done) const {
+  if (!records.empty() && !write(records)) return false;
+  // In pieces, so that the bytes never sit in memory whole.
+  constexpr std::size_t PieceDigits = 64 * 1024;
+  for (std::size_t at = 0; at < tailHex.size(); at += PieceDigits) {
+    const std::string_view piece = tailHex.substr(at, PieceDigits);
+    const std::optional<Bytes> bytes = BytesOfHex(piece);
+    if (!bytes || !write(*bytes)) return false;
+    done(piece.data(), piece.data() + piece.size());
+  }
+  return true;
+}
+
+ImportedBoard ImportDocument(const std::string& text) {
+  std::string copy(text.size() + 16, '\0');
+  std::copy(text.begin(), text.end(), copy.begin());
+  const ImportedDocument read = ReadDocumentInPlace(std::span(copy.data(), text.size()), [](const char*, const char*) {});
+  ImportedBoard result;
+  result.problems = read.problems;
+  for (std::size_t i = 0; i < read.files.size(); ++i) {
+    if (!read.files[i]) continue;
+    Bytes& bytes = result.board[i].emplace();
+    read.files[i]->Write(
+        [&](std::span<const std::uint8_t> piece) {
+          bytes.insert(bytes.end(), piece.begin(), piece.end());
+          return true;
+        },
+        [](const char*, const char*) {});
+  }
   return result;
 }
 

@@ -100,7 +100,23 @@ std::optional<std::string> ReadDocument(const std::string& file) {
   return text;
 }
 
+// A document in a regular file is read where the system maps it, and the
+// pages read are let go of as the files are built, so that neither the
+// document nor the board is held in memory whole.
+int ImportMapped(qbbs::platform::FileView& view, const std::string& directory, bool force) {
+  const auto done = [&](const char* from, const char* to) { view.Release(from, to); };
+  const qbbs::ImportedDocument read = qbbs::ReadDocumentInPlace(std::span(view.Data(), view.Size()), done);
+  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
+  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done);
+  return problems.empty() ? 0 : Complain(problems, Failed);
+}
+
 int Import(const std::string& file, const std::string& directory, bool force) {
+  if (file != "-") {
+    if (std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file)) {
+      return ImportMapped(*view, directory, force);
+    }
+  }
   const std::optional<std::string> text = ReadDocument(file);
   if (!text) return Complain({file + ": cannot be read"}, Failed);
   const qbbs::ImportedBoard imported = qbbs::ImportDocument(*text);
