@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,35 @@ struct ImportedBoard {
   std::vector<std::string> problems;
 };
 ImportedBoard ImportDocument(const std::string& text);
+
+// A file as the document describes it: the bytes of its records, then the
+// bytes past them, kept as the document's hexadecimal text (checked
+// already) and decoded only as the file is written.
+struct ImportedFile {
+  Bytes records;
+  std::string_view tailHex;
+
+  std::size_t Size() const { return records.size() + tailHex.size() / 2; }
+  // Hands the file's bytes to `write` in pieces, telling `done` of each
+  // stretch of the document's text it has decoded; false when `write`
+  // failed.
+  bool Write(const std::function<bool(std::span<const std::uint8_t>)>& write,
+             const std::function<void(const char* from, const char* to)>& done) const;
+};
+using ImportedFiles = std::array<std::optional<ImportedFile>, BoardFileKinds.size()>;
+struct ImportedDocument {
+  ImportedFiles files;
+  std::vector<std::string> problems;
+};
+
+// Reads the document in `text` in place: the reader changes it, and the 16
+// bytes after it are zero. The files' bytes past their records stay in
+// `text`. `done(from, to)` is told of each stretch of `text` that is read
+// and will not be read again. `original` gives the text as it was before,
+// asked for only to name the line and column of a text that is no JSON
+// document.
+ImportedDocument ReadDocumentInPlace(std::span<char> text,
+                                     const std::function<void(const char* from, const char* to)>& done,
+                                     const std::function<std::string_view()>& original);
 
 }  // namespace qbbs

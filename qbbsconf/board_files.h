@@ -49,4 +49,9 @@ inline constexpr int FolderLockSeconds = 10;
 // files are in place.
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
 
+// The same for the files of a document read in place; `done` is told of
+// each stretch of the document that has been written out.
+std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& files, bool force,
+                                    const std::function<void(const char* from, const char* to)>& done);
+
 }  // namespace qbbs

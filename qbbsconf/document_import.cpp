@@ -7,7 +7,6 @@
 // and a NUL byte, which the reader would take for the end of the text.
 #include <list>
 #include <set>
-#include <unordered_set>
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -42,7 +41,7 @@ class ValueBuilder {
     Insert(std::move(value));
     return open_.empty();
   }
-  void Open(Json container) { open_.push_back({Insert(std::move(container)), "", {}}); }
+  void Open(Json container) { open_.push_back({Insert(std::move(container)), ""}); }
   bool Close() {
     open_.pop_back();
     return open_.empty();
@@ -59,7 +58,6 @@ class ValueBuilder {
   struct OpenValue {
     Json* container;
     std::string key;
-    std::unordered_set<std::string> names;  // of an object, its members so far
   };
 
   Json* Insert(Json value) {
@@ -73,7 +71,8 @@ class ValueBuilder {
       return &container.back();
     }
     const std::string& key = open_.back().key;
-    if (!open_.back().names.insert(key).second) {
+    auto [slot, added] = container.get_ref<Json::object_t&>().emplace(key, Json());
+    if (!added) {
       std::string path;
       for (const OpenValue& level : open_) {
         // A list names the entry being built, counted from 0.
@@ -86,9 +85,8 @@ class ValueBuilder {
       spare_.push_back(std::move(value));
       return &spare_.back();
     }
-    Json& slot = container[key];
-    slot = std::move(value);
-    return &slot;
+    slot->second = std::move(value);
+    return &slot->second;
   }
 
   bool building_ = false;
@@ -139,6 +137,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (!builder_.Building() && depth_ == 2 && inTails_) {
       Tail(std::string_view(text, length));
+      // The reader moves on in a copy of the stream while it reads a text,
+      // so the text's own end tells how far it has read.
+      Consumed(text + length);
       return true;
     }
     if (!IsUtf8({text, length})) return NotUtf8();
@@ -165,8 +166,15 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
     return Close();
   }
 
-  // False when the document is no object.
-  bool Finish(ImportedBoard& result);
+  void Finish(ImportedFiles& files);
+  // Lets `done` know of the text read so far, each time a value of the
+  // document's own structure ends.
+  void Track(const rapidjson::InsituStringStream* stream, const char* start,
+             const std::function<void(const char*, const char*)>* done) {
+    stream_ = stream;
+    released_ = start;
+    done_ = done;
+  }
   // Whether the reader was stopped by a text that is not UTF-8.
   bool StoppedByEncoding() const { return notUtf8_; }
   // Whether it was stopped by a list or object nested too deep.
@@ -254,6 +262,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   void StartMember(const Json& container);
   // A whole value at AtValue().
   void Whole(Json value);
+  void WholeValue(Json value);
+  void Consumed(const char* upTo);
   void Member(const std::string& name, Json value);
   void Entry(Json value);
   void EndList();
@@ -286,6 +296,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   std::size_t listIndex_ = 0;
   bool inTails_ = false;
   bool memberFirst_ = false;  // the member of the document being read is not given twice
+  const rapidjson::InsituStringStream* stream_ = nullptr;
+  const char* released_ = nullptr;
+  const std::function<void(const char*, const char*)>* done_ = nullptr;
   bool notUtf8_ = false;
   std::size_t nesting_ = 0;
   bool tooDeep_ = false;
@@ -296,7 +309,7 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   std::optional<Bytes> config_;
   bool configGiven_ = false;
   std::array<ListFile, BoardFileKinds.size()> lists_;
-  std::array<std::optional<Bytes>, BoardFileKinds.size()> tails_;
+  std::array<std::optional<std::string_view>, BoardFileKinds.size()> tails_;
 };
 
 void DocumentReader::StartMember(const Json& container) {
@@ -312,6 +325,18 @@ void DocumentReader::StartMember(const Json& container) {
 }
 
 void DocumentReader::Whole(Json value) {
+  WholeValue(std::move(value));
+  Consumed(stream_->src_);
+}
+
+void DocumentReader::Consumed(const char* upTo) {
+  if (done_ && upTo > released_) {
+    (*done_)(released_, upTo);
+    released_ = upTo;
+  }
+}
+
+void DocumentReader::WholeValue(Json value) {
   if (depth_ == 2 && list_) return Entry(std::move(value));
   if (depth_ == 2 && inTails_) {
     if (FirstTime(tailNames_, key_, std::string(TailsMember) + ", " + key_)) TailOf(key_, value);
@@ -409,13 +434,12 @@ void DocumentReader::Tail(std::string_view hex) {
     problems_.Add(place, "no such field");
     return;
   }
-  std::optional<Bytes> bytes;
   if (hex.size() > 2 * MaxBoardFileSize) {
     problems_.Add(place, std::to_string(hex.size() / 2) + " bytes, at most " + std::to_string(MaxBoardFileSize));
-  } else if (!(bytes = BytesOfHex(hex))) {
+  } else if (!IsHex(hex)) {
     problems_.Add(place, "expected hexadecimal bytes, two digits each");
   }
-  tails_[*file] = bytes ? std::move(*bytes) : Bytes{};
+  tails_[*file] = hex;
 }
 
 void DocumentReader::TailOf(const std::string& name, const Json& value) {
@@ -424,11 +448,11 @@ void DocumentReader::TailOf(const std::string& name, const Json& value) {
     problems_.Add(place, "no such field");
   } else {
     problems_.Add(place, "expected hexadecimal bytes, found " + Described(value));
-    tails_[*FileOf(name)] = Bytes{};
+    tails_[*FileOf(name)] = std::string_view();
   }
 }
 
-bool DocumentReader::Finish(ImportedBoard& result) {
+void DocumentReader::Finish(ImportedFiles& files) {
   if (!format_) problems_.Add("document, format", "missing");
   const bool numbered = !format_ || *format_ != std::string(FirstDocumentFormat);
 
@@ -486,14 +510,13 @@ bool DocumentReader::Finish(ImportedBoard& result) {
         }
       }
     }
-    if (tails_[index]) bytes->insert(bytes->end(), tails_[index]->begin(), tails_[index]->end());
-    if (bytes->size() > MaxBoardFileSize) {
-      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(bytes->size()) +
+    ImportedFile file{std::move(*bytes), tails_[index].value_or(std::string_view())};
+    if (file.Size() > MaxBoardFileSize) {
+      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(file.Size()) +
                                                  " bytes, at most " + std::to_string(MaxBoardFileSize));
     }
-    result.board[index] = std::move(bytes);
+    files[index] = std::move(file);
   });
-  return true;
 }
 
 // "line 3, column 7" of the character at `offset` of `text`.
@@ -510,11 +533,20 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// Why `text` is not one JSON document, as the reader that read it as far
-// as `end` found; nothing when it is one, or when it is no object (which
-// the reader has named itself).
-std::optional<std::string> NotADocument(std::string_view text, const rapidjson::ParseResult& parsed, std::size_t end,
+// Why the text of `size` bytes is not one JSON document, as the reader that
+// read it up to `end` found; nothing when it is one, or when it is no object
+// (which the reader has named itself). `original` gives the text as it was
+// before the reader changed it (it decodes each text in place), to name the
+// place; it is asked for only here.
+std::optional<std::string> NotADocument(std::size_t size, const std::function<std::string_view()>& original,
+                                        const rapidjson::ParseResult& parsed, std::size_t end,
                                         const DocumentReader& reader) {
+  if (!parsed.IsError() && end == size) return std::nullopt;
+  if (parsed.IsError() && parsed.Code() == rapidjson::kParseErrorTermination && !reader.StoppedByNesting() &&
+      !reader.StoppedByEncoding()) {
+    return std::nullopt;
+  }
+  const std::string_view text = original();
   const auto at = [&](std::size_t offset, std::string_view what) {
     return "not a JSON document: " + LineAndColumn(text, offset) + ": " + std::string(what);
   };
@@ -525,34 +557,31 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
   if (parsed.IsError() && reader.StoppedByEncoding()) {
     return at(parsed.Offset(), rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding));
   }
-  if (parsed.IsError() && parsed.Code() == rapidjson::kParseErrorTermination) return std::nullopt;
-  // The reader takes a NUL byte for the end of the text: where it failed at
-  // or past one, the NUL byte is the problem.
-  const std::size_t nul = text.find('\0');
-  if (parsed.IsError() && nul <= parsed.Offset()) return at(nul, "a NUL byte within the document");
+  // The reader takes a NUL byte for the end of the text: it stops at the
+  // first one, and where it failed there, the NUL byte is the problem.
+  const bool atNul = end < text.size() && text[end] == '\0';
+  if (parsed.IsError() && atNul) return at(end, "a NUL byte within the document");
   if (parsed.IsError()) return at(parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()));
   // Only white space may follow the document, and a NUL byte is none.
-  if (end != text.size()) return at(end, "a NUL byte after the document");
-  return std::nullopt;
+  return at(end, "a NUL byte after the document");
 }
 
 }  // namespace
 
-ImportedBoard ImportDocument(const std::string& text) {
-  ImportedBoard result;
+ImportedDocument ReadDocumentInPlace(std::span<char> text,
+                                     const std::function<void(const char* from, const char* to)>& done,
+                                     const std::function<std::string_view()>& original) {
+  ImportedDocument result;
   Problems problems, duplicates;
   DocumentReader reader(problems, duplicates);
   rapidjson::Reader parser;
-  // Read in place, in a copy that the reader changes (it ends each text
-  // with a zero byte): each text is taken where it stands, never copied
-  // piece by piece, and the reader needs no stack of its own. The reader
-  // scans 16 bytes at a time, up to 15 past the text's end: they are zero
-  // bytes of the copy.
-  std::string copy(text.size() + 16, '\0');
-  std::copy(text.begin(), text.end(), copy.begin());
-  rapidjson::InsituStringStream stream(copy.data());
+  // Read in place: each text is taken where it stands, never copied piece
+  // by piece, and the reader needs no stack of its own. The reader scans
+  // 16 bytes at a time, up to 15 past the text's end: they are zero bytes.
+  rapidjson::InsituStringStream stream(text.data());
+  reader.Track(&stream, text.data(), &done);
   const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
-  if (const std::optional<std::string> problem = NotADocument(text, parsed, stream.Tell(), reader)) {
+  if (const std::optional<std::string> problem = NotADocument(text.size(), original, parsed, stream.Tell(), reader)) {
     result.problems.push_back(*problem);
     return result;
   }
@@ -564,13 +593,47 @@ ImportedBoard ImportDocument(const std::string& text) {
     result.problems = duplicates.Lines();
     return result;
   }
-  reader.Finish(result);
-  if (std::none_of(result.board.begin(), result.board.end(), [](const auto& file) { return file.has_value(); }) &&
+  reader.Finish(result.files);
+  if (std::none_of(result.files.begin(), result.files.end(), [](const auto& file) { return file.has_value(); }) &&
       problems.Empty()) {
     problems.Add("document", "describes no configuration file");
   }
   result.problems = problems.Lines();
-  if (!result.problems.empty()) result.board = {};
+  if (!result.problems.empty()) result.files = {};
+  return result;
+}
+
+bool ImportedFile::Write(const std::function<bool(std::span<const std::uint8_t>)>& write,
+                         const std::function<void(const char* from, const char* to)>& done) const {
+  if (!records.empty() && !write(records)) return false;
+  // In pieces, so that the bytes never sit in memory whole.
+  constexpr std::size_t PieceDigits = 64 * 1024;
+  for (std::size_t at = 0; at < tailHex.size(); at += PieceDigits) {
+    const std::string_view piece = tailHex.substr(at, PieceDigits);
+    const std::optional<Bytes> bytes = BytesOfHex(piece);
+    if (!bytes || !write(*bytes)) return false;
+    done(piece.data(), piece.data() + piece.size());
+  }
+  return true;
+}
+
+ImportedBoard ImportDocument(const std::string& text) {
+  std::string copy(text.size() + 16, '\0');
+  std::copy(text.begin(), text.end(), copy.begin());
+  const ImportedDocument read = ReadDocumentInPlace(
+      std::span(copy.data(), text.size()), [](const char*, const char*) {}, [&] { return std::string_view(text); });
+  ImportedBoard result;
+  result.problems = read.problems;
+  for (std::size_t i = 0; i < read.files.size(); ++i) {
+    if (!read.files[i]) continue;
+    Bytes& bytes = result.board[i].emplace();
+    read.files[i]->Write(
+        [&](std::span<const std::uint8_t> piece) {
+          bytes.insert(bytes.end(), piece.begin(), piece.end());
+          return true;
+        },
+        [](const char*, const char*) {});
+  }
   return result;
 }
 

@@ -38,7 +38,8 @@ std::string Cp437Pattern() {
     std::size_t last = first;
     while (last + 1 < characters.size() && characters[last + 1] == characters[last] + 1) ++last;
     pattern += Escaped(characters[first]);
-    if (last > first) pattern += (last > first + 1 ? "-" : "") + Escaped(characters[last]);
+    if (last > first + 1) pattern += '-';
+    if (last > first) pattern += Escaped(characters[last]);
     first = last + 1;
   }
   return pattern + "]*$";

@@ -1,5 +1,8 @@
 #include "qbbsconf/document_writer.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include <rapidjson/writer.h>
 
 namespace qbbs {
@@ -56,7 +59,10 @@ void DocumentWriter::BeforeValue() {
 
 void DocumentWriter::Name(std::string_view name) {
   BeforeValue();
-  Quote(name);
+  // A member's name is a name of the layouts, letters and digits only.
+  buffer_.push_back('"');
+  buffer_.append(name);
+  buffer_.push_back('"');
   buffer_.append(": ");
   named_ = true;
 }
@@ -68,6 +74,16 @@ void DocumentWriter::Text(std::string_view utf8) {
 }
 
 void DocumentWriter::Quote(std::string_view utf8) {
+  // Most texts hold nothing to escape and are copied as they are.
+  const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain) {
+    buffer_.push_back('"');
+    buffer_.append(utf8);
+    buffer_.push_back('"');
+    return;
+  }
   Appender out{buffer_};
   rapidjson::Writer<Appender> writer(out);
   writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
@@ -94,9 +110,9 @@ void DocumentWriter::Hex(std::span<const std::uint8_t> bytes) {
 
 void DocumentWriter::Integer(long long value) {
   BeforeValue();
-  Appender out{buffer_};
-  rapidjson::Writer<Appender> writer(out);
-  writer.Int64(value);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  buffer_.append(digits, end);
 }
 
 void DocumentWriter::Boolean(bool value) {

@@ -56,6 +56,12 @@ std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
   return bytes;
 }
 
+bool IsHex(std::string_view hex) {
+  unsigned invalid = hex.size() % 2;
+  for (char c : hex) invalid |= DigitValues[static_cast<unsigned char>(c)] & 16u;
+  return invalid == 0;
+}
+
 std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
 }

@@ -26,6 +26,8 @@ bool AllZero(std::span<const std::uint8_t> bytes);
 // The bytes of a text of hexadecimal digit pairs (either case); nothing for
 // any other text.
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
+// Whether BytesOfHex gives bytes for `hex`.
+bool IsHex(std::string_view hex);
 
 // The name under which bytes that no field names are kept: "bytes136to147".
 std::string RegionName(std::size_t offset, std::size_t count);

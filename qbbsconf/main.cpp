@@ -124,6 +124,10 @@ int Export(const std::optional<std::string>& directory) {
   return done && written ? 0 : Failed;
 }
 
+std::string TooLargeDocument(const std::string& file) {
+  return file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
+}
+
 // The text of the document `file` ("-": standard input), at most
 // MaxDocumentSize bytes; nothing, with the problem and its exit status,
 // when it cannot be had.
@@ -143,16 +147,46 @@ std::optional<std::string> ReadDocument(const std::string& file, std::string& pr
     return std::nullopt;
   }
   if (tooLarge) {
-    problem = file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
+    problem = TooLargeDocument(file);
     status = WrongUse;
     return std::nullopt;
   }
   return text;
 }
 
+// A document in a regular file is read where the system maps it, and the
+// pages read are let go of as the files are built, so that neither the
+// document nor the board is held in memory whole.
+// The reader changes the text it reads; a problem's place is named in the
+// text as the file holds it, read again for that.
+int ImportMapped(qbbs::platform::FileView& view, const std::string& file, const std::string& directory, bool force) {
+  const auto done = [&](const char* from, const char* to) { view.Release(from, to); };
+  std::string original;
+  const auto readAgain = [&]() -> std::string_view {
+    std::string problem;
+    int status = 0;
+    std::optional<std::string> text = ReadDocument(file, problem, status);
+    original = text ? std::move(*text) : std::string();
+    return original;
+  };
+  const qbbs::ImportedDocument read = qbbs::ReadDocumentInPlace(std::span(view.Data(), view.Size()), done, readAgain);
+  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
+  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done);
+  return problems.empty() ? 0 : Complain(problems, Failed);
+}
+
 int Import(const std::string& file, const std::string& directory, bool force) {
   std::string problem;
   int status = 0;
+  if (file != "-") {
+    // Only a regular file is mapped, and only one within the limit; any
+    // other, and one the system cannot map, is read as a stream.
+    bool tooLarge = false;
+    if (std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file, MaxDocumentSize, tooLarge)) {
+      return ImportMapped(*view, file, directory, force);
+    }
+    if (tooLarge) return Complain({TooLargeDocument(file)}, WrongUse);
+  }
   const std::optional<std::string> text = ReadDocument(file, problem, status);
   if (!text) return Complain({problem}, status);
   const qbbs::ImportedBoard imported = qbbs::ImportDocument(*text);

@@ -507,18 +507,26 @@ TEST_F(QbbsconfSafetyTest, ADocumentFileIsTakenUpToTheLimitAndRefusedPastIt) {
   EXPECT_TRUE(Listing(untouched).empty());
 }
 
-// Memory is limited to less than a document at the limit needs.
+// Memory is limited to less than a document at the limit needs when it is
+// read from standard input, which holds it whole. A document file is read
+// where the system maps it, a stretch at a time, and the same document
+// imports within that limit.
 TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
 #else
   const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
   const fs::path target = NewFolder("target");
-  RunResult r = Qbbsconf({"import", document.string(), target.string()},
-                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  RunResult r = Qbbsconf({document.string(), target.string()},
+                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" import - \"$2\" < \"$1\""}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
   EXPECT_TRUE(Listing(target).empty());
+
+  r = Qbbsconf({"import", document.string(), target.string()},
+               {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(DocumentOf(target), demo_);
 #endif
 }
 
@@ -533,6 +541,10 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
   const DocumentCase cases[] = {
       {"a number too large", R"({"format": "qbbsconf 1", "events": [{"x": 1e400}]})",
        "line 1, column 43: Number too big to be stored in double."},
+      // The reader decodes texts where they stand; their escaped line ends
+      // are no lines of the document.
+      {"escaped line ends before a problem", "{\"format\": \"qbbsconf\\n\\n2\",\n \"events\": [1e400]}",
+       "line 2, column 13: Number too big to be stored in double."},
       {"a NUL byte and more after a valid document", demo_ + std::string(1, '\0') + "garbage]]]",
        "line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
       {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),

@@ -52,7 +52,12 @@ std::string ValidatorMissing() {
 #endif
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+  std::string quoted(1, '\'');
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 class QbbsconfSchemaTest : public ProgramTest {
  protected:
@@ -88,7 +93,8 @@ class QbbsconfSchemaTest : public ProgramTest {
     for (std::size_t i = 0; i < documents.size(); ++i) {
       const fs::path document = folder / ("document" + std::to_string(i) + ".json");
       WriteBytes(document, documents[i]);
-      command += " " + Quoted(document);
+      command += ' ';
+      command += Quoted(document);
     }
     EXPECT_EQ(std::system((command + " 2>" + Quoted(folder / "errors")).c_str()), 0)
         << ReadBytes(folder / "errors");

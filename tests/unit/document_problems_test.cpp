@@ -203,6 +203,8 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
        "not a JSON document: line 1, column 13: Number too big to be stored in double."},
       {"a negative number too large deep inside", "{\"messageAreas\": [\n  {\"maxMessages\": -2e999}]}",
        "not a JSON document: line 2, column 19: Number too big to be stored in double."},
+      {"escaped line ends before a problem", "{\"format\": \"a\\n\\nb\\u000a\",\n \"events\": [1e400]}",
+       "not a JSON document: line 2, column 13: Number too big to be stored in double."},
       {"a NUL byte after the document", "{\"events\": []}\0garbage]]]"s,
        "not a JSON document: line 1, column 15: a NUL byte after the document"},
       {"a NUL byte after white space", "{\"events\": []}\n \0"s,

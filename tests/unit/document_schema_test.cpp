@@ -43,7 +43,8 @@ class DocumentSchemaTest : public testing::Test {
     std::string command = "python3 " QBBS_SOURCE_DIR "/tests/unit/validate_documents.py " +
                           (folder_ / "schema.json").string();
     for (std::size_t i = 0; i < documents.size(); ++i) {
-      command += " " + Write("document" + std::to_string(i) + ".json", documents[i]).string();
+      command += ' ';
+      command += Write("document" + std::to_string(i) + ".json", documents[i]).string();
     }
     std::FILE* out = ::popen(command.c_str(), "r");
     std::vector<std::string> lines;
