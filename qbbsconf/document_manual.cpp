@@ -52,7 +52,8 @@ std::string DocumentManualPage(std::string_view version) {
   page += ".nh\n.SH NAME\nqbbsconf \\- the board document of qbbsconf, format 2\n";
   page += ".SH DESCRIPTION\n";
   page += "The document that\n.B qbbsconf export\nwrites and\n.B qbbsconf import\nreads is one JSON object. "
-          "Its members are listed below with their types, ranges and lengths, as the record layouts give them; "
+          "Its members are listed below with their types, ranges and lengths, as the record layouts give them, "
+          "and the label under which the reports show each field; "
           "the same text is in the descriptions of the document's JSON Schema\n"
           ".RB ( \"qbbsconf schema\" ).\n"
           "A text's length counts its characters, each one byte of code page 437 in the file.\n";

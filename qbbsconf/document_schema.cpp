@@ -8,6 +8,7 @@
 #include "board/code_tables.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
+#include "board/report_labels.h"
 #include "qbbsconf/document_shape.h"
 
 namespace qbbs {
@@ -75,7 +76,7 @@ Json IntegerOf(const Meaning& meaning) {
 // order, each named member required.
 class SchemaBuilder {
  public:
-  explicit SchemaBuilder(Json& object) : object_(object) {
+  explicit SchemaBuilder(Json& object, std::span<const ReportLabel> labels = {}) : object_(object), labels_(labels) {
     object_["type"] = "object";
     object_["properties"] = Json::object();
     object_["required"] = Json::array();
@@ -84,6 +85,7 @@ class SchemaBuilder {
 
   template <class T>
   void Field(std::string_view name, const T& value, const Meaning& meaning = Meaning::Plain) {
+    label_ = ReportLabelOf(labels_, name);
     Put(std::string(name), value, meaning);
     offset_ += StoredSize<T>;
   }
@@ -99,6 +101,12 @@ class SchemaBuilder {
 
  private:
   void Add(const std::string& name, Json schema, bool required) {
+    // The field itself (not what is kept beside it) carries the label under
+    // which the reports show it.
+    if (required && !label_.empty()) {
+      schema["description"] = schema["description"].get<std::string>() + " The reports show it as \"" +
+                              std::string(label_) + "\".";
+    }
     object_["properties"][name] = std::move(schema);
     if (required) object_["required"].push_back(name);
   }
@@ -179,6 +187,8 @@ class SchemaBuilder {
   }
 
   Json& object_;
+  std::span<const ReportLabel> labels_;
+  std::string_view label_;
   std::size_t offset_ = 0;
 };
 
@@ -194,7 +204,7 @@ Json RecordSchema(bool numbered, std::size_t room) {
         "The record's number, 1 to " + std::to_string(room) + ", as the reports number it; given once in the list.";
   }
   Json fields;
-  SchemaBuilder builder(fields);
+  SchemaBuilder builder(fields, ReportLabels(static_cast<const Record*>(nullptr)));
   Record record{};
   Layout(builder, record);
   if (!numbered) return fields;

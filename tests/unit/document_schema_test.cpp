@@ -138,6 +138,10 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
   EXPECT_EQ(area["required"][1], "areaName");
   EXPECT_EQ(area["properties"]["number"]["maximum"], 200);
   EXPECT_EQ(area["properties"]["areaName"]["maxLength"], 40);
+  EXPECT_TRUE(area["properties"]["areaName"]["description"].get<std::string>().ends_with(
+      " The reports show it as \"Message area name\"."));
+  EXPECT_TRUE(schema["$defs"]["fileArea"]["properties"]["templateSecurity"]["description"].get<std::string>().ends_with(
+      " The reports show it as \"File Templete Security\"."));
   EXPECT_EQ(area["properties"]["originLine"]["maxLength"], 58);
   EXPECT_EQ(area["properties"]["areaNameLength"]["minimum"], 41);
   EXPECT_EQ(area["properties"]["mailType"]["anyOf"][0]["enum"],
