@@ -40,10 +40,11 @@ class DocumentSchemaTest : public testing::Test {
 
   // The validator's line for each document, in order.
   std::vector<std::string> Validate(const std::vector<std::string>& documents) {
-    std::string command = "python3 " QBBS_SOURCE_DIR "/tests/unit/validate_documents.py " +
-                          (folder_ / "schema.json").string();
+    std::string command = "python3 ";
+    command.append(QBBS_SOURCE_DIR).append("/tests/unit/validate_documents.py ");
+    command.append((folder_ / "schema.json").string());
     for (std::size_t i = 0; i < documents.size(); ++i) {
-      command += " " + Write("document" + std::to_string(i) + ".json", documents[i]).string();
+      command.append(" ").append(Write("document" + std::to_string(i) + ".json", documents[i]).string());
     }
     std::FILE* out = ::popen(command.c_str(), "r");
     std::vector<std::string> lines;
