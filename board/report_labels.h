@@ -173,18 +173,4 @@ constexpr std::string_view ReportLabelOf(std::span<const ReportLabel> labels, st
   return {};
 }
 
-// Every label names a field of its record's layout (the compile fails
-// otherwise).
-template <class Record>
-consteval bool EveryLabelNamesAField() {
-  for (const ReportLabel& entry : ReportLabels(static_cast<const Record*>(nullptr))) {
-    if (LayoutOffset<Record>(entry.field) >= LayoutSize<Record>()) return false;
-  }
-  return true;
-}
-static_assert(EveryLabelNamesAField<ConfigRecord>());
-static_assert(EveryLabelNamesAField<MsgAreaRecord>());
-static_assert(EveryLabelNamesAField<FileAreaRecord>());
-static_assert(EveryLabelNamesAField<EventRecord>());
-
 }  // namespace qbbs

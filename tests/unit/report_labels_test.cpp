@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/record_source.h"
 #include "common/text_stream.h"
@@ -23,6 +25,34 @@ void ExpectEveryLabel(std::span<const ReportLabel> labels, const std::string& re
   for (const ReportLabel& entry : labels) {
     EXPECT_NE(report.find(std::string(entry.label)), std::string::npos) << program << ": " << entry.field;
   }
+}
+
+// The names of a layout's own fields.
+class FieldNameList {
+ public:
+  template <class T>
+  void Field(std::string_view name, const T&, const Meaning& = Meaning::Plain) {
+    names.emplace_back(name);
+  }
+  void Skip(std::size_t) {}
+  std::vector<std::string> names;
+};
+
+template <class Record>
+void ExpectEveryLabelNamesAField() {
+  Record record{};
+  FieldNameList list;
+  Layout(list, record);
+  for (const ReportLabel& entry : ReportLabels(static_cast<const Record*>(nullptr))) {
+    EXPECT_NE(std::find(list.names.begin(), list.names.end(), entry.field), list.names.end()) << entry.field;
+  }
+}
+
+TEST(ReportLabels, EveryLabelNamesAFieldOfItsRecord) {
+  ExpectEveryLabelNamesAField<ConfigRecord>();
+  ExpectEveryLabelNamesAField<MsgAreaRecord>();
+  ExpectEveryLabelNamesAField<FileAreaRecord>();
+  ExpectEveryLabelNamesAField<EventRecord>();
 }
 
 TEST(ReportLabels, EachReportWritesTheLabelsOfItsRecord) {
