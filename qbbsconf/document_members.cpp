@@ -154,9 +154,9 @@ std::vector<DocumentMember> DocumentMembers() {
     file.name = std::string(kind.section);
     file.required = false;
     file.record = CamelCase(kind.record);
+    const bool vowel = std::string_view("aeiou").find(kind.record[0]) != std::string_view::npos;
     file.recordAbout = "A record of " + std::string(kind.fileName) + ", " +
-                       (shape.single ? "the " : std::string_view("aeiou").find(kind.record[0]) != std::string_view::npos ? "an " : "a ") +
-                       std::string(kind.record) + ".";
+                       (shape.single ? "the " : vowel ? "an " : "a ") + std::string(kind.record) + ".";
     std::vector<DocumentMember> fields = RecordMembers<typename decltype(shape)::RecordType>();
     PutLabels(fields, file.name, labels);
     if (shape.single) {
@@ -197,8 +197,9 @@ std::vector<DocumentMember> DocumentMembers() {
   tails.required = false;
   tails.about = "for each file whose records do not end the file, the bytes after the last record shown";
   for (const BoardFileKind& kind : BoardFileKinds) {
-    DocumentMember tail = HexMember(std::string(kind.section), MaxBoardFileSize,
-                                    "the bytes of " + std::string(kind.fileName) + " after the last record the document shows");
+    DocumentMember tail =
+        HexMember(std::string(kind.section), MaxBoardFileSize,
+                  "the bytes of " + std::string(kind.fileName) + " after the last record the document shows");
     tail.required = false;
     tails.members.push_back(std::move(tail));
   }

@@ -151,8 +151,8 @@ class MemberCollector {
     out_.push_back(std::move(length));
     DocumentMember bytes = HexMember(name + "Bytes", N,
                                      "all the character bytes of " + name +
-                                         " as stored, when those past its text are not all zero, trailing zero bytes left out; on import the "
-                                         "text is written over their start");
+                                         " as stored, when those past its text are not all zero, trailing zero "
+                                         "bytes left out; on import the text is written over their start");
     bytes.required = false;
     out_.push_back(std::move(bytes));
   }

@@ -103,7 +103,7 @@ Measured Paired(const std::vector<std::string>& program, const std::vector<std::
 
 void PrintRow(const std::string& name, int runs, const Measured& m, double timeTarget, long memoryTargetKiB) {
   const bool fast = m.ratio <= timeTarget, small = m.programKiB < memoryTargetKiB;
-  std::printf("%-16s %5d %10.3f %9.3f %6.2f %10ld %9ld  %s\n", name.c_str(), runs, m.programMs, m.floorMs, m.ratio,
+  std::printf("%-24s %5d %10.3f %9.3f %6.2f %10ld %9ld  %s\n", name.c_str(), runs, m.programMs, m.floorMs, m.ratio,
               m.programKiB, m.floorKiB,
               fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
 }
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
       std::printf("\nqbbsconf: not built\n");
       return 0;
     }
-    std::printf("\n%-16s %5s %10s %9s %6s %10s %9s  %s\n", "qbbsconf", "runs", "median ms", "floor ms", "ratio",
+    std::printf("\n%-24s %5s %10s %9s %6s %10s %9s  %s\n", "qbbsconf", "runs", "median ms", "floor ms", "ratio",
                 "peak KiB", "floor KiB", "targets (3x floor, 4 MiB)");
     const fs::path largest = scratch / "largest-board";
     WriteLargestBoard(board, largest);

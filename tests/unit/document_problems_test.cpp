@@ -88,6 +88,8 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        "message area 5, security2, flagsA: expected eight flags, each X or -, found \"XX\""},
       {"member flags that are not eight characters", [](Json& d) { d["systemConfiguration"]["memberFlagsC"] = "ABC"; },
        "system configuration, memberFlagsC: 3 characters, exactly 8"},
+      {"member flags of nine characters", [](Json& d) { d["systemConfiguration"]["memberFlagsD"] = "ABCDEFGHI"; },
+       "system configuration, memberFlagsD: 9 characters, exactly 8"},
       {"a security block that is no object", [](Json& d) { Record(d, "messageAreas", 1)["security1"] = 10; },
        "message area 1, security1: expected an object of level and flagsA to flagsD, found the number 10"},
       {"a matrix column of ten", [](Json& d) { d["systemConfiguration"]["matrixZone"].erase(0); },

@@ -40,11 +40,11 @@ class DocumentSchemaTest : public testing::Test {
 
   // The validator's line for each document, in order.
   std::vector<std::string> Validate(const std::vector<std::string>& documents) {
-    std::string command = "python3 " QBBS_SOURCE_DIR "/tests/unit/validate_documents.py " +
-                          (folder_ / "schema.json").string();
+    std::string command = "python3 ";
+    command.append(QBBS_SOURCE_DIR).append("/tests/unit/validate_documents.py ");
+    command.append((folder_ / "schema.json").string());
     for (std::size_t i = 0; i < documents.size(); ++i) {
-      command += ' ';
-      command += Write("document" + std::to_string(i) + ".json", documents[i]).string();
+      command.append(" ").append(Write("document" + std::to_string(i) + ".json", documents[i]).string());
     }
     std::FILE* out = ::popen(command.c_str(), "r");
     std::vector<std::string> lines;
@@ -139,6 +139,10 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
   EXPECT_EQ(area["required"][1], "areaName");
   EXPECT_EQ(area["properties"]["number"]["maximum"], 200);
   EXPECT_EQ(area["properties"]["areaName"]["maxLength"], 40);
+  EXPECT_TRUE(area["properties"]["areaName"]["description"].get<std::string>().ends_with(
+      " The maildump report shows it as \"Message area name\"."));
+  EXPECT_TRUE(schema["$defs"]["fileArea"]["properties"]["templateSecurity"]["properties"]["level"]["description"].get<std::string>().ends_with(
+      " The filedump report shows it as \"File Templete Security\"."));
   EXPECT_EQ(area["properties"]["originLine"]["maxLength"], 58);
   EXPECT_EQ(area["properties"]["areaNameLength"]["minimum"], 41);
   EXPECT_EQ(area["properties"]["mailType"]["anyOf"][0]["enum"],
