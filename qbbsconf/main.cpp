@@ -182,9 +182,8 @@ int Import(const std::string& file, const std::string& directory, bool force) {
     // Only a regular file is mapped, and only one within the limit; any
     // other, and one the system cannot map, is read as a stream.
     bool tooLarge = false;
-    if (std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file, MaxDocumentSize, tooLarge)) {
-      return ImportMapped(*view, file, directory, force);
-    }
+    std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file, MaxDocumentSize, tooLarge);
+    if (view) return ImportMapped(*view, file, directory, force);
     if (tooLarge) return Complain({TooLargeDocument(file)}, WrongUse);
   }
   const std::optional<std::string> text = ReadDocument(file, problem, status);
