@@ -1,6 +1,7 @@
 #include "qbbsconf/board_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -109,19 +110,22 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
 bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem) {
   const int fd = OpenBoardFile(path, problem);
   if (fd < 0) return false;
-  bool tooLarge = false;
-  int error = 0;
-  const std::optional<std::string> read = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  // Straight into `bytes`, one byte past the limit telling that there is
+  // more; a read that fails sets errno, the end of the file does not.
+  bytes.resize(MaxBoardFileSize + 1);
+  errno = 0;
+  const std::size_t got = platform::ReadAt(fd, 0, bytes);
+  const int error = errno;
   platform::CloseFile(fd);
-  if (!read) {
+  if (got < bytes.size() && error != 0) {
     problem = path + ": cannot be read" + Reason(error);
     return false;
   }
-  if (tooLarge) {
+  bytes.resize(got);
+  if (got > MaxBoardFileSize) {
     problem = TooLarge(path);
     return false;
   }
-  bytes.assign(read->begin(), read->end());
   return true;
 }
 

@@ -119,7 +119,8 @@ int Export(const std::optional<std::string>& directory) {
         if (problem.empty() && !qbbs::ReadBoardFile(located.paths[index], bytes, problem)) bytes.clear();
         return &bytes;
       },
-      [&](std::string_view piece) { return written = WriteOut(piece); });
+      // Nothing more goes out once a file could not be read.
+      [&](std::string_view piece) { return problem.empty() && (written = WriteOut(piece)); });
   if (!problem.empty()) return Complain({problem}, Failed);
   return done && written ? 0 : Failed;
 }

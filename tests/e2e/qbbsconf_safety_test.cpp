@@ -699,6 +699,28 @@ TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason
 #endif
 }
 
+// A board file that opens but whose read fails, after the file before it
+// has gone into the document: nothing of the document goes out, and the
+// file is named with the system's reason.
+TEST_F(QbbsconfSafetyTest, ABoardFileWhoseReadFailsIsNamedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a failing read is injected with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  const fs::path folder = NewFolder("read-fails");
+  for (const char* file : BoardFiles) WriteBytes(folder / file, ReadBytes(Board() / file));
+  RunResult r = Qbbsconf({"export", folder.string()},
+                         {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
+                                      (folder / "MSGCFG.DAT").string(), "-e", "trace=read,pread64", "-e",
+                                      "inject=read,pread64:error=EIO"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EIO) +
+                          ")\n");
+#endif
+}
+
 TEST_F(QbbsconfSafetyTest, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
   const fs::path documents = NewFolder("documents");
   fs::create_directory(documents / "folder.json");
