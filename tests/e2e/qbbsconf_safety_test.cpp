@@ -536,6 +536,7 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
     std::string text;
     std::string problem;
   };
+  using namespace std::string_literals;
   const std::size_t end = demo_.size() - 1;  // the line end after the last brace
   const std::size_t lines = static_cast<std::size_t>(std::count(demo_.begin(), demo_.end(), '\n'));
   const DocumentCase cases[] = {
@@ -549,6 +550,9 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
        "line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
       {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),
        "line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
+      {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s, "line 1, column 17: a NUL byte within the document"},
+      {"lists nested too deep", "{\"events\": " + std::string(100, '['),
+       "line 1, column 75: lists and objects nested more than 64 deep"},
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.what);
