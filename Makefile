@@ -97,7 +97,9 @@ fuzz:
 
 # Median wall time and peak memory of each program on the demo board, beside
 # the floor (tests/bench/floor.cpp) reading and writing the same bytes in one
-# call each; BENCH_RUNS pairs of runs each.
+# call each, and of qbbsconf's export and import of the demo board and of the
+# largest board (tests/bench/copy_floor.cpp); BENCH_RUNS pairs of runs each
+# (a tenth of them for the largest board).
 BENCH_RUNS ?= 300
 # Then `qbbsconf find` over generated collections of BENCH_BOARDS boards
 # and twice as many beside its floor (tests/bench/collection_floor.cpp),

@@ -18,6 +18,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # nlohmann-json is header-only: the host's copy (nlohmann-json3-dev) serves.
 set(QBBS_JSON_HEADERS /usr/include/nlohmann CACHE PATH "Folder of nlohmann/json.hpp for the cross build")
+set(QBBS_RAPIDJSON_HEADERS /usr/include/rapidjson CACHE PATH "Folder of rapidjson/reader.h for the cross build")
 
 # Debian ships no MinGW GoogleTest; its source builds along with the tests.
 set(QBBS_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree built with the tests")

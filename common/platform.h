@@ -180,4 +180,32 @@ bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 
+// The bytes of a regular file, to be read and changed in memory (a change
+// never reaches the file), followed by at least 16 zero bytes. Where the
+// system maps files, the bytes are read as they are touched, and pages
+// that are done with can be let go of (read from the file again if touched
+// again), so that a long file never sits in memory whole.
+class FileView {
+ public:
+  // Nothing when `path` is no regular file or cannot be read, and when it
+  // holds more than `limit` bytes, which sets `tooLarge` (nothing of it is
+  // read then).
+  static std::optional<FileView> Open(const std::string& path, std::size_t limit, bool& tooLarge);
+  FileView(FileView&& other) noexcept;
+  FileView& operator=(FileView&&) = delete;
+  ~FileView();
+
+  char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+  // Lets go of the pages that lie wholly within [from, to) of Data().
+  void Release(const char* from, const char* to);
+
+ private:
+  FileView(char* data, std::size_t size, std::size_t mapped) : data_(data), size_(size), mapped_(mapped) {}
+  char* data_;
+  std::size_t size_;
+  std::size_t mapped_;  // 0: held in memory
+  std::size_t releasedUpTo_ = 0;  // the pages before it are let go of
+};
+
 }  // namespace qbbs::platform

@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -291,5 +292,65 @@ bool SyncFile(int fd) { return fsync(fd) == 0; }
 bool MoveIntoPlace(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+namespace {
+
+std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+}  // namespace
+
+std::optional<FileView> FileView::Open(const std::string& path, std::size_t limit, bool& tooLarge) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  tooLarge = static_cast<std::uintmax_t>(info.st_size) > limit;
+  if (tooLarge) {
+    close(fd);
+    return std::nullopt;
+  }
+  const std::size_t size = static_cast<std::size_t>(info.st_size), page = PageSize();
+  const std::size_t fileRoom = (size + page - 1) / page * page;
+  // The file's pages, then a page of zero bytes; the part of the file's
+  // last page past its end is zero bytes too.
+  const std::size_t mapped = fileRoom + page;
+  void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) {
+    close(fd);
+    return std::nullopt;
+  }
+  if (size > 0 && mmap(base, fileRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    munmap(base, mapped);
+    close(fd);
+    return std::nullopt;
+  }
+  close(fd);
+  return FileView(static_cast<char*>(base), size, mapped);
+}
+
+FileView::FileView(FileView&& other) noexcept
+    : data_(other.data_), size_(other.size_), mapped_(other.mapped_), releasedUpTo_(other.releasedUpTo_) {
+  other.data_ = nullptr;
+}
+
+FileView::~FileView() {
+  if (data_) munmap(data_, mapped_);
+}
+
+void FileView::Release(const char* from, const char* to) {
+  const std::size_t page = PageSize();
+  // A stretch that follows on from the pages let go of already takes the
+  // page it starts in along with it.
+  const std::size_t start = static_cast<std::size_t>(from - data_);
+  const std::size_t end = static_cast<std::size_t>(to - data_) / page * page;
+  const bool follows = start / page * page <= releasedUpTo_ && end > releasedUpTo_;
+  const std::size_t first = follows ? releasedUpTo_ : (start + page - 1) / page * page;
+  if (end <= first) return;
+  madvise(data_ + first, end - first, MADV_DONTNEED);
+  if (follows) releasedUpTo_ = end;
+}
 
 }  // namespace qbbs::platform

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qbbsconf/document_writer.h"
 #include "qbbsconf/json_values.h"
 
 namespace qbbs {
@@ -19,30 +22,45 @@ struct BoardFileKind {
   std::string_view fileName;  // "MSGCFG.DAT"
   std::string_view section;   // its member of the document, "messageAreas"
   std::string_view place;     // how problems name it, "message areas"
+  std::string_view record;    // how problems name one of its records, "message area" (5)
 };
 inline constexpr std::array<BoardFileKind, 4> BoardFileKinds = {{
-    {"QUICKCFG.DAT", "systemConfiguration", "system configuration"},
-    {"MSGCFG.DAT", "messageAreas", "message areas"},
-    {"FILECFG.DAT", "fileAreas", "file areas"},
-    {"EVENTCFG.DAT", "events", "events"},
+    {"QUICKCFG.DAT", "systemConfiguration", "system configuration", "system configuration"},
+    {"MSGCFG.DAT", "messageAreas", "message areas", "message area"},
+    {"FILECFG.DAT", "fileAreas", "file areas", "file area"},
+    {"EVENTCFG.DAT", "events", "events", "event"},
 }};
 
 // The bytes of each file, in the order of BoardFileKinds; nothing for a file
 // that is absent.
-using Board = std::array<std::optional<std::vector<std::uint8_t>>, BoardFileKinds.size()>;
+using Bytes = std::vector<std::uint8_t>;
+using Board = std::array<std::optional<Bytes>, BoardFileKinds.size()>;
 
 // The largest file a document describes.
 inline constexpr std::size_t MaxBoardFileSize = 1 << 20;
 
-// The text that "format" holds in every document.
-inline constexpr std::string_view DocumentFormat = "qbbsconf 1";
+// The text that "format" holds in every document written, and the earlier
+// format that is still read: its lists hold every record, numbered by their
+// place in the list.
+inline constexpr std::string_view DocumentFormat = "qbbsconf 2";
+inline constexpr std::string_view FirstDocumentFormat = "qbbsconf 1";
 
 // The document of `board`, indented by two spaces, ending with a line end.
-// Each file's records that the report programs read are objects of named
-// fields; bytes past the last of them are kept as hexadecimal.
+// Each list holds the records in use (not all zero bytes), each under its
+// number; each file's record count and the bytes past its last record are
+// kept, so that the files are rebuilt exactly.
 std::string ExportDocument(const Board& board);
-// The same document as a value, for a caller that prints it another way.
-Json DocumentOf(const Board& board);
+// The same document on one line, without a line end, as a line of JSON
+// Lines holds it.
+std::string OneLineDocument(const Board& board);
+
+// The same document, handed to `sink` in pieces as it is written. `file(i)`
+// gives the bytes of file i of BoardFileKinds, nothing when it is absent;
+// it may be asked for a file twice (its records, then the bytes past
+// them), and the bytes it gives are used only until it is asked again.
+// False when `sink` failed.
+using FileBytes = std::function<const Bytes*(std::size_t index)>;
+bool ExportDocument(const FileBytes& file, const DocumentWriter::Sink& sink, bool oneLine = false);
 
 // The files that a document describes, or the problems that it has, each a
 // line naming its place.
@@ -50,6 +68,36 @@ struct ImportedBoard {
   Board board;
   std::vector<std::string> problems;
 };
-ImportedBoard ImportDocument(std::string_view text);
+ImportedBoard ImportDocument(const std::string& text);
+
+// A file as the document describes it: the bytes of its records, then the
+// bytes past them, kept as the document's hexadecimal text (checked
+// already) and decoded only as the file is written.
+struct ImportedFile {
+  Bytes records;
+  std::string_view tailHex;
+
+  std::size_t Size() const { return records.size() + tailHex.size() / 2; }
+  // Hands the file's bytes to `write` in pieces, telling `done` of each
+  // stretch of the document's text it has decoded; false when `write`
+  // failed.
+  bool Write(const std::function<bool(std::span<const std::uint8_t>)>& write,
+             const std::function<void(const char* from, const char* to)>& done) const;
+};
+using ImportedFiles = std::array<std::optional<ImportedFile>, BoardFileKinds.size()>;
+struct ImportedDocument {
+  ImportedFiles files;
+  std::vector<std::string> problems;
+};
+
+// Reads the document in `text` in place: the reader changes it, and the 16
+// bytes after it are zero. The files' bytes past their records stay in
+// `text`. `done(from, to)` is told of each stretch of `text` that is read
+// and will not be read again. `original` gives the text as it was before,
+// asked for only to name the line and column of a text that is no JSON
+// document.
+ImportedDocument ReadDocumentInPlace(std::span<char> text,
+                                     const std::function<void(const char* from, const char* to)>& done,
+                                     const std::function<std::string_view()>& original);
 
 }  // namespace qbbs

@@ -1,6 +1,9 @@
 #include "qbbsconf/board_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "common/cannot_message.h"
 #include "common/locate.h"
@@ -12,31 +15,38 @@ namespace {
 
 std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
-// The bytes of the regular file at `path`, at most MaxBoardFileSize of them.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path, std::string& problem) {
+std::string TooLarge(const std::string& path) {
+  return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
+}
+
+// Opens the regular file at `path` for reading without waiting on it; -1,
+// with `problem` set, when it is of another kind or cannot be opened.
+int OpenBoardFile(const std::string& path, std::string& problem) {
   platform::FileKind kind = platform::FileKind::Unknown;
   int error = 0;
   const int fd = platform::OpenRegularFile(path, kind, error);
   if (fd < 0 && error == 0) {
     problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
-    return std::nullopt;
-  }
-  if (fd < 0) {
+  } else if (fd < 0) {
     problem = path + ": cannot be read" + Reason(error);
-    return std::nullopt;
   }
-  bool tooLarge = false;
-  const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
+  return fd;
+}
+
+// Whether the file at `path` can be read and is no larger than
+// MaxBoardFileSize; false, with `problem` set, when not.
+bool CheckBoardFile(const std::string& path, std::string& problem) {
+  const int fd = OpenBoardFile(path, problem);
+  if (fd < 0) return false;
   (void)platform::CloseFile(fd);
-  if (!bytes) {
-    problem = path + ": cannot be read" + Reason(error);
-    return std::nullopt;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) {
+    problem = path + ": cannot be read (" + error.message() + ")";
+  } else if (size > MaxBoardFileSize) {
+    problem = TooLarge(path);
   }
-  if (tooLarge) {
-    problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
-    return std::nullopt;
-  }
-  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+  return problem.empty();
 }
 
 std::string FailureMessage(const LookupFailure& failure) {
@@ -76,8 +86,8 @@ std::string ConfigFileIn(const std::string& directory, std::string_view name, st
   return MatchIn(folder, name, problem);
 }
 
-FoundBoard ReadBoard(const std::optional<std::string>& directory) {
-  FoundBoard found;
+LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
+  LocatedBoard located;
   std::optional<FolderEntries> given;
   if (directory) given.emplace(*directory);
   SearchFolders folders;
@@ -85,13 +95,36 @@ FoundBoard ReadBoard(const std::optional<std::string>& directory) {
     const std::string_view name = BoardFileKinds[i].fileName;
     std::string problem;
     const std::string path = LookUp(given, folders, name, problem);
-    if (problem.empty() && !path.empty()) found.board[i] = ReadFile(path, problem);
+    if (problem.empty() && !path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
     // A folder that cannot be listed is named once, not once for each file.
-    if (!problem.empty() && std::find(found.problems.begin(), found.problems.end(), problem) == found.problems.end()) {
-      found.problems.push_back(problem);
+    if (!problem.empty() &&
+        std::find(located.problems.begin(), located.problems.end(), problem) == located.problems.end()) {
+      located.problems.push_back(problem);
     }
   }
-  return found;
+  return located;
+}
+
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem) {
+  const int fd = OpenBoardFile(path, problem);
+  if (fd < 0) return false;
+  // Straight into `bytes`, one byte past the limit telling that there is
+  // more; a read that fails sets errno, the end of the file does not.
+  bytes.resize(MaxBoardFileSize + 1);
+  errno = 0;
+  const std::size_t got = platform::ReadAt(fd, 0, bytes);
+  const int error = errno;
+  (void)platform::CloseFile(fd);
+  if (got < bytes.size() && error != 0) {
+    problem = path + ": cannot be read" + Reason(error);
+    return false;
+  }
+  bytes.resize(got);
+  if (got > MaxBoardFileSize) {
+    problem = TooLarge(path);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qbbs

@@ -1,6 +1,7 @@
 // Finding, reading and writing a board's configuration files.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,15 +20,28 @@ namespace qbbs {
 std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem);
 
 // The files found in `directory`, or without one where the report programs
-// look for them (the current directory, then QUICKBBS). A file that is
-// present but cannot be read, is no regular file, or is larger than
-// MaxBoardFileSize, is a problem. Nothing waits for a named pipe or a
+// look for them (the current directory, then QUICKBBS), without reading
+// them: the path of each file found (empty for one that is absent), and a
+// problem for each that is present but cannot be read, is no regular file,
+// or is larger than MaxBoardFileSize. Nothing waits for a named pipe or a
 // device.
+struct LocatedBoard {
+  std::array<std::string, BoardFileKinds.size()> paths;
+  std::vector<std::string> problems;
+};
+LocatedBoard LocateBoard(const std::optional<std::string>& directory);
+
+// A board read whole (from an archive): the bytes of each file found, and
+// the problems met.
 struct FoundBoard {
   Board board;
   std::vector<std::string> problems;
 };
-FoundBoard ReadBoard(const std::optional<std::string>& directory);
+
+// Reads the regular file at `path`, at most MaxBoardFileSize bytes of it,
+// into `bytes`, whose room is kept from one file to the next; false, with
+// `problem` set, when it cannot.
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem);
 
 // How long an import waits for another one into the same folder to end.
 inline constexpr int FolderLockSeconds = 10;
@@ -41,5 +55,10 @@ inline constexpr int FolderLockSeconds = 10;
 // that fails puts the old files back. Returns the problems, empty when all
 // files are in place.
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
+
+// The same for the files of a document read in place; `done` is told of
+// each stretch of the document that has been written out.
+std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& files, bool force,
+                                    const std::function<void(const char* from, const char* to)>& done);
 
 }  // namespace qbbs

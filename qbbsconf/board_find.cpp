@@ -172,10 +172,15 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
     if (board[i]) files[std::string(BoardFileKinds[i].fileName)] = names[i];
   }
   line["files"] = std::move(files);
-  line["document"] = DocumentOf(board);
-  // Names need not be UTF-8; a byte that is not shows as U+FFFD.
-  out_ += line.dump(-1, ' ', false, Json::error_handler_t::replace);
-  out_ += '\n';
+  // Names need not be UTF-8; a byte that is not shows as U+FFFD. The
+  // document, written as export writes it but on one line, is its last
+  // member.
+  std::string head = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  head.pop_back();
+  out_ += head;
+  out_ += ",\"document\":";
+  out_ += OneLineDocument(board);
+  out_ += "}\n";
   ++boards_;
   board = {};
   if (out_.size() >= (std::size_t{1} << 16)) Flush();

@@ -14,6 +14,7 @@
 // name holds a whole file throughout, so that a report program reading the
 // folder meanwhile sees either the old file or the new one.
 #include <functional>
+#include <span>
 
 #include "common/file_replace.h"
 #include "common/locate.h"
@@ -24,6 +25,7 @@ namespace qbbs {
 namespace {
 
 using platform::FileKind;
+using DocumentDone = std::function<void(const char* from, const char* to)>;
 
 std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
@@ -54,18 +56,23 @@ std::string FreeNameBeside(const std::string& target, const std::function<bool(c
   return "";
 }
 
-// Writes `bytes` to a new file beside the target.
-bool WriteTemporary(Replacement& file, const std::vector<std::uint8_t>& bytes, std::string& problem) {
+// Writes the bytes of `content` to a new file beside the target, telling
+// `done` of each stretch of the document written out.
+bool WriteTemporary(Replacement& file, const ImportedFile& content, const DocumentDone& done, std::string& problem) {
   std::string writeProblem;
   file.temporary = FreeNameBeside(
       file.target,
       [&](const std::string& path, int& error) {
         const int fd = platform::CreateFileLike(path, file.oldAccess, error);
         if (fd < 0) return false;
-        const platform::Status wrote =
-            platform::WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        const bool written = wrote && platform::SyncFile(fd);
-        const int writeError = wrote ? errno : wrote.Error();
+        const bool written = content.Write(
+                                 [&](std::span<const std::uint8_t> bytes) {
+                                   return static_cast<bool>(platform::WriteAll(
+                                       fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+                                 },
+                                 done) &&
+                             platform::SyncFile(fd);
+        const int writeError = errno;
         const platform::Status closed = platform::CloseFile(fd);
         if (written && closed) return true;
         writeProblem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
@@ -137,9 +144,10 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
   return problems;
 }
 
-std::vector<std::string> Replace(const std::string& directory, const Board& board, bool force) {
+std::vector<std::string> Replace(const std::string& directory, const ImportedFiles& board, bool force,
+                                 const DocumentDone& done) {
   std::vector<Replacement> files;
-  std::vector<const std::vector<std::uint8_t>*> contents;
+  std::vector<const ImportedFile*> contents;
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
@@ -163,7 +171,7 @@ std::vector<std::string> Replace(const std::string& directory, const Board& boar
   // link count: a temporary that fails leaves the folder as it was.
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string problem;
-    if (!WriteTemporary(files[i], *contents[i], problem)) {
+    if (!WriteTemporary(files[i], *contents[i], done, problem)) {
       removeLeftovers();
       return {problem + std::string(Unchanged)};
     }
@@ -201,6 +209,15 @@ std::vector<std::string> Replace(const std::string& directory, const Board& boar
 }  // namespace
 
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
+  ImportedFiles files;
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (board[i]) files[i] = ImportedFile{*board[i], {}};
+  }
+  return WriteBoard(directory, files, force, [](const char*, const char*) {});
+}
+
+std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
+                                    const DocumentDone& done) {
   int error = 0;
   const FileKind kind = platform::KindOf(directory, error);
   if (kind != FileKind::Folder) {
@@ -214,7 +231,7 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
             std::to_string(FolderLockSeconds) + " seconds; nothing was written"};
   }
   if (!lock.Held()) return {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
-  std::vector<std::string> problems = Replace(directory, board, force);
+  std::vector<std::string> problems = Replace(directory, board, force, done);
   platform::UnlockFolder(lock);
   return problems;
 }

@@ -1,6 +1,7 @@
 #include "qbbsconf/json_values.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qbbs {
 
@@ -27,80 +28,42 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each hexadecimal digit, 16 for a character that is none.
+constexpr std::array<std::uint8_t, 256> DigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(16);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<std::uint8_t>(10 + d);
+    values['A' + d] = static_cast<std::uint8_t>(10 + d);
+  }
+  return values;
+}();
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = DigitValue(hex[i]);
-    const int low = DigitValue(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+  std::vector<std::uint8_t> bytes(hex.size() / 2);
+  unsigned invalid = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = DigitValues[static_cast<unsigned char>(hex[2 * i])];
+    const std::uint8_t low = DigitValues[static_cast<unsigned char>(hex[2 * i + 1])];
+    invalid |= (high | low) & 16u;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 15));
   }
+  if (invalid != 0) return std::nullopt;
   return bytes;
+}
+
+bool IsHex(std::string_view hex) {
+  unsigned invalid = hex.size() % 2;
+  for (char c : hex) invalid |= DigitValues[static_cast<unsigned char>(c)] & 16u;
+  return invalid == 0;
 }
 
 std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
-}
-
-namespace {
-
-bool IsPlain(const Json& value) { return !value.is_object() && !value.is_array(); }
-
-bool HoldsOnlyPlain(const Json& value) {
-  return std::all_of(value.begin(), value.end(), [](const Json& member) { return IsPlain(member); });
-}
-
-std::string Scalar(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::strict); }
-
-void Print(const Json& value, std::size_t depth, std::string& out) {
-  if (IsPlain(value)) {
-    out += Scalar(value);
-    return;
-  }
-  const bool object = value.is_object();
-  const char* brackets = object ? "{}" : "[]";
-  if (value.empty() || HoldsOnlyPlain(value)) {
-    out += brackets[0];
-    bool first = true;
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      out += first ? "" : ", ";
-      if (object) out.append(Scalar(member.key())).append(": ");
-      out += Scalar(*member);
-      first = false;
-    }
-    out += brackets[1];
-    return;
-  }
-  const std::string indent(2 * (depth + 1), ' ');
-  out += brackets[0];
-  bool first = true;
-  for (auto member = value.begin(); member != value.end(); ++member) {
-    out += first ? "\n" : ",\n";
-    out += indent;
-    if (object) out.append(Scalar(member.key())).append(": ");
-    Print(*member, depth + 1, out);
-    first = false;
-  }
-  out.append(1, '\n').append(2 * depth, ' ').append(1, brackets[1]);
-}
-
-}  // namespace
-
-std::string Printed(const Json& document) {
-  std::string out;
-  Print(document, 0, out);
-  return out + "\n";
 }
 
 std::string Described(const Json& value) {

@@ -26,14 +26,11 @@ bool AllZero(std::span<const std::uint8_t> bytes);
 // The bytes of a text of hexadecimal digit pairs (either case); nothing for
 // any other text.
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
+// Whether BytesOfHex gives bytes for `hex`.
+bool IsHex(std::string_view hex);
 
 // The name under which bytes that no field names are kept: "bytes136to147".
 std::string RegionName(std::size_t offset, std::size_t count);
-
-// The text of a document: members two spaces in per level, one to a line,
-// except that a list or object of plain values (a security block, a list of
-// numbers or days) stands on one line. Ends with a line end.
-std::string Printed(const Json& document);
 
 // How a value is named in a problem: "a string", "an object", "the number 1.5".
 std::string Described(const Json& value);

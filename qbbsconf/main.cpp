@@ -3,6 +3,7 @@
 constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
        qbbsconf import FILE DIR [--force]
        qbbsconf find PATH...
+       qbbsconf schema
        qbbsconf --help | --version
 Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
 MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
@@ -24,6 +25,7 @@ import   writes the files that the document FILE ("-": standard input)
          anything fails, none. A document may be at most 32 MiB.
 find     writes one JSON line for each board in the folders under each PATH
          and in the archives there (status 1 when anything was skipped).
+schema   writes the JSON Schema of the document on standard output.
   --force    replace files that DIR holds already
   --help     show this text and exit
   --version  show the version and exit
@@ -50,6 +52,7 @@ For the document's members, see man qbbsconf.
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "qbbsconf/document_schema.h"
 #include "qbbsconf/shown_text.h"
 #include "common/cannot_message.h"
 #include "common/platform.h"
@@ -106,18 +109,55 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
-int Export(const std::optional<std::string>& directory) {
-  // Nothing is read for a document that could go nowhere.
-  if (!OutputOpen()) return Failed;
-  const std::optional<qbbs::ArchiveOperand> archive = directory ? qbbs::ArchiveOperandOf(*directory) : std::nullopt;
-  const qbbs::FoundBoard found = archive ? qbbs::ReadArchivedBoard(*archive) : qbbs::ReadBoard(directory);
+int NoBoardFound() {
+  return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
+}
+
+// A board inside an archive, read whole first: its files are small.
+int ExportArchived(const qbbs::ArchiveOperand& archive) {
+  const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
-  if (!any) {
-    return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
-  }
+  if (!any) return NoBoardFound();
   return WriteOut(qbbs::ExportDocument(found.board)) ? 0 : Failed;
+}
+
+// The board of a folder is written as it is made, from one file at a time,
+// so that neither it nor the board is ever held whole. Every file is found
+// and checked first, so that a file that cannot be had gives no output.
+int ExportFound(const std::optional<std::string>& directory) {
+  const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
+  if (!located.problems.empty()) return Complain(located.problems, Failed);
+  bool any = false;
+  for (const std::string& path : located.paths) any = any || !path.empty();
+  if (!any) return NoBoardFound();
+  qbbs::Bytes bytes;
+  std::string problem;
+  bool written = true;
+  const bool done = qbbs::ExportDocument(
+      [&](std::size_t index) -> const qbbs::Bytes* {
+        if (located.paths[index].empty()) return nullptr;
+        if (problem.empty() && !qbbs::ReadBoardFile(located.paths[index], bytes, problem)) bytes.clear();
+        return &bytes;
+      },
+      // Nothing more goes out once a file could not be read.
+      [&](std::string_view piece) { return problem.empty() && (written = WriteOut(piece)); });
+  if (!problem.empty()) return Complain({problem}, Failed);
+  return done && written ? 0 : Failed;
+}
+
+// A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
+int Export(const std::optional<std::string>& directory) {
+  // Nothing is read for a document that could go nowhere.
+  if (!OutputOpen()) return Failed;
+  std::optional<qbbs::ArchiveOperand> archive;
+  if (directory) archive = qbbs::ArchiveOperandOf(*directory);
+  return archive ? ExportArchived(*archive) : ExportFound(directory);
+}
+
+std::string TooLargeDocument(const std::string& file) {
+  return file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
 }
 
 // The text of the document `file` ("-": standard input), at most
@@ -139,16 +179,45 @@ std::optional<std::string> ReadDocument(const std::string& file, std::string& pr
     return std::nullopt;
   }
   if (tooLarge) {
-    problem = file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
+    problem = TooLargeDocument(file);
     status = WrongUse;
     return std::nullopt;
   }
   return text;
 }
 
+// A document in a regular file is read where the system maps it, and the
+// pages read are let go of as the files are built, so that neither the
+// document nor the board is held in memory whole.
+// The reader changes the text it reads; a problem's place is named in the
+// text as the file holds it, read again for that.
+int ImportMapped(qbbs::platform::FileView& view, const std::string& file, const std::string& directory, bool force) {
+  const auto done = [&](const char* from, const char* to) { view.Release(from, to); };
+  std::string original;
+  const auto readAgain = [&]() -> std::string_view {
+    std::string problem;
+    int status = 0;
+    std::optional<std::string> text = ReadDocument(file, problem, status);
+    original = text ? std::move(*text) : std::string();
+    return original;
+  };
+  const qbbs::ImportedDocument read = qbbs::ReadDocumentInPlace(std::span(view.Data(), view.Size()), done, readAgain);
+  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
+  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done);
+  return problems.empty() ? 0 : Complain(problems, Failed);
+}
+
 int Import(const std::string& file, const std::string& directory, bool force) {
   std::string problem;
   int status = 0;
+  if (file != "-") {
+    // Only a regular file is mapped, and only one within the limit; any
+    // other, and one the system cannot map, is read as a stream.
+    bool tooLarge = false;
+    std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file, MaxDocumentSize, tooLarge);
+    if (view) return ImportMapped(*view, file, directory, force);
+    if (tooLarge) return Complain({TooLargeDocument(file)}, WrongUse);
+  }
   const std::optional<std::string> text = ReadDocument(file, problem, status);
   if (!text) return Complain({problem}, status);
   const qbbs::ImportedBoard imported = qbbs::ImportDocument(*text);
@@ -186,6 +255,10 @@ int main(int argc, char* argv[]) {
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");
     return qbbs::FindBoards(operands);
+  }
+  if (command == "schema") {
+    if (!operands.empty()) return UsageError("schema takes no operand");
+    return WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed;
   }
   if (command == "import") {
     if (operands.size() != 2) return UsageError("import takes a document and a directory");

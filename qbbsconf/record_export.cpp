@@ -4,29 +4,39 @@
 
 namespace qbbs {
 
-Json IntegerValue(const Meaning& meaning, long long value) {
+void WriteInteger(DocumentWriter& out, const Meaning& meaning, long long value) {
   switch (meaning.kind) {
     case Meaning::Kind::Plain:
-      return value;
+      break;
     case Meaning::Kind::Boolean:
-      if (value == 0 || value == 1) return value == 1;
-      return value;
+      if (value == 0 || value == 1) return out.Boolean(value == 1);
+      break;
     case Meaning::Kind::Code:
       if (value >= 0 && static_cast<std::size_t>(value) < meaning.codeTexts.size()) {
-        return std::string(CodeName(meaning.codeTexts[static_cast<std::size_t>(value)]));
+        return out.Text(CodeName(meaning.codeTexts[static_cast<std::size_t>(value)]));
       }
-      return value;
-    case Meaning::Kind::Days: {
-      Json days = Json::array();
+      break;
+    case Meaning::Kind::Days:
+      out.OpenList(true);
       for (int bit = 0; bit < 8; ++bit) {
-        if (value & (1 << bit)) days.push_back(std::string(DayNames[bit]));
+        if (value & (1 << bit)) out.Text(DayNames[bit]);
       }
-      return days;
-    }
+      return out.Close();
     case Meaning::Kind::Flags:
-      return std::string(FlagBitsText(static_cast<std::uint8_t>(value)).View());
+      return out.Text(FlagBitsText(static_cast<std::uint8_t>(value)).View());
   }
-  return value;
+  out.Integer(value);
+}
+
+Json WrittenValue(const std::function<void(DocumentWriter&)>& write) {
+  std::string text;
+  DocumentWriter out([&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  write(out);
+  out.Finish();
+  return Json::parse(text);
 }
 
 }  // namespace qbbs

@@ -8,12 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "qbbsconf/cp437.h"
+#include "qbbsconf/document_writer.h"
 #include "qbbsconf/json_values.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
@@ -21,23 +23,26 @@
 
 namespace qbbs {
 
-// The JSON value of a stored integer with the meaning `meaning`.
-Json IntegerValue(const Meaning& meaning, long long value);
+// Writes the value of a stored integer with the meaning `meaning`.
+void WriteInteger(DocumentWriter& out, const Meaning& meaning, long long value);
 
 class RecordExporter {
  public:
   // `bytes` are the stored bytes the record was decoded from.
-  RecordExporter(Json& out, std::span<const std::uint8_t> bytes) : out_(out), bytes_(bytes) {}
+  RecordExporter(DocumentWriter& out, std::span<const std::uint8_t> bytes) : out_(out), bytes_(bytes) {}
 
   template <class T>
   void Field(std::string_view name, const T& value, const Meaning& meaning = Meaning::Plain) {
-    Put(std::string(name), value, meaning, bytes_.subspan(offset_, StoredSize<T>));
+    Put(name, value, meaning, bytes_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }
 
   void Skip(std::size_t count) {
     const auto region = WithoutTrailingZeros(bytes_.subspan(offset_, count));
-    if (!region.empty()) out_[RegionName(offset_, count)] = HexOf(region);
+    if (!region.empty()) {
+      out_.Name(RegionName(offset_, count));
+      out_.Hex(region);
+    }
     offset_ += count;
   }
 
@@ -48,73 +53,104 @@ class RecordExporter {
 
   template <class T>
     requires std::is_integral_v<T>
-  void Put(const std::string& name, T value, const Meaning& meaning, Stored) {
-    out_[name] = IntegerValue(meaning, value);
+  void Put(std::string_view name, T value, const Meaning& meaning, Stored) {
+    out_.Name(name);
+    WriteInteger(out_, meaning, value);
   }
 
   // A counted text: its text; its room, the stored characters where the
   // text's own layout places them.
   template <std::size_t N>
-  void Put(const std::string& name, const CountedString<N>& text, const Meaning&, Stored stored) {
+  void Put(std::string_view name, const CountedString<N>& text, const Meaning&, Stored stored) {
     const std::string_view shown = text.Text();
-    out_[name] = cp437::ToUtf8(shown);
-    if (text.length > N) out_[name + "Length"] = text.length;
+    out_.Name(name);
+    out_.Text(cp437::ToUtf8(shown));
+    if (text.length > N) {
+      out_.Name(std::string(name) + "Length");
+      out_.Integer(text.length);
+    }
     const Stored room = stored.subspan(LayoutOffset<CountedString<N>>("chars"), N);
-    if (!AllZero(room.subspan(shown.size()))) out_[name + "Bytes"] = HexOf(WithoutTrailingZeros(room));
+    if (!AllZero(room.subspan(shown.size()))) {
+      out_.Name(std::string(name) + "Bytes");
+      out_.Hex(WithoutTrailingZeros(room));
+    }
   }
 
   // A field with a layout of its own (a security block): an object of its
-  // fields.
+  // fields on one line.
   template <class T>
     requires HasLayout<T>
-  void Put(const std::string& name, const T& value, const Meaning&, Stored stored) {
-    Json& object = out_[name] = Json::object();
-    RecordExporter nested(object, stored);
+  void Put(std::string_view name, const T& value, const Meaning&, Stored stored) {
+    out_.Name(name);
+    out_.OpenObject(true);
+    RecordExporter nested(out_, stored);
     T fields = value;  // a Layout lists the fields of a record it may change
     Layout(nested, fields);
+    out_.Close();
   }
 
   // Characters stored one per byte with no length: the text of all of them.
   template <std::size_t N>
-  void Put(const std::string& name, const std::array<char, N>& chars, const Meaning&, Stored) {
-    out_[name] = cp437::ToUtf8({chars.data(), N});
+  void Put(std::string_view name, const std::array<char, N>& chars, const Meaning&, Stored) {
+    out_.Name(name);
+    out_.Text(cp437::ToUtf8({chars.data(), N}));
   }
 
   // Bytes that mean nothing to the reports: hexadecimal, trailing zeros left out.
   template <std::size_t N>
-  void Put(const std::string& name, const std::array<std::uint8_t, N>& bytes, const Meaning&, Stored) {
-    out_[name] = HexOf(WithoutTrailingZeros(bytes));
+  void Put(std::string_view name, const std::array<std::uint8_t, N>& bytes, const Meaning&, Stored) {
+    out_.Name(name);
+    out_.Hex(WithoutTrailingZeros(bytes));
   }
 
   // Numbers as a list; blocks as numbered fields (security1, security2, ...),
   // the names such blocks have when they are separate fields.
   template <class T, std::size_t N>
-  void Put(const std::string& name, const std::array<T, N>& values, const Meaning& meaning, Stored stored) {
+  void Put(std::string_view name, const std::array<T, N>& values, const Meaning& meaning, Stored stored) {
     if constexpr (std::is_integral_v<T>) {
-      Json list = Json::array();
-      for (T value : values) list.push_back(IntegerValue(meaning, value));
-      out_[name] = std::move(list);
+      out_.Name(name);
+      out_.OpenList(true);
+      for (T value : values) WriteInteger(out_, meaning, value);
+      out_.Close();
     } else {
       constexpr std::size_t Size = StoredSize<T>;
       for (std::size_t i = 0; i < N; ++i) {
-        Put(name + std::to_string(i + 1), values[i], meaning, stored.subspan(i * Size, Size));
+        Put(std::string(name) + std::to_string(i + 1), values[i], meaning, stored.subspan(i * Size, Size));
       }
     }
   }
 
-  Json& out_;
+  DocumentWriter& out_;
   std::span<const std::uint8_t> bytes_;
   std::size_t offset_ = 0;
 };
 
-// The JSON object of the record stored in `bytes` (LayoutSize<Record>() of them).
+// Writes the object of the record stored in `bytes` (LayoutSize<Record>() of
+// them); `number`, when not 0, is its first member.
+template <class Record>
+void ExportRecord(DocumentWriter& out, std::span<const std::uint8_t> bytes, int number = 0) {
+  Record record = DecodeRecord<Record>(bytes);
+  out.OpenObject();
+  if (number != 0) {
+    out.Name("number");
+    out.Integer(number);
+  }
+  RecordExporter exporter(out, bytes);
+  Layout(exporter, record);
+  out.Close();
+}
+
+// The text written for one value or record, read back as a tree: the
+// fields of a record checked on their own.
+Json WrittenValue(const std::function<void(DocumentWriter&)>& write);
+
 template <class Record>
 Json ExportRecord(std::span<const std::uint8_t> bytes) {
-  Record record = DecodeRecord<Record>(bytes);
-  Json object = Json::object();
-  RecordExporter exporter(object, bytes);
-  Layout(exporter, record);
-  return object;
+  return WrittenValue([&](DocumentWriter& out) { ExportRecord<Record>(out, bytes); });
+}
+
+inline Json IntegerValue(const Meaning& meaning, long long value) {
+  return WrittenValue([&](DocumentWriter& out) { WriteInteger(out, meaning, value); });
 }
 
 }  // namespace qbbs

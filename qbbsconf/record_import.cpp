@@ -1,5 +1,6 @@
 #include "qbbsconf/record_import.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/code_tables.h"
@@ -14,15 +15,21 @@ const Json* ObjectReader::Required(const std::string& name) {
 }
 
 const Json* ObjectReader::Optional(const std::string& name) {
-  const auto member = object_.find(name);
+  auto member = next_ != object_.end() && next_.key() == name ? next_ : object_.find(name);
   if (member == object_.end()) return nullptr;
-  used_.insert(name);
+  next_ = std::next(member);
+  used_.push_back(&*member);
   return &*member;
 }
 
 void ObjectReader::RejectUnknown() {
-  for (const auto& [name, value] : object_.items()) {
-    if (!used_.contains(name)) problems_.Add(PlaceOf(name), "no such field");
+  // Each member is asked for once at most, so when as many were asked for
+  // as the object holds, none is unknown.
+  if (used_.size() == object_.size()) return;
+  for (auto member = object_.begin(); member != object_.end(); ++member) {
+    if (std::find(used_.begin(), used_.end(), &*member) == used_.end()) {
+      problems_.Add(PlaceOf(member.key()), "no such field");
+    }
   }
 }
 

@@ -41,7 +41,10 @@ class ObjectReader {
   const Json& object_;
   std::string place_;
   Problems& problems_;
-  std::set<std::string, std::less<>> used_;
+  // The member after the last one asked for: a record's members are asked
+  // for in the order that export writes them, so each is found at once.
+  Json::const_iterator next_ = object_.begin();
+  std::vector<const Json*> used_;
 };
 
 // The stored integer of `value` for a field with `meaning` and the range min

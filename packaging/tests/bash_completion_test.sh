@@ -57,4 +57,8 @@ complete_line "qbbsconf import --force doc.json " board "two words"
 complete_line "qbbsconf import doc.json board " --force
 complete_line "qbbsconf import doc.json board --" --force
 complete_line "qbbsconf import --" --force
+
+complete_line "qbbsconf sc" schema
+complete_line "qbbsconf schema " 
+complete_line "qbbsconf schema --" 
 exit $status

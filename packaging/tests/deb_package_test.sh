@@ -49,7 +49,8 @@ for f in "$board"/*; do
 done
 for p in "${programs[@]}"; do
   files=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
-  [ "$p" = qbbsconf ] && files+=(usr/share/bash-completion/completions/qbbsconf)
+  [ "$p" = qbbsconf ] && files+=(usr/share/bash-completion/completions/qbbsconf
+                                 usr/share/qbbs-config-dump/qbbsconf-2.schema.json usr/share/man/man5/qbbsconf.5.gz)
   for f in "${files[@]}"; do
     [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
   done

@@ -3,8 +3,9 @@
 # and checks that exactly the expected files arrived: each program, stripped
 # and runnable; its manual page, compressed without a name or time stamp,
 # naming the demo board's folder in this prefix and otherwise unchanged; the
-# copyright file, the changelog, the demo board and qbbsconf's bash
-# completion.
+# copyright file, the changelog and the demo board; with qbbsconf, its bash
+# completion, the schema of its document and the document's manual page in
+# section 5.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
 cmake=$1 build=$2 source=$3 package=$4
@@ -21,7 +22,9 @@ expected=("$doc/copyright" "$doc/changelog.gz")
 for f in "$source"/examples/demo-board/*; do expected+=("$doc/examples/$(basename "$f")"); done
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1.gz"); done
 completion=share/bash-completion/completions/qbbsconf
-[[ " ${programs[*]} " == *" qbbsconf "* ]] && expected+=("$completion")
+schema=share/$package/qbbsconf-2.schema.json
+document_page=share/man/man5/qbbsconf.5.gz
+[[ " ${programs[*]} " == *" qbbsconf "* ]] && expected+=("$completion" "$schema" "$document_page")
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
 if [ "$got" != "$want" ]; then
@@ -31,6 +34,12 @@ if [ "$got" != "$want" ]; then
 fi
 
 status=0
+if [ -f "$prefix/$schema" ]; then
+  "$prefix/bin/qbbsconf" schema | cmp -s - "$prefix/$schema" ||
+    { echo "$schema is not what qbbsconf schema writes"; status=1; }
+  gzip -dc "$prefix/$document_page" | cmp -s - "$build/man5/qbbsconf.5" ||
+    { echo "$document_page does not hold the page made in the build"; status=1; }
+fi
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
 done

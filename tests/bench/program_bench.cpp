@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <stdexcept>
@@ -71,6 +72,88 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+struct Measured {
+  double programMs, floorMs, ratio;
+  long programKiB, floorKiB;
+};
+
+// `runs` pairs of runs of the program and the floor, the two of a pair in
+// alternating order.
+Measured Paired(const std::vector<std::string>& program, const std::vector<std::string>& floor, int runs,
+                const fs::path& work, const std::string& quickbbs, const fs::path& console, const fs::path& display) {
+  std::vector<double> programMs, floorMs, ratios;
+  long programKiB = 0, floorKiB = 0;
+  for (int i = 0; i < runs; ++i) {
+    Sample p{}, f{};
+    if (i % 2 == 0) {
+      p = RunOnce(program, work, quickbbs, console, display);
+      f = RunOnce(floor, work, quickbbs, console, display);
+    } else {
+      f = RunOnce(floor, work, quickbbs, console, display);
+      p = RunOnce(program, work, quickbbs, console, display);
+    }
+    programMs.push_back(p.ms);
+    floorMs.push_back(f.ms);
+    ratios.push_back(p.ms / f.ms);
+    programKiB = std::max(programKiB, p.rssKiB);
+    floorKiB = std::max(floorKiB, f.rssKiB);
+  }
+  return {Median(programMs), Median(floorMs), Median(ratios), programKiB, floorKiB};
+}
+
+void PrintRow(const std::string& name, int runs, const Measured& m, double timeTarget, long memoryTargetKiB) {
+  const bool fast = m.ratio <= timeTarget, small = m.programKiB < memoryTargetKiB;
+  std::printf("%-24s %5d %10.3f %9.3f %6.2f %10ld %9ld  %s\n", name.c_str(), runs, m.programMs, m.floorMs, m.ratio,
+              m.programKiB, m.floorKiB,
+              fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
+}
+
+// The largest board a document describes: each file 1 MiB, the demo
+// board's file repeated, so that every record is in use and each file has
+// a megabyte's worth of bytes past its last record.
+void WriteLargestBoard(const fs::path& demo, const fs::path& largest) {
+  fs::create_directories(largest);
+  for (const auto& entry : fs::directory_iterator(demo)) {
+    const std::string bytes = ReadBytes(entry.path());
+    std::string file;
+    while (file.size() < (1u << 20)) file += bytes;
+    file.resize(1u << 20);
+    qbbs::test::WriteBytes(largest / entry.path().filename(), file);
+  }
+}
+
+// qbbsconf's export and import of `board`, each beside the floor reading
+// and writing the same bytes.
+void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const fs::path& board, const fs::path& scratch,
+                   int runs) {
+  constexpr double TimeTarget = 3.0;
+  constexpr long MemoryTargetKiB = 4096;
+  const fs::path work = scratch / ("qbbsconf-" + name), target = work / "imported";
+  fs::create_directories(target);
+  const fs::path document = work / "document.json", output = work / "output", errors = work / "errors";
+  const std::vector<std::string> files = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
+
+  const std::vector<std::string> exportRun = {qbbsconf, "export", board.string()};
+  RunOnce(exportRun, work, "", document, errors);
+  std::vector<std::string> exportFloor = {QBBS_BENCH_COPY_FLOOR};
+  for (const std::string& file : files) exportFloor.insert(exportFloor.end(), {"read", (board / file).string()});
+  exportFloor.insert(exportFloor.end(), {"write", "-", document.string()});
+  RunOnce(exportFloor, work, "", output, errors);
+  if (ReadBytes(output) != ReadBytes(document)) throw std::runtime_error("the export floor does not write the document");
+  PrintRow("qbbsconf export " + name, runs, Paired(exportRun, exportFloor, runs, work, "", output, errors), TimeTarget,
+           MemoryTargetKiB);
+
+  const std::vector<std::string> importRun = {qbbsconf, "import", document.string(), target.string(), "--force"};
+  RunOnce(importRun, work, "", output, errors);
+  std::vector<std::string> importFloor = {QBBS_BENCH_COPY_FLOOR, "read", document.string()};
+  for (const std::string& file : files) {
+    if (ReadBytes(target / file) != ReadBytes(board / file)) throw std::runtime_error("the import changed " + file);
+    importFloor.insert(importFloor.end(), {"write-synced", (work / file).string(), (board / file).string()});
+  }
+  PrintRow("qbbsconf import " + name, runs, Paired(importRun, importFloor, runs, work, "", output, errors), TimeTarget,
+           MemoryTargetKiB);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +161,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: program_bench BIN_DIR DEMO_BOARD SCRATCH [RUNS]\n");
     return 2;
   }
+  // A forked child starts with this program's resident memory, which
+  // counts in its peak: large blocks are given back as soon as they are
+  // freed, so that the bench stays small between runs.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024);
   const fs::path binDir = fs::absolute(argv[1]), demoBoard = argv[2], scratch = fs::absolute(argv[3]);
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 300;
   constexpr double TimeTarget = 1.1;
@@ -135,6 +223,18 @@ int main(int argc, char** argv) {
                   Median(floorMs), ratio, programKiB, floorKiB,
                   fast && small ? "met" : (fast ? "missed: memory" : (small ? "missed: time" : "missed: both")));
     }
+    // A build without the libraries qbbsconf needs has none.
+    const std::string qbbsconf = (binDir / "qbbsconf").string();
+    if (!fs::exists(qbbsconf)) {
+      std::printf("\nqbbsconf: not built\n");
+      return 0;
+    }
+    std::printf("\n%-24s %5s %10s %9s %6s %10s %9s  %s\n", "qbbsconf", "runs", "median ms", "floor ms", "ratio",
+                "peak KiB", "floor KiB", "targets (3x floor, 4 MiB)");
+    const fs::path largest = scratch / "largest-board";
+    WriteLargestBoard(board, largest);
+    BenchQbbsconf(qbbsconf, "demo", board, scratch, runs);
+    BenchQbbsconf(qbbsconf, "largest", largest, scratch, std::max(1, runs / 10));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "program_bench: %s\n", error.what());
     return 1;

@@ -507,18 +507,26 @@ TEST_F(QbbsconfSafetyTest, ADocumentFileIsTakenUpToTheLimitAndRefusedPastIt) {
   EXPECT_TRUE(Listing(untouched).empty());
 }
 
-// Memory is limited to less than a document at the limit needs.
+// Memory is limited to less than a document at the limit needs when it is
+// read from standard input, which holds it whole. A document file is read
+// where the system maps it, a stretch at a time, and the same document
+// imports within that limit.
 TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
 #else
   const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
   const fs::path target = NewFolder("target");
-  RunResult r = Qbbsconf({"import", document.string(), target.string()},
-                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  RunResult r = Qbbsconf({document.string(), target.string()},
+                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" import - \"$2\" < \"$1\""}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
   EXPECT_TRUE(Listing(target).empty());
+
+  r = Qbbsconf({"import", document.string(), target.string()},
+               {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(DocumentOf(target), demo_);
 #endif
 }
 
@@ -528,15 +536,23 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
     std::string text;
     std::string problem;
   };
+  using namespace std::string_literals;
   const std::size_t end = demo_.size() - 1;  // the line end after the last brace
   const std::size_t lines = static_cast<std::size_t>(std::count(demo_.begin(), demo_.end(), '\n'));
   const DocumentCase cases[] = {
       {"a number too large", R"({"format": "qbbsconf 1", "events": [{"x": 1e400}]})",
-       "parse error at line 1, column 43: number overflow parsing '1e400'"},
+       "line 1, column 43: Number too big to be stored in double."},
+      // The reader decodes texts where they stand; their escaped line ends
+      // are no lines of the document.
+      {"escaped line ends before a problem", "{\"format\": \"qbbsconf\\n\\n2\",\n \"events\": [1e400]}",
+       "line 2, column 13: Number too big to be stored in double."},
       {"a NUL byte and more after a valid document", demo_ + std::string(1, '\0') + "garbage]]]",
-       "parse error at line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
+       "line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
       {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),
-       "parse error at line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
+       "line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
+      {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s, "line 1, column 17: a NUL byte within the document"},
+      {"lists nested too deep", "{\"events\": " + std::string(100, '['),
+       "line 1, column 75: lists and objects nested more than 64 deep"},
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -554,28 +570,30 @@ TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
   const std::size_t at = document.find(field);
   ASSERT_NE(at, std::string::npos);
   document.insert(at, field + ", ");
-  // Each record of the list opens a line of its own, four spaces in.
-  const std::size_t list = document.find("\"messageAreas\": [");
-  ASSERT_LT(list, at);
-  std::size_t record = 0;
-  for (std::size_t open = document.find("\n    {", list); open < at; open = document.find("\n    {", open + 1)) {
-    ++record;
-  }
-  ASSERT_GT(record, 0u);
-  --record;
+  // The record's number is its first member.
+  const std::string number = "\"number\": ";
+  const std::size_t numberAt = document.rfind(number, at);
+  ASSERT_NE(numberAt, std::string::npos);
+  ASSERT_GT(numberAt, document.find("\"messageAreas\": ["));
+  const std::string area = document.substr(numberAt + number.size(),
+                                           document.find_first_not_of("0123456789", numberAt + number.size()) -
+                                               (numberAt + number.size()));
+  ASSERT_FALSE(area.empty());
   const fs::path target = NewFolder("target");
   RunResult r = Import(document, target);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.errors, "qbbsconf: message areas, record " + std::to_string(record) + ", areaName: given twice\n");
+  EXPECT_EQ(r.errors, "qbbsconf: message area " + area + ", areaName: given twice\n");
   EXPECT_TRUE(Listing(target).empty());
 }
 
 TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
   const fs::path target = NewFolder("target");
-  RunResult r = Import(R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": []})", target);
+  RunResult r = Import(
+      R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": [], "recordCounts": {"events": 0}})",
+      target);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.errors,
-            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 1\"\n"
+            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 2\" or \"qbbsconf 1\"\n"
             "qbbsconf: document, \\u001b]0;title\\u0007: no such field\n");
 #ifndef _WIN32
   const fs::path hostile = Work() / "board\x1b[31m";
@@ -685,6 +703,28 @@ TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason
       EXPECT_EQ(r.errors, LookupFailure(lookup, folder, error, false));
     }
   }
+#endif
+}
+
+// A board file that opens but whose read fails, after the file before it
+// has gone into the document: nothing of the document goes out, and the
+// file is named with the system's reason.
+TEST_F(QbbsconfSafetyTest, ABoardFileWhoseReadFailsIsNamedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a failing read is injected with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  const fs::path folder = NewFolder("read-fails");
+  for (const char* file : BoardFiles) WriteBytes(folder / file, ReadBytes(Board() / file));
+  RunResult r = Qbbsconf({"export", folder.string()},
+                         {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
+                                      (folder / "MSGCFG.DAT").string(), "-e", "trace=read,pread64", "-e",
+                                      "inject=read,pread64:error=EIO"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EIO) +
+                          ")\n");
 #endif
 }
 

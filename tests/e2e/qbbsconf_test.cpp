@@ -103,7 +103,8 @@ TEST_F(QbbsconfTest, WithoutAFolderTheFilesAreFoundWhereTheReportProgramsLook) {
   r = Qbbsconf({"export"}, {.quickbbs = Board().string() + PathSeparator});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output, fromBoard);
-  EXPECT_NE(r.output.find("\"events\": [\n    {\n      \"status\": \"Deleted\","), std::string::npos);
+  EXPECT_NE(r.output.find("\"events\": [],\n"), std::string::npos) << "one record, all zero";
+  EXPECT_NE(r.output.find(", \"events\": 1}"), std::string::npos) << "its record count";
 }
 
 TEST_F(QbbsconfTest, AFolderGivenIsSearchedInAnyLetterCaseAndNeedsOnlyReadAccess) {
@@ -250,7 +251,7 @@ TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {
   RunResult r = Import(document, target, true);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output, "");
-  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message areas, record ")) << r.errors;
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message area ")) << r.errors;
   EXPECT_TRUE(r.errors.ends_with(", maxMessages: 70000, at most 65535\n")) << r.errors;
   EXPECT_TRUE(Listing(target).empty());
 }
@@ -265,6 +266,7 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
       {{"import", "board.json", "a", "b"}, "import takes a document and a directory"},
       {{"import", "--quiet", "board.json", "a"}, "unknown option --quiet"},
       {{"--help", "export"}, "unknown command --help"},
+      {{"schema", "board.json"}, "schema takes no operand"},
   };
   for (const auto& [arguments, problem] : cases) {
     SCOPED_TRACE(problem);
@@ -273,6 +275,16 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, "qbbsconf: " + problem + " (see qbbsconf --help)\n");
   }
+}
+
+TEST_F(QbbsconfTest, TheSchemaIsWrittenOnStandardOutput) {
+  RunResult r = Qbbsconf({"schema"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_TRUE(r.output.starts_with("{\n  \"$schema\": \"https://json-schema.org/draft/2020-12/schema\",\n"))
+      << r.output.substr(0, 200);
+  EXPECT_NE(r.output.find("\"const\": \"qbbsconf 2\""), std::string::npos);
+  EXPECT_TRUE(r.output.ends_with("}\n"));
 }
 
 TEST_F(QbbsconfTest, HelpAndVersion) {

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       any = any || board.board[i].has_value();
     }
     if (!any) std::abort();
-    if (qbbs::DocumentOf(board.board).empty()) std::abort();
+    if (qbbs::OneLineDocument(board.board).empty()) std::abort();
   }
   return 0;
 }

@@ -31,6 +31,24 @@ int main(int argc, char* argv[]) {
     seed.insert(seed.end(), board[kind]->begin(), board[kind]->end());
     qbbs::build::WriteFile(folder / ("seed" + std::to_string(kind)), seed);
   }
+  // Files described in few bytes: all 200 message areas with areas 1 and
+  // 200 in use, and 31 events (one past the list's room) with events 1 and
+  // 30 in use.
+  const auto sparse = [&](std::size_t kind, std::size_t length, std::initializer_list<std::size_t> numbers) {
+    const std::size_t size = sizes[kind] / 3;
+    qbbs::build::Bytes seed = {static_cast<std::uint8_t>(64 + kind), static_cast<std::uint8_t>(length),
+                               static_cast<std::uint8_t>(length >> 8)};
+    std::size_t source = 0;
+    for (std::size_t number : numbers) {
+      seed.push_back(static_cast<std::uint8_t>(number - 1));
+      seed.insert(seed.end(), files[kind].begin() + static_cast<std::ptrdiff_t>(source * size),
+                  files[kind].begin() + static_cast<std::ptrdiff_t>((source + 1) * size));
+      ++source;
+    }
+    qbbs::build::WriteFile(folder / ("sparse" + std::to_string(kind)), seed);
+  };
+  sparse(1, 200 * qbbs::LayoutSize<qbbs::MsgAreaRecord>(), {1, 200});
+  sparse(3, 31 * qbbs::LayoutSize<qbbs::EventRecord>() + 3, {1, 30});
   // The document of one record of each list, about as long as the longest file seed.
   qbbs::Board lists;
   for (std::size_t kind = 1; kind < 4; ++kind) lists[kind] = qbbs::build::Bytes(board[kind]->begin(), board[kind]->begin() + sizes[kind] / 3);

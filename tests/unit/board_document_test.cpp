@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,16 +50,18 @@ TEST(BoardDocument, OneEventIsAnObjectOfItsNamedFields) {
   const Bytes events = build::EventFileBytes({{.status = 1, .time = 45, .errorLevel = 50, .days = 62, .forced = 0}});
   EXPECT_EQ(ExportDocument(BoardOf(Events, events)),
             "{\n"
-            "  \"format\": \"qbbsconf 1\",\n"
+            "  \"format\": \"qbbsconf 2\",\n"
             "  \"events\": [\n"
             "    {\n"
+            "      \"number\": 1,\n"
             "      \"status\": \"Enabled\",\n"
             "      \"time\": 45,\n"
             "      \"errorLevel\": 50,\n"
             "      \"days\": [\"Monday\", \"Tuesday\", \"Wednesday\", \"Thursday\", \"Friday\"],\n"
             "      \"forced\": false\n"
             "    }\n"
-            "  ]\n"
+            "  ],\n"
+            "  \"recordCounts\": {\"events\": 1}\n"
             "}\n");
 }
 
@@ -79,9 +82,10 @@ TEST(BoardDocument, OneMessageAreaShowsItsCodesBooleansAndSecurityBlocks) {
   const std::string blank = R"({"level": 0, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"})";
   EXPECT_EQ(ExportDocument(BoardOf(MsgAreas, build::MsgAreaFileBytes({area}))),
             "{\n"
-            "  \"format\": \"qbbsconf 1\",\n"
+            "  \"format\": \"qbbsconf 2\",\n"
             "  \"messageAreas\": [\n"
             "    {\n"
+            "      \"number\": 1,\n"
             "      \"areaName\": \"Fido: Sysops\",\n"
             "      \"mailType\": \"EchoMail\",\n"
             "      \"messageStatus\": \"Private\",\n"
@@ -100,7 +104,8 @@ TEST(BoardDocument, OneMessageAreaShowsItsCodesBooleansAndSecurityBlocks) {
             "      \"security4\": {\"level\": 65535, \"flagsA\": \"XXXXXXXX\", \"flagsB\": \"X-------\", "
             "\"flagsC\": \"-X------\", \"flagsD\": \"--X-----\"}\n"
             "    }\n"
-            "  ]\n"
+            "  ],\n"
+            "  \"recordCounts\": {\"messageAreas\": 1}\n"
             "}\n");
 }
 
@@ -116,7 +121,7 @@ TEST(BoardDocument, OneFileAreaShowsItsPathsAndThreeSecurityBlocks) {
                                                  .fileTemplate = {30, 0, 0, 0, 128}}});
   const Json document = Json::parse(ExportDocument(BoardOf(FileAreas, areas)));
   const Json expected = Json::parse(R"({
-    "areaName": "Utilities", "filePath": "C:\\FILES\\UTIL\\", "listPath": "",
+    "number": 1, "areaName": "Utilities", "filePath": "C:\\FILES\\UTIL\\", "listPath": "",
     "allowUploads": true, "ignoreKFileRatio": false, "ignoreRatios": true,
     "downloadSecurity": {"level": 65535, "flagsA": "X-------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"},
     "searchSecurity": {"level": 20, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"},
@@ -124,7 +129,7 @@ TEST(BoardDocument, OneFileAreaShowsItsPathsAndThreeSecurityBlocks) {
   })");
   ASSERT_EQ(document["fileAreas"].size(), 1u);
   EXPECT_EQ(document["fileAreas"][0], expected);
-  EXPECT_EQ(document["fileAreas"][0].begin().key(), "areaName") << "fields in record order";
+  EXPECT_EQ(std::next(document["fileAreas"][0].begin()).key(), "areaName") << "fields in record order, after the number";
 }
 
 TEST(BoardDocument, TheSystemConfigurationIsOneObjectInRecordOrder) {
@@ -192,6 +197,23 @@ TEST(BoardDocument, TheSameFilesGiveTheSameDocument) {
   EXPECT_EQ(ExportDocument(RoundTrip(demo)), document);
 }
 
+// The pointer of `pointer` into `document`, where the index of a list is
+// the number of a record: "/messageAreas/12/areaName" is message area 12's
+// name (or points nowhere when the list holds no area 12).
+Json::json_pointer Numbered(const Json& document, const std::string& pointer) {
+  Json::json_pointer numbered(pointer);
+  std::vector<std::string> tokens;
+  for (Json::json_pointer p = numbered; !p.empty(); p = p.parent_pointer()) tokens.insert(tokens.begin(), p.back());
+  if (tokens.size() < 2 || !document.contains(tokens[0]) || !document[tokens[0]].is_array()) return numbered;
+  const Json& list = document[tokens[0]];
+  std::size_t index = 0;
+  while (index < list.size() && list[index].value("number", 0) != std::stoi(tokens[1])) ++index;
+  tokens[1] = std::to_string(index);
+  std::string indexed;
+  for (const std::string& token : tokens) indexed += "/" + token;
+  return Json::json_pointer(indexed);
+}
+
 Bytes Patched(Bytes bytes, std::size_t offset, std::initializer_list<std::uint8_t> patch) {
   std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   return bytes;
@@ -219,26 +241,26 @@ TEST(BoardDocument, DamagedFilesComeBackAndShowWhatTheyHold) {
     Json shown;
   };
   const std::vector<Case> cases = {
-      {"a mail type without a name", MsgAreas, Patched(msg, 148 * 5 + 41, {7}), "/messageAreas/5/mailType", 7},
-      {"a Boolean byte of 2", MsgAreas, Patched(msg, 43, {2}), "/messageAreas/0/combined", 2},
-      {"an alias code without a name", MsgAreas, Patched(msg, 44, {3}), "/messageAreas/0/aliases", 3},
-      {"a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/0/areaNameLength", 200},
-      {"the text of a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/0/areaName",
+      {"a mail type without a name", MsgAreas, Patched(msg, 148 * 5 + 41, {7}), "/messageAreas/6/mailType", 7},
+      {"a Boolean byte of 2", MsgAreas, Patched(msg, 43, {2}), "/messageAreas/1/combined", 2},
+      {"an alias code without a name", MsgAreas, Patched(msg, 44, {3}), "/messageAreas/1/aliases", 3},
+      {"a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/1/areaNameLength", 200},
+      {"the text of a damaged length", MsgAreas, Patched(msg, 0, {200}), "/messageAreas/1/areaName",
        "Area" + std::string(36, '\0')},
       // The room from its first character: "Area", zeros up to byte 10, then "x", 0, "y".
-      {"bytes after a text", MsgAreas, Patched(msg, 10, {'x', 0, 'y'}), "/messageAreas/0/areaNameBytes",
+      {"bytes after a text", MsgAreas, Patched(msg, 10, {'x', 0, 'y'}), "/messageAreas/1/areaNameBytes",
        "41726561" "0000000000" "780079"},
-      {"the Balance bytes", MsgAreas, Patched(msg, 148 + 136, {0xFF, 0, 0x01}), "/messageAreas/1/bytes136to147",
+      {"the Balance bytes", MsgAreas, Patched(msg, 148 + 136, {0xFF, 0, 0x01}), "/messageAreas/2/bytes136to147",
        "ff0001"},
       {"a short last record", MsgAreas, Cut(msg, 200 * 148 - 1), "/bytesPastLastRecord/messageAreas",
        Json(std::string("0441726561") + std::string(2 * 142, '0'))},
       {"bytes past the last record", MsgAreas, longer, "/bytesPastLastRecord/messageAreas", "010203"},
       {"an empty file", MsgAreas, {}, "/messageAreas", Json::array()},
       {"file area bytes that no field names", FileAreas, Patched(files, 234 * 199 + 233, {9}),
-       "/fileAreas/199/bytes222to233", "000000000000000000000009"},
-      {"an event status without a name", Events, Patched(events, 19 * 29, {9}), "/events/29/status", 9},
-      {"the eighth bit of the days", Events, Patched(events, 6, {0x81}), "/events/0/days", Json({"Sunday", "Bit7"})},
-      {"event bytes that no field names", Events, Patched(events, 8, {5}), "/events/0/bytes8to18", "05"},
+       "/fileAreas/200/bytes222to233", "000000000000000000000009"},
+      {"an event status without a name", Events, Patched(events, 19 * 29, {9}), "/events/30/status", 9},
+      {"the eighth bit of the days", Events, Patched(events, 6, {0x81}), "/events/1/days", Json({"Sunday", "Bit7"})},
+      {"event bytes that no field names", Events, Patched(events, 8, {5}), "/events/1/bytes8to18", "05"},
       {"a short system configuration", Config, Cut(config, 5), "/bytesPastLastRecord/systemConfiguration",
        "0000000000"},
       {"an empty system configuration", Config, {}, "/bytesPastLastRecord/systemConfiguration", ""},
@@ -257,7 +279,7 @@ TEST(BoardDocument, DamagedFilesComeBackAndShowWhatTheyHold) {
     SCOPED_TRACE(c.what);
     const Board board = BoardOf(c.file, c.bytes);
     const Json document = Json::parse(ExportDocument(board));
-    EXPECT_EQ(document.value(Json::json_pointer(c.pointer), Json()), c.shown);
+    EXPECT_EQ(document.value(Numbered(document, c.pointer), Json()), c.shown);
     EXPECT_EQ(RoundTrip(board), board);
   }
 }
@@ -280,7 +302,7 @@ TEST(BoardDocument, AnyBytesUpToTheLargestFileComeBack) {
 // `pointer`, gives.
 Bytes Edited(const Board& board, FileIndex file, const char* pointer, const Json& value) {
   Json document = Json::parse(ExportDocument(board));
-  document[Json::json_pointer(pointer)] = value;
+  document[Numbered(document, pointer)] = value;
   const ImportedBoard imported = ImportDocument(document.dump());
   EXPECT_EQ(imported.problems, std::vector<std::string>{});
   return imported.board[file].value_or(Bytes{});
@@ -295,13 +317,13 @@ TEST(BoardDocument, AnEditedFieldChangesOnlyItsBytes) {
     std::size_t first, last;  // the field's bytes in the file
   };
   const Case cases[] = {
-      {MsgAreas, "/messageAreas/11/areaName", "Renamed", 148 * 11, 148 * 11 + 40},
-      {MsgAreas, "/messageAreas/0/mailType", "EMail", 41, 41},
-      {MsgAreas, "/messageAreas/3/security2/flagsB", "X-X-X-X-", 148 * 3 + 118 + 3, 148 * 3 + 118 + 3},
-      {MsgAreas, "/messageAreas/199/bytes136to147", "0102", 148 * 199 + 136, 148 * 199 + 147},
-      {FileAreas, "/fileAreas/0/downloadSecurity/level", 4660, 204, 205},
-      {Events, "/events/2/days", Json({"Saturday"}), 19 * 2 + 6, 19 * 2 + 6},
-      {Events, "/events/2/time", -5, 19 * 2 + 1, 19 * 2 + 4},
+      {MsgAreas, "/messageAreas/10/areaName", "Renamed", 148 * 9, 148 * 9 + 40},
+      {MsgAreas, "/messageAreas/1/mailType", "EMail", 41, 41},
+      {MsgAreas, "/messageAreas/5/security2/flagsB", "X-X-X-X-", 148 * 4 + 118 + 3, 148 * 4 + 118 + 3},
+      {MsgAreas, "/messageAreas/200/bytes136to147", "0102", 148 * 199 + 136, 148 * 199 + 147},
+      {FileAreas, "/fileAreas/1/downloadSecurity/level", 4660, 204, 205},
+      {Events, "/events/3/days", Json({"Saturday"}), 19 * 2 + 6, 19 * 2 + 6},
+      {Events, "/events/3/time", -5, 19 * 2 + 1, 19 * 2 + 4},
       {Config, "/systemConfiguration/matrixNode/4", 1234, 1377 + 8, 1377 + 9},
       {Config, "/systemConfiguration/askSex", true, 1539, 1539},
       {Config, "/systemConfiguration/windowColour", "Light magenta", 1561, 1561},
@@ -325,7 +347,7 @@ TEST(BoardDocument, AnEditedFieldChangesOnlyItsBytes) {
 TEST(BoardDocument, ATextIsWrittenOverTheBytesKeptBesideIt) {
   // A name once longer, as an editor that shortens a text leaves it.
   const Bytes msg = Patched(build::MsgAreaFileBytes({{.areaName = "General"}}), 8, {'!', '!'});
-  const Bytes after = Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/0/areaName", "Gen");
+  const Bytes after = Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/1/areaName", "Gen");
   Bytes expected = msg;
   expected[0] = 3;
   EXPECT_EQ(after, expected) << "the bytes past the new text stay as they were";
@@ -336,8 +358,105 @@ TEST(BoardDocument, Cp437LettersAreUnicodeInTheDocument) {
   const std::string document = ExportDocument(BoardOf(MsgAreas, msg));
   EXPECT_NE(document.find("\"areaName\": \"M\xC3\xA4rchen \xC2\xA3 5\""), std::string::npos);
   EXPECT_EQ(RoundTrip(BoardOf(MsgAreas, msg))[MsgAreas], msg);
-  EXPECT_EQ(Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/0/areaName", "\xC3\xA4")[1],
+  EXPECT_EQ(Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/1/areaName", "\xC3\xA4")[1],
             0x84);
+}
+
+// Each list holds the records in use under their numbers, and the record
+// count of each file; the records left out are zero bytes.
+TEST(BoardDocument, AListHoldsTheRecordsInUseUnderTheirNumbers) {
+  std::vector<build::MsgAreaFields> areas(200);
+  areas[2].areaName = "Three";
+  areas[149].areaName = "Hundred and fifty";
+  std::vector<build::EventFields> events(7);
+  events[6].status = 2;
+  const Board board = {std::nullopt, build::MsgAreaFileBytes(areas), build::FileAreaFileBytes({}),
+                       build::EventFileBytes(events)};
+  const Json document = Json::parse(ExportDocument(board));
+  ASSERT_EQ(document["messageAreas"].size(), 2u);
+  EXPECT_EQ(document["messageAreas"][0].begin().key(), "number") << "the number first";
+  EXPECT_EQ(document["messageAreas"][0]["number"], 3);
+  EXPECT_EQ(document["messageAreas"][0]["areaName"], "Three");
+  EXPECT_EQ(document["messageAreas"][1]["number"], 150);
+  EXPECT_EQ(document["fileAreas"], Json::array()) << "a file of no records";
+  ASSERT_EQ(document["events"].size(), 1u);
+  EXPECT_EQ(document["events"][0]["number"], 7);
+  EXPECT_EQ(document["events"][0]["status"], "Disabled");
+  EXPECT_EQ(document["recordCounts"], Json::parse(R"({"messageAreas": 200, "fileAreas": 0, "events": 7})"));
+  EXPECT_EQ(RoundTrip(board), board);
+}
+
+// The files of a document whose lists were edited: an area added under its
+// number, one removed, the records in another order.
+TEST(BoardDocument, AreasAreAddedAndRemovedByTheirNumbers) {
+  std::vector<build::MsgAreaFields> areas(200);
+  areas[0].areaName = "One";
+  areas[4].areaName = "Five";
+  const Bytes before = build::MsgAreaFileBytes(areas);
+  const Json document = Json::parse(ExportDocument(BoardOf(MsgAreas, before)));
+
+  Json added = document;
+  Json area = document["messageAreas"][0];
+  area["number"] = 77;
+  area["areaName"] = "Seventy-seven";
+  added["messageAreas"].push_back(area);
+  areas[76] = areas[0];
+  areas[76].areaName = "Seventy-seven";
+  const ImportedBoard withArea = ImportDocument(added.dump());
+  EXPECT_EQ(withArea.problems, std::vector<std::string>{});
+  EXPECT_EQ(withArea.board[MsgAreas], build::MsgAreaFileBytes(areas));
+
+  Json removed = document;
+  removed["messageAreas"].erase(0);
+  areas[0] = {};
+  areas[76] = {};
+  const ImportedBoard withoutArea = ImportDocument(removed.dump());
+  EXPECT_EQ(withoutArea.problems, std::vector<std::string>{});
+  ASSERT_TRUE(withoutArea.board[MsgAreas]);
+  EXPECT_EQ(withoutArea.board[MsgAreas]->size(), before.size()) << "the file keeps its record count";
+  EXPECT_EQ(withoutArea.board[MsgAreas], build::MsgAreaFileBytes(areas));
+
+  // Records in any order are taken; the export lists them by number again.
+  Json reversed = document;
+  std::reverse(reversed["messageAreas"].begin(), reversed["messageAreas"].end());
+  const ImportedBoard fromReversed = ImportDocument(reversed.dump());
+  EXPECT_EQ(fromReversed.problems, std::vector<std::string>{});
+  EXPECT_EQ(fromReversed.board[MsgAreas], before);
+}
+
+TEST(BoardDocument, TheRecordCountGivesTheFileItsLength) {
+  const Bytes events = build::EventFileBytes({{.status = 1, .time = 60}, {}, {}});
+  Json document = Json::parse(ExportDocument(BoardOf(Events, events)));
+  EXPECT_EQ(document["recordCounts"]["events"], 3);
+  document["recordCounts"]["events"] = 30;
+  const ImportedBoard longer = ImportDocument(document.dump());
+  EXPECT_EQ(longer.problems, std::vector<std::string>{});
+  Bytes expected = events;
+  expected.resize(30 * 19, 0);
+  EXPECT_EQ(longer.board[Events], expected);
+  document["recordCounts"]["events"] = 1;
+  EXPECT_EQ(ImportDocument(document.dump()).board[Events], Cut(events, 19));
+}
+
+// A document of the first format lists every record, numbered by its place
+// in the list, and gives no record counts.
+TEST(BoardDocument, ADocumentOfTheFirstFormatIsStillRead) {
+  const std::string firstFormat = R"({
+    "format": "qbbsconf 1",
+    "events": [
+      {"status": "Enabled", "time": 45, "errorLevel": 50, "days": ["Monday"], "forced": false},
+      {"status": "Deleted", "time": 0, "errorLevel": 0, "days": [], "forced": false},
+      {"status": "Disabled", "time": -1, "errorLevel": 1, "days": ["Sunday", "Bit7"], "forced": true}
+    ],
+    "bytesPastLastRecord": {"events": "0102"}
+  })";
+  const ImportedBoard imported = ImportDocument(firstFormat);
+  EXPECT_EQ(imported.problems, std::vector<std::string>{});
+  Bytes expected = build::EventFileBytes({{.status = 1, .time = 45, .errorLevel = 50, .days = 2, .forced = 0},
+                                          {},
+                                          {.status = 2, .time = -1, .errorLevel = 1, .days = 0x81, .forced = 1}});
+  expected.insert(expected.end(), {1, 2});
+  EXPECT_EQ(imported.board[Events], expected);
 }
 
 }  // namespace

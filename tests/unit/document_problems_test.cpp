@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ Json DemoDocument() {
   return Json::parse(ExportDocument(demo));
 }
 
+// The record of `section` numbered `number`.
+Json& Record(Json& document, const char* section, int number) {
+  for (Json& record : document[section]) {
+    if (record["number"] == number) return record;
+  }
+  throw std::out_of_range("the demo board has no such record");
+}
+
 std::vector<std::string> ProblemsOf(const std::string& text) {
   const ImportedBoard imported = ImportDocument(text);
   for (const auto& file : imported.board) EXPECT_FALSE(file.has_value()) << "a file from a document with problems";
@@ -37,65 +46,74 @@ struct Case {
 TEST(DocumentProblems, EachProblemNamesItsPlace) {
   const std::string name45(45, 'n');
   const std::vector<Case> cases = {
-      {"a text too long", [&](Json& d) { d["messageAreas"][12]["areaName"] = name45; },
-       "message areas, record 12, areaName: 45 characters, at most 40"},
-      {"a character code page 437 lacks", [](Json& d) { d["fileAreas"][0]["filePath"] = "C:\\\xE2\x82\xAC"; },
-       "file areas, record 0, filePath: character 4 (U+20AC) is not in code page 437"},
-      {"an unknown field", [](Json& d) { d["events"][3]["colour"] = 1; }, "events, record 3, colour: no such field"},
-      {"an unknown member of a security block", [](Json& d) { d["messageAreas"][0]["security2"]["flagsE"] = "--------"; },
-       "message areas, record 0, security2, flagsE: no such field"},
+      {"a text too long", [&](Json& d) { Record(d, "messageAreas", 5)["areaName"] = name45; },
+       "message area 5, areaName: 45 characters, at most 40"},
+      {"a character code page 437 lacks", [](Json& d) { Record(d, "fileAreas", 1)["filePath"] = "C:\\\xE2\x82\xAC"; },
+       "file area 1, filePath: character 4 (U+20AC) is not in code page 437"},
+      {"an unknown field", [](Json& d) { Record(d, "events", 4)["colour"] = 1; }, "event 4, colour: no such field"},
+      {"an unknown member of a security block", [](Json& d) { Record(d, "messageAreas", 1)["security2"]["flagsE"] = "--------"; },
+       "message area 1, security2, flagsE: no such field"},
       {"an unknown file", [](Json& d) { d["userFile"] = Json::array(); }, "document, userFile: no such field"},
-      {"a missing field", [](Json& d) { d["messageAreas"][7].erase("daysKeepOld"); },
-       "message areas, record 7, daysKeepOld: missing"},
-      {"a number out of range above", [](Json& d) { d["messageAreas"][0]["maxMessages"] = 65536; },
-       "message areas, record 0, maxMessages: 65536, at most 65535"},
-      {"the largest unsigned number", [](Json& d) { d["messageAreas"][0]["maxMessages"] = 18446744073709551615u; },
-       "message areas, record 0, maxMessages: 18446744073709551615, at most 65535"},
+      {"a missing field", [](Json& d) { Record(d, "messageAreas", 30).erase("daysKeepOld"); },
+       "message area 30, daysKeepOld: missing"},
+      {"a number out of range above", [](Json& d) { Record(d, "messageAreas", 1)["maxMessages"] = 65536; },
+       "message area 1, maxMessages: 65536, at most 65535"},
+      {"the largest unsigned number", [](Json& d) { Record(d, "messageAreas", 1)["maxMessages"] = 18446744073709551615u; },
+       "message area 1, maxMessages: 18446744073709551615, at most 65535"},
       {"a number out of range below", [](Json& d) { d["systemConfiguration"]["comPort"] = -32769; },
        "system configuration, comPort: -32769, at least -32768"},
-      {"an unsigned number below zero", [](Json& d) { d["fileAreas"][1]["downloadSecurity"]["level"] = -1; },
-       "file areas, record 1, downloadSecurity, level: -1, at least 0"},
+      {"an unsigned number below zero", [](Json& d) { Record(d, "fileAreas", 2)["downloadSecurity"]["level"] = -1; },
+       "file area 2, downloadSecurity, level: -1, at least 0"},
       {"a matrix entry out of range", [](Json& d) { d["systemConfiguration"]["matrixNet"][10] = 40000; },
        "system configuration, matrixNet, entry 10: 40000, at most 32767"},
-      {"a text for a number", [](Json& d) { d["events"][0]["time"] = "noon"; },
-       "events, record 0, time: expected a whole number from -2147483648 to 2147483647, found a text"},
-      {"a fraction", [](Json& d) { d["events"][0]["errorLevel"] = 1.5; },
-       "events, record 0, errorLevel: expected a whole number from 0 to 255, found the number 1.5"},
-      {"a text for a Boolean", [](Json& d) { d["fileAreas"][2]["allowUploads"] = "yes"; },
-       "file areas, record 2, allowUploads: expected true or false, found a text"},
+      {"a text for a number", [](Json& d) { Record(d, "events", 1)["time"] = "noon"; },
+       "event 1, time: expected a whole number from -2147483648 to 2147483647, found a text"},
+      {"a fraction", [](Json& d) { Record(d, "events", 1)["errorLevel"] = 1.5; },
+       "event 1, errorLevel: expected a whole number from 0 to 255, found the number 1.5"},
+      {"a text for a Boolean", [](Json& d) { Record(d, "fileAreas", 3)["allowUploads"] = "yes"; },
+       "file area 3, allowUploads: expected true or false, found a text"},
       {"a Boolean number out of range", [](Json& d) { d["systemConfiguration"]["snowCheck"] = 256; },
        "system configuration, snowCheck: 256, at most 255"},
-      {"an unknown code name", [](Json& d) { d["messageAreas"][0]["mailType"] = "Echo"; },
-       "message areas, record 0, mailType: \"Echo\" is none of Standard, NetMail, EMail or EchoMail"},
-      {"a code of the wrong type", [](Json& d) { d["messageAreas"][0]["aliases"] = true; },
-       "message areas, record 0, aliases: expected No, Maybe or Yes, or a number, found true"},
+      {"an unknown code name", [](Json& d) { Record(d, "messageAreas", 1)["mailType"] = "Echo"; },
+       "message area 1, mailType: \"Echo\" is none of Standard, NetMail, EMail or EchoMail"},
+      {"a code of the wrong type", [](Json& d) { Record(d, "messageAreas", 1)["aliases"] = true; },
+       "message area 1, aliases: expected No, Maybe or Yes, or a number, found true"},
       {"an unknown colour", [](Json& d) { d["systemConfiguration"]["borderColour"] = "Pink"; },
        "system configuration, borderColour: \"Pink\" is none of Black, Blue, Green, Cyan, Red, Magenta, Brown, "
        "Light grey, Dark grey, Light blue, Light green, Light cyan, Light red, Light magenta, Yellow or White"},
-      {"an unknown day", [](Json& d) { d["events"][1]["days"] = {"Monday", "Funday"}; },
-       "events, record 1, days: \"Funday\" is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, "
+      {"an unknown day", [](Json& d) { Record(d, "events", 2)["days"] = {"Monday", "Funday"}; },
+       "event 2, days: \"Funday\" is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, "
        "Friday, Saturday and Bit7"},
-      {"flags that are not eight", [](Json& d) { d["messageAreas"][3]["security2"]["flagsA"] = "XX"; },
-       "message areas, record 3, security2, flagsA: expected eight flags, each X or -, found \"XX\""},
+      {"flags that are not eight", [](Json& d) { Record(d, "messageAreas", 5)["security2"]["flagsA"] = "XX"; },
+       "message area 5, security2, flagsA: expected eight flags, each X or -, found \"XX\""},
       {"member flags that are not eight characters", [](Json& d) { d["systemConfiguration"]["memberFlagsC"] = "ABC"; },
        "system configuration, memberFlagsC: 3 characters, exactly 8"},
-      {"a security block that is no object", [](Json& d) { d["messageAreas"][0]["security1"] = 10; },
-       "message areas, record 0, security1: expected an object of level and flagsA to flagsD, found the number 10"},
+      {"member flags of nine characters", [](Json& d) { d["systemConfiguration"]["memberFlagsD"] = "ABCDEFGHI"; },
+       "system configuration, memberFlagsD: 9 characters, exactly 8"},
+      {"a security block that is no object", [](Json& d) { Record(d, "messageAreas", 1)["security1"] = 10; },
+       "message area 1, security1: expected an object of level and flagsA to flagsD, found the number 10"},
       {"a matrix column of ten", [](Json& d) { d["systemConfiguration"]["matrixZone"].erase(0); },
        "system configuration, matrixZone: expected a list of 11 numbers, found 10 entries"},
-      {"bytes that are no hexadecimal", [](Json& d) { d["messageAreas"][0]["bytes136to147"] = "0g"; },
-       "message areas, record 0, bytes136to147: expected hexadecimal bytes, two digits each"},
-      {"more bytes than the region holds", [](Json& d) { d["events"][0]["bytes8to18"] = std::string(24, '1'); },
-       "events, record 0, bytes8to18: 12 bytes, at most 11"},
-      {"more text bytes than the field holds", [](Json& d) { d["messageAreas"][0]["originLineBytes"] = std::string(118, '0'); },
-       "message areas, record 0, originLineBytes: 59 bytes, at most 58"},
-      {"a length that is not damaged", [](Json& d) { d["messageAreas"][0]["areaNameLength"] = 30; },
-       "message areas, record 0, areaNameLength: 30, at least 41"},
+      {"bytes that are no hexadecimal", [](Json& d) { Record(d, "messageAreas", 1)["bytes136to147"] = "0g"; },
+       "message area 1, bytes136to147: expected hexadecimal bytes, two digits each"},
+      {"more bytes than the region holds", [](Json& d) { Record(d, "events", 1)["bytes8to18"] = std::string(24, '1'); },
+       "event 1, bytes8to18: 12 bytes, at most 11"},
+      {"more text bytes than the field holds", [](Json& d) { Record(d, "messageAreas", 1)["originLineBytes"] = std::string(118, '0'); },
+       "message area 1, originLineBytes: 59 bytes, at most 58"},
+      {"a length that is not damaged", [](Json& d) { Record(d, "messageAreas", 1)["areaNameLength"] = 30; },
+       "message area 1, areaNameLength: 30, at least 41"},
       {"a record that is no object", [](Json& d) { d["events"][4] = "deleted"; },
-       "events, record 4: expected an object of fields, found a text"},
+       "events, entry 5: expected an object of fields, found a text"},
       {"records that are no list", [](Json& d) { d["fileAreas"] = Json::object(); },
        "file areas: expected a list of records, found an object"},
-      {"more records than the file has", [](Json& d) { d["events"].push_back(d["events"][0]); },
+      {"more records than the file has", [](Json& d) {
+         const Json event = Record(d, "events", 1);
+         d["events"] = Json::array();
+         for (int n = 1; n <= 31; ++n) {
+           d["events"].push_back(event);
+           d["events"].back()["number"] = n;
+         }
+       },
        "events: 31 records, at most 30"},
       // The demo's 30 events of 19 bytes, then a tail of 1 MiB.
       {"a file too large", [](Json& d) { d["bytesPastLastRecord"] = {{"events", std::string(2 << 20, '0')}}; },
@@ -103,7 +121,29 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
            std::to_string(1 << 20)},
       {"a tail of an unknown file", [](Json& d) { d["bytesPastLastRecord"] = {{"users", ""}}; },
        "bytesPastLastRecord, users: no such field"},
-      {"another format", [](Json& d) { d["format"] = "qbbsconf 2"; }, "format: \"qbbsconf 2\", expected \"qbbsconf 1\""},
+      {"another format", [](Json& d) { d["format"] = "qbbsconf 3"; },
+       "format: \"qbbsconf 3\", expected \"qbbsconf 2\" or \"qbbsconf 1\""},
+      // The records' numbers and the files' record counts.
+      {"a number out of range", [](Json& d) { Record(d, "messageAreas", 200)["number"] = 201; },
+       "message areas, entry 13, number: 201, at most 200"},
+      {"a number below range", [](Json& d) { Record(d, "events", 8)["number"] = 0; },
+       "events, entry 8, number: 0, at least 1"},
+      {"a number that is no number", [](Json& d) { Record(d, "fileAreas", 4)["number"] = "4"; },
+       "file areas, entry 4, number: expected a whole number from 1 to 200, found a text"},
+      {"a number given twice", [](Json& d) { Record(d, "messageAreas", 3)["number"] = 1; },
+       "message area 1: given twice, as entries 1 and 3 of the list"},
+      {"a record without its number", [](Json& d) { Record(d, "events", 2).erase("number"); },
+       "events, entry 2, number: missing"},
+      {"a record past the record count", [](Json& d) { d["recordCounts"]["events"] = 7; },
+       "event 8: past the file's last record; recordCounts, events gives 7"},
+      {"a record count out of range", [](Json& d) { d["recordCounts"]["messageAreas"] = 201; },
+       "recordCounts, messageAreas: 201, at most 200"},
+      {"no record count for a list", [](Json& d) { d["recordCounts"].erase("fileAreas"); },
+       "recordCounts, fileAreas: missing"},
+      {"a record count of an unknown file", [](Json& d) { d["recordCounts"]["users"] = 1; },
+       "recordCounts, users: no such field"},
+      {"a flag set of nine", [](Json& d) { Record(d, "fileAreas", 1)["searchSecurity"]["flagsB"] = "XXXXXXXXX"; },
+       "file area 1, searchSecurity, flagsB: expected eight flags, each X or -, found \"XXXXXXXXX\""},
       {"no format", [](Json& d) { d.erase("format"); }, "document, format: missing"},
   };
   for (const Case& c : cases) {
@@ -116,11 +156,25 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
 
 TEST(DocumentProblems, EveryProblemOfADocumentIsListed) {
   Json document = DemoDocument();
-  document["messageAreas"][1]["maxMessages"] = -1;
-  document["events"][29]["forced"] = "no";
+  Record(document, "messageAreas", 2)["maxMessages"] = -1;
+  Record(document, "events", 8)["forced"] = "no";
   EXPECT_EQ(ProblemsOf(document.dump()),
-            (std::vector<std::string>{"message areas, record 1, maxMessages: -1, at least 0",
-                                      "events, record 29, forced: expected true or false, found a text"}));
+            (std::vector<std::string>{"message area 2, maxMessages: -1, at least 0",
+                                      "event 8, forced: expected true or false, found a text"}));
+}
+
+// A member given twice in one object is a problem at its place, for each
+// such member; the value given first is the one checked.
+TEST(DocumentProblems, EveryMemberGivenTwiceIsNamed) {
+  EXPECT_EQ(ProblemsOf(R"({"format": "qbbsconf 2", "events": [{"number": 1, "status": "Enabled", "time": 0,
+                            "errorLevel": 0, "days": [], "forced": false, "time": 5, "forced": true}],
+                            "recordCounts": {"events": 1}, "format": "qbbsconf 2"})"),
+            (std::vector<std::string>{"event 1, time: given twice", "event 1, forced: given twice",
+                                      "document, format: given twice"}));
+  std::string text = DemoDocument().dump();
+  const std::string flags = "\"flagsD\":";
+  text.insert(text.find(flags), flags + "\"--------\",");
+  EXPECT_EQ(ProblemsOf(text), std::vector<std::string>{"system configuration, newUserSecurity, flagsD: given twice"});
 }
 
 TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
@@ -132,37 +186,39 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
   using namespace std::string_literals;
   const BrokenCase cases[] = {
       {"a cut document", R"({"events": [])",
-       "not a JSON document: parse error at line 1, column 14: syntax error while parsing object - unexpected end "
-       "of input; expected '}'"},
+       "not a JSON document: line 1, column 14: Missing a comma or '}' after an object member."},
       {"a member given twice", R"({"format": "qbbsconf 1", "events": [], "events": []})",
        "document, events: given twice"},
       {"a member given twice in a record",
        R"({"format": "qbbsconf 1", "messageAreas": [{}, {}, {}, {}, {"areaName": "a", "areaName": "b"}]})",
-       "message areas, record 4, areaName: given twice"},
+       "message area 5, areaName: given twice"},
       {"a member given twice in the system configuration", R"({"systemConfiguration": {"a": 1, "b": 2, "a": 3}})",
        "system configuration, a: given twice"},
       {"a member given twice in a security block",
        R"({"messageAreas": [{"readSecurity": {"level": 1, "level": 2}}]})",
-       "message areas, record 0, readSecurity, level: given twice"},
+       "message area 1, readSecurity, level: given twice"},
       {"a member given twice in a list of a record", R"({"events": [{"days": [{"x": 1, "x": 1}]}]})",
-       "events, record 0, days, entry 0, x: given twice"},
+       "event 1, days, entry 0, x: given twice"},
       {"a tail given twice", R"({"bytesPastLastRecord": {"events": "", "events": ""}})",
        "bytesPastLastRecord, events: given twice"},
       {"a number too large for a double", R"({"events": [1e400]})",
-       "not a JSON document: parse error at line 1, column 13: number overflow parsing '1e400'"},
+       "not a JSON document: line 1, column 13: Number too big to be stored in double."},
       {"a negative number too large deep inside", "{\"messageAreas\": [\n  {\"maxMessages\": -2e999}]}",
-       "not a JSON document: parse error at line 2, column 19: number overflow parsing '-2e999'"},
+       "not a JSON document: line 2, column 19: Number too big to be stored in double."},
+      {"escaped line ends before a problem", "{\"format\": \"a\\n\\nb\\u000a\",\n \"events\": [1e400]}",
+       "not a JSON document: line 2, column 13: Number too big to be stored in double."},
       {"a NUL byte after the document", "{\"events\": []}\0garbage]]]"s,
-       "not a JSON document: parse error at line 1, column 15: a NUL byte after the document"},
+       "not a JSON document: line 1, column 15: a NUL byte after the document"},
       {"a NUL byte after white space", "{\"events\": []}\n \0"s,
-       "not a JSON document: parse error at line 2, column 2: a NUL byte after the document"},
+       "not a JSON document: line 2, column 2: a NUL byte after the document"},
       {"a NUL byte within the document", "{\"events\": \0[]}"s,
-       "not a JSON document: parse error at line 1, column 12: a NUL byte within the document"},
+       "not a JSON document: line 1, column 12: a NUL byte within the document"},
       {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s,
-       "not a JSON document: parse error at line 1, column 17: a NUL byte within the document"},
+       "not a JSON document: line 1, column 17: a NUL byte within the document"},
       {"text after the document", R"({"events": []} x)", ""},
-      {"lists nested too deep", std::string(100, '['),
-       "not a JSON document: parse error at line 1, column 65: lists and objects nested more than 64 deep"},
+      // The 65th level is the 64th list inside the document's object.
+      {"lists nested too deep", "{\"events\": " + std::string(100, '['),
+       "not a JSON document: line 1, column 75: lists and objects nested more than 64 deep"},
       {"a list", "[]", "document: expected an object, found a list"},
       {"no file", R"({"format": "qbbsconf 1"})", "document: describes no configuration file"},
       {"text that is not UTF-8", "{\"format\": \"\xFF\"}", ""},
