@@ -30,4 +30,9 @@ bool MayReadAndWrite(const std::string& path, int& error);
 // fails.
 std::optional<std::string> ReadUpTo(int fd, std::size_t limit, bool& tooLarge, int& error);
 
+// One read of at most `want` bytes into `buffer`, waiting for them on a
+// descriptor left non-blocking: how many were read (0 at the end), or -1
+// with `error` set.
+long ReadSome(int fd, char* buffer, std::size_t want, int& error);
+
 }  // namespace qbbs::platform

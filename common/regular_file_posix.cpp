@@ -51,13 +51,8 @@ bool MayReadAndWrite(const std::string& path, int& error) {
   return false;
 }
 
-std::optional<std::string> ReadUpTo(int fd, std::size_t limit, bool& tooLarge, int& error) {
-  tooLarge = false;
-  std::string bytes;
-  char buffer[65536];
+long ReadSome(int fd, char* buffer, std::size_t want, int& error) {
   for (;;) {
-    // One byte past the limit tells that there is more.
-    const std::size_t want = std::min(sizeof buffer, limit + 1 - bytes.size());
     const ssize_t got = read(fd, buffer, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -66,17 +61,8 @@ std::optional<std::string> ReadUpTo(int fd, std::size_t limit, bool& tooLarge, i
       pollfd ready{fd, POLLIN, 0};
       if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    if (got < 0) {
-      error = errno;
-      return std::nullopt;
-    }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > limit) {
-      tooLarge = true;
-      bytes.resize(limit);
-      return bytes;
-    }
+    if (got < 0) error = errno;
+    return static_cast<long>(got);
   }
 }
 

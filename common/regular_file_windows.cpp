@@ -40,25 +40,10 @@ bool MayReadAndWrite(const std::string& path, int& error) {
   return true;
 }
 
-std::optional<std::string> ReadUpTo(int fd, std::size_t limit, bool& tooLarge, int& error) {
-  tooLarge = false;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t want = std::min(sizeof buffer, limit + 1 - bytes.size());
-    const int got = _read(fd, buffer, static_cast<unsigned>(want));
-    if (got < 0) {
-      error = errno;
-      return std::nullopt;
-    }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > limit) {
-      tooLarge = true;
-      bytes.resize(limit);
-      return bytes;
-    }
-  }
+long ReadSome(int fd, char* buffer, std::size_t want, int& error) {
+  const int got = _read(fd, buffer, static_cast<unsigned>(want));
+  if (got < 0) error = errno;
+  return got;
 }
 
 }  // namespace qbbs::platform
