@@ -18,10 +18,8 @@ inline constexpr std::string_view EventStatusTexts[] = {"Deleted ", "Enabled ", 
 
 // The text-mode colours 0 to 15.
 inline constexpr std::string_view ColourNames[] = {
-    "Black ",    "Blue",        "Green",      "Cyan",      "Red",
-    "Magenta",   "Brown",       "Light grey", "Dark grey", "Light blue",
-    "Light green", "Light cyan", "Light red",  "Light magenta", "Yellow",
-    "White"};
+    "Black ",    "Blue",       "Green",       "Cyan",       "Red",       "Magenta",       "Brown",  "Light grey",
+    "Dark grey", "Light blue", "Light green", "Light cyan", "Light red", "Light magenta", "Yellow", "White"};
 
 // The name of a text-mode colour 0 to 15; other numbers show as the number.
 inline ShortText ColourName(long colour) {
@@ -30,7 +28,7 @@ inline ShortText ColourName(long colour) {
 }
 
 // The eight bits of a set of days, bit 0 first; bit 7 is no day.
-inline constexpr std::string_view DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+inline constexpr std::string_view DayNames[] = {"Sunday",   "Monday", "Tuesday",  "Wednesday",
                                                 "Thursday", "Friday", "Saturday", "Bit7"};
 
 // The name of a code: its text without the trailing spaces that pad it.

@@ -19,7 +19,7 @@ inline constexpr std::size_t MsgAreaSecurityBlocks = 4;
 // The three codes are kept as the stored bytes, since a damaged file may
 // hold a code that has no text.
 struct MsgAreaRecord {
-  CountedString<40> areaName;  // empty for an area not in use
+  CountedString<40> areaName;      // empty for an area not in use
   std::uint8_t mailType = 0;       // Standard, NetMail, EMail, EchoMail
   std::uint8_t messageStatus = 0;  // Both, Private, Public, Ronly
   std::uint8_t combined = 0;       // Boolean byte

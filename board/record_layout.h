@@ -27,9 +27,7 @@ struct CountedString {
 
   // The meaningful characters. A damaged length byte above the capacity is
   // cut at the capacity, so a text never runs into the next field.
-  std::string_view Text() const {
-    return {chars.data(), std::min<std::size_t>(length, Capacity)};
-  }
+  std::string_view Text() const { return {chars.data(), std::min<std::size_t>(length, Capacity)}; }
   bool Empty() const { return length == 0; }
 };
 
@@ -61,7 +59,9 @@ class LayoutMeasure;
 
 // A type whose bytes a Layout of its own lists.
 template <class T>
-concept HasLayout = requires(LayoutMeasure& v, T& value) { Layout(v, value); };
+concept HasLayout = requires(LayoutMeasure& v, T& value) {
+  Layout(v, value);
+};
 
 template <class T>
 inline constexpr bool IsStdArray = false;
@@ -180,15 +180,13 @@ class ByteCursor {
   }
   void Read(std::int32_t& value) {
     auto b = Take(4);
-    std::uint32_t raw = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
-                        std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    std::uint32_t raw =
+        std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
     value = static_cast<std::int32_t>(raw);
   }
   template <class T>
-    requires HasLayout<T>
-  void Read(T& value) {
-    Layout(*this, value);
-  }
+  requires HasLayout<T>
+  void Read(T& value) { Layout(*this, value); }
   template <class T, std::size_t N>
   void Read(std::array<T, N>& values) {
     if constexpr (std::is_same_v<T, char> || std::is_same_v<T, std::uint8_t>) {

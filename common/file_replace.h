@@ -18,15 +18,24 @@ enum class FileKind { Absent, Regular, Folder, Device, Pipe, Socket, BrokenLink,
 // How a message names a kind: "a folder".
 inline std::string_view KindName(FileKind kind) {
   switch (kind) {
-    case FileKind::Absent: return "absent";
-    case FileKind::Regular: return "a regular file";
-    case FileKind::Folder: return "a folder";
-    case FileKind::Device: return "a device";
-    case FileKind::Pipe: return "a named pipe";
-    case FileKind::Socket: return "a socket";
-    case FileKind::BrokenLink: return "a symbolic link to nothing";
-    case FileKind::Other: return "no regular file";
-    case FileKind::Unknown: break;
+    case FileKind::Absent:
+      return "absent";
+    case FileKind::Regular:
+      return "a regular file";
+    case FileKind::Folder:
+      return "a folder";
+    case FileKind::Device:
+      return "a device";
+    case FileKind::Pipe:
+      return "a named pipe";
+    case FileKind::Socket:
+      return "a socket";
+    case FileKind::BrokenLink:
+      return "a symbolic link to nothing";
+    case FileKind::Other:
+      return "no regular file";
+    case FileKind::Unknown:
+      break;
   }
   return "of unknown kind";
 }

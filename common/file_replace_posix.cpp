@@ -1,5 +1,3 @@
-#include "common/file_replace.h"
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +6,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+#include "common/file_replace.h"
 
 namespace qbbs::platform {
 namespace {

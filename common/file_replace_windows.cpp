@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -7,6 +5,7 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <thread>
+#include <windows.h>
 
 #include "common/file_replace.h"
 #include "common/windows_error.h"
@@ -30,14 +29,19 @@ FileKind KindOf(const std::string& path, int& error) {
   FileKind kind = FileKind::Other;
   BY_HANDLE_FILE_INFORMATION info{};
   switch (GetFileType(handle)) {
-    case FILE_TYPE_CHAR: kind = FileKind::Device; break;
-    case FILE_TYPE_PIPE: kind = FileKind::Pipe; break;
+    case FILE_TYPE_CHAR:
+      kind = FileKind::Device;
+      break;
+    case FILE_TYPE_PIPE:
+      kind = FileKind::Pipe;
+      break;
     case FILE_TYPE_DISK:
       if (GetFileInformationByHandle(handle, &info)) {
         kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder : FileKind::Regular;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   CloseHandle(handle);
   return kind;
@@ -53,8 +57,8 @@ std::optional<FileAccess> AccessOf(const std::string& path, int& error) {
 
 int CreateFileLike(const std::string& path, const std::optional<FileAccess>&, int& error) {
   // The folder's inherited access is all a Windows file gets here.
-  const int fd = _sopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
-                        _S_IREAD | _S_IWRITE);
+  const int fd =
+      _sopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (fd < 0) error = errno;
   return fd;
 }

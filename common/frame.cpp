@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/renderers.h"
 #include "common/report_guard.h"
-#include "common/cannot_message.h"
 #include "common/runtime_error.h"
 
 namespace qbbs {
@@ -96,9 +96,7 @@ TextStream& Frame::Report() {
   return *report_;
 }
 
-TextStream& Frame::On(MessageStream which) {
-  return which == MessageStream::Console ? Console() : Screen();
-}
+TextStream& Frame::On(MessageStream which) { return which == MessageStream::Console ? Console() : Screen(); }
 
 ConfigFile Frame::LocateConfigFile(std::string_view name) {
   FoundFile found = FindConfigFile(folders_, name, sharing_);

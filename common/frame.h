@@ -23,7 +23,7 @@ struct FailureTexts {
   std::string_view aborting;  // follows the bell
   MessageStream notFoundOn;
   MessageStream leadingLineEndOn;  // the read-error exit's first empty line
-  std::string_view readError;  // follows the bell, precedes the path
+  std::string_view readError;      // follows the bell, precedes the path
   MessageStream readErrorOn;
   MessageStream trailingLineEndOn;
 };

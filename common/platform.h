@@ -204,7 +204,7 @@ class FileView {
   FileView(char* data, std::size_t size, std::size_t mapped) : data_(data), size_(size), mapped_(mapped) {}
   char* data_;
   std::size_t size_;
-  std::size_t mapped_;  // 0: held in memory
+  std::size_t mapped_;            // 0: held in memory
   std::size_t releasedUpTo_ = 0;  // the pages before it are let go of
 };
 

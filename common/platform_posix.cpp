@@ -1,12 +1,10 @@
-#include "common/platform.h"
-
 #include <cerrno>
-#include <cstdio>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <clocale>
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,6 +14,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "common/platform.h"
 
 namespace qbbs::platform {
 namespace {
@@ -239,8 +239,7 @@ int DosErrorNumber(int systemError) {
 std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t got = pread(fd, out.data() + done, out.size() - done,
-                        static_cast<off_t>(offset + done));
+    ssize_t got = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -289,7 +288,9 @@ int CreateNewFile(const std::string& path) {
 
 bool SyncFile(int fd) { return fsync(fd) == 0; }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 

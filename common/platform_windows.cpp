@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include "common/platform.h"
 
@@ -34,8 +33,8 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
   const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const bool regular = GetFileType(handle) == FILE_TYPE_DISK && !directory;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, regular, directory};
+  return FileIdentity{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                      regular, directory};
 }
 
 }  // namespace
@@ -59,8 +58,8 @@ StartState PrepareProcess(const char* nullDevice) {
 }
 
 Display OpenDisplay() {
-  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
   // Standard error stands in for a display that cannot be had.
   auto standardError = [] {
     const bool terminal = IsTerminal(2);
@@ -169,8 +168,8 @@ namespace {
 // or open: only a lack of resources is told apart from absence.
 int ErrorNumberOf(DWORD error) {
   return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ? ENOMEM
-         : error == ERROR_TOO_MANY_OPEN_FILES                          ? EMFILE
-                                                                       : ENOENT;
+         : error == ERROR_TOO_MANY_OPEN_FILES                           ? EMFILE
+                                                                        : ENOENT;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "common/regular_file.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/regular_file.h"
 
 namespace qbbs::platform {
 
@@ -26,12 +26,12 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error) {
     close(fd);
     return -1;
   }
-  kind = S_ISREG(info.st_mode)   ? FileKind::Regular
-         : S_ISDIR(info.st_mode) ? FileKind::Folder
-         : S_ISFIFO(info.st_mode) ? FileKind::Pipe
+  kind = S_ISREG(info.st_mode)                            ? FileKind::Regular
+         : S_ISDIR(info.st_mode)                          ? FileKind::Folder
+         : S_ISFIFO(info.st_mode)                         ? FileKind::Pipe
          : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileKind::Device
-         : S_ISSOCK(info.st_mode) ? FileKind::Socket
-                                  : FileKind::Other;
+         : S_ISSOCK(info.st_mode)                         ? FileKind::Socket
+                                                          : FileKind::Other;
   if (kind != FileKind::Regular) {
     close(fd);
     return -1;

@@ -1,10 +1,9 @@
-#include <windows.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
+#include <windows.h>
 
 #include "common/regular_file.h"
 #include "common/windows_error.h"

@@ -36,8 +36,6 @@ ShortText LeftJustified(std::string_view text, std::size_t width) {
   return result;
 }
 
-ShortText RightJustified(long long number, std::size_t width) {
-  return RightJustified(NumberText(number), width);
-}
+ShortText RightJustified(long long number, std::size_t width) { return RightJustified(NumberText(number), width); }
 
 }  // namespace qbbs

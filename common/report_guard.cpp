@@ -56,17 +56,16 @@ std::optional<GuardedReport> TakeLock(int fd, const std::string& name, bool term
   for (int waited = 0;; waited += PollMilliseconds) {
     const platform::Result<bool> taken = platform::TryLockReportFile(fd);
     if (!taken) {
-      return Refused(fd, WriteFailedError,
-                     CannotMessage("lock", name, platform::ErrorText(taken.Error()), terminal));
+      return Refused(fd, WriteFailedError, CannotMessage("lock", name, platform::ErrorText(taken.Error()), terminal));
     }
     if (*taken) return std::nullopt;
     if (waited >= LockWaitMilliseconds) {
-      return Refused(fd, ReportLockedError,
-                     CannotMessage("lock", name,
-                                   "held by another process for " + std::to_string(LockWaitMilliseconds / 1000) +
-                                       " seconds",
-                                   terminal) +
-                         "; nothing was written");
+      return Refused(
+          fd, ReportLockedError,
+          CannotMessage("lock", name,
+                        "held by another process for " + std::to_string(LockWaitMilliseconds / 1000) + " seconds",
+                        terminal) +
+              "; nothing was written");
     }
     platform::PauseMilliseconds(PollMilliseconds);
   }
@@ -74,8 +73,8 @@ std::optional<GuardedReport> TakeLock(int fd, const std::string& name, bool term
 
 }  // namespace
 
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs,
-                                SearchFolders& folders, TerminalAnswers& terminals) {
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs, SearchFolders& folders,
+                                TerminalAnswers& terminals) {
   auto cannot = [&](std::string_view action, std::string_view what, const std::string& reason) {
     return CannotMessage(action, what, reason, terminals.IsTerminal(2));
   };

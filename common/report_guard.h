@@ -34,7 +34,7 @@ struct OutputStream {
 // in any mix of capitals and small letters, or when another process holds
 // it for longer than a run waits (five seconds). Paths in a failure are
 // shown as they are to appear on standard error (`terminals`).
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs,
-                                SearchFolders& folders, TerminalAnswers& terminals);
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs, SearchFolders& folders,
+                                TerminalAnswers& terminals);
 
 }  // namespace qbbs

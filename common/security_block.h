@@ -19,8 +19,8 @@ struct SecurityLabels {
 };
 
 // Five lines: the level as an unsigned number, then the flag sets A to D.
-void WriteSecurityLines(TextStream& report, const SecurityLabels& labels, std::uint16_t level,
-                        std::uint8_t flagsA, std::uint8_t flagsB, std::uint8_t flagsC, std::uint8_t flagsD);
+void WriteSecurityLines(TextStream& report, const SecurityLabels& labels, std::uint16_t level, std::uint8_t flagsA,
+                        std::uint8_t flagsB, std::uint8_t flagsC, std::uint8_t flagsD);
 
 // The lines of any stored block with those five fields.
 template <class Block>

@@ -64,9 +64,9 @@ void AnswerStandardOptions(int argc, const char* const argv[], std::string_view 
     const int error = written.Error();
     // Nothing has been opened yet, so a closed standard output is still
     // closed here.
-    ExitWithRuntimeError(error == EBADF ? ClosedOutputError : WriteFailedError,
-                         CannotMessage("write to", "standard output", platform::ErrorText(error),
-                                       platform::IsTerminal(2)));
+    ExitWithRuntimeError(
+        error == EBADF ? ClosedOutputError : WriteFailedError,
+        CannotMessage("write to", "standard output", platform::ErrorText(error), platform::IsTerminal(2)));
   }
   std::exit(0);
 }

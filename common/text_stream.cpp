@@ -22,8 +22,7 @@ void StreamOrder::FlushHeldQuietly() noexcept {
 TextStream::TextStream() = default;
 
 TextStream::TextStream(int fd, std::string name, bool ownsFd, StreamOrder& order)
-    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), order_(&order),
-      buffer_(new char[BufferCapacity]) {}
+    : fd_(fd), name_(std::move(name)), ownsFd_(ownsFd), order_(&order), buffer_(new char[BufferCapacity]) {}
 
 TextStream::~TextStream() {
   if (order_ && order_->holder_ == this) order_->holder_ = nullptr;
@@ -36,8 +35,8 @@ void TextStream::Write(std::string_view text) {
   }
   if (closed_) {
     // A program's own mistake, not a failed system call.
-    order_->RuntimeError(WriteFailedError, "write to closed " + ShownOn(order_->ErrorsOnTerminal(), name_) +
-                                                         " (" + platform::ErrorText(EBADF) + ")");
+    order_->RuntimeError(WriteFailedError, "write to closed " + ShownOn(order_->ErrorsOnTerminal(), name_) + " (" +
+                                               platform::ErrorText(EBADF) + ")");
   }
   if (text.empty()) return;
   FlushOtherHolder();

@@ -2,9 +2,8 @@
 // so that every platform function reports errors the same way.
 #pragma once
 
-#include <windows.h>
-
 #include <cerrno>
+#include <windows.h>
 
 namespace qbbs::platform {
 

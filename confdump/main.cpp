@@ -3,10 +3,10 @@
 #include <string>
 
 #include "board/config_record.h"
-#include "confdump/confdump_report.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
+#include "confdump/confdump_report.h"
 
 // What `confdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

@@ -4,9 +4,7 @@
 
 namespace qbbs {
 
-void WriteSectionHeader(TextStream& report, std::string_view title) {
-  report.Line(" \x04 ", title);
-}
+void WriteSectionHeader(TextStream& report, std::string_view title) { report.Line(" \x04 ", title); }
 
 void WriteValueLines(TextStream& report, std::span<const ValueLine> lines, const ConfigRecord& record) {
   for (const ValueLine& line : lines) {

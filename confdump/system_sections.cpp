@@ -1,8 +1,8 @@
 // MODEM PARAMETERS, SYSTEM PATHS, SYSTEM MISCELLANEOUS STRINGS,
 // USER RESTRICTIONS and Address.
+#include "common/text_stream.h"
 #include "confdump/config_sections.h"
 #include "confdump/section_lines.h"
-#include "common/text_stream.h"
 
 namespace qbbs {
 namespace {

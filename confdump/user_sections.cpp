@@ -1,11 +1,11 @@
 // DEFAULT INFORMATION FOR NEW USERS, SYSOP SECURITY, MISCELLANOUS SYSTEM
 // PARAMETERS and CALL BACK VERIFIER.
-#include "confdump/config_sections.h"
 #include "board/code_tables.h"
 #include "common/renderers.h"
-#include "confdump/section_lines.h"
 #include "common/security_block.h"
 #include "common/text_stream.h"
+#include "confdump/config_sections.h"
+#include "confdump/section_lines.h"
 
 namespace qbbs {
 namespace {
@@ -16,14 +16,14 @@ constexpr std::string_view FlagB = "                    B flag       : ";
 constexpr std::string_view FlagC = "                    C flag       : ";
 constexpr std::string_view FlagD = "                    D flag       : ";
 
-constexpr SecurityLabels NewUserLabels{"   Default New User Security     : ", "   Default flags  - A flag       : ",
-                                       FlagB, FlagC, FlagD};
-constexpr SecurityLabels MinNewUserLabels{"   Miminum New User Security     : ",
-                                          "   Miminum N/U    - A flag       : ", FlagB, FlagC, FlagD};
+constexpr SecurityLabels NewUserLabels{
+    "   Default New User Security     : ", "   Default flags  - A flag       : ", FlagB, FlagC, FlagD};
+constexpr SecurityLabels MinNewUserLabels{
+    "   Miminum New User Security     : ", "   Miminum N/U    - A flag       : ", FlagB, FlagC, FlagD};
 constexpr std::string_view NewUserCreditLabel = "   Default New User Credit       : ";
 
-constexpr SecurityLabels SysopLabels{"   Sysop Security Level          : ", "   Sysop flags    - A flag       : ",
-                                     FlagB, FlagC, FlagD};
+constexpr SecurityLabels SysopLabels{
+    "   Sysop Security Level          : ", "   Sysop flags    - A flag       : ", FlagB, FlagC, FlagD};
 constexpr std::string_view SysopNameLabel = "   Sysop Name                    : ";
 constexpr std::string_view SystemNameLabel = "   System Name                   : ";
 

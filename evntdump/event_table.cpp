@@ -1,15 +1,13 @@
 #include "evntdump/event_table.h"
 
-#include "board/record_reading.h"
 #include "board/code_tables.h"
+#include "board/record_reading.h"
 #include "common/renderers.h"
 #include "common/text_stream.h"
 
 namespace qbbs {
 
-ShortText EventStatusText(std::uint8_t status) {
-  return CodeText(EventStatusTexts, status);
-}
+ShortText EventStatusText(std::uint8_t status) { return CodeText(EventStatusTexts, status); }
 
 ShortText DaysText(std::uint8_t days) {
   ShortText text(7, 'D');
@@ -33,9 +31,8 @@ bool WriteEventTable(TextStream& report, RecordSource& events) {
   report.EndLine();
   report.Line("  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ");
   report.Line(ShortText(" ").Append(72, '-'));
-  return ForEachRecord<EventRecord>(events, MaxEvents, [&](int eventNumber, const EventRecord& event) {
-    report.Line(EventRow(eventNumber, event));
-  });
+  return ForEachRecord<EventRecord>(
+      events, MaxEvents, [&](int eventNumber, const EventRecord& event) { report.Line(EventRow(eventNumber, event)); });
 }
 
 }  // namespace qbbs

@@ -1,10 +1,10 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
 #include <string_view>
 
-#include "evntdump/evntdump_report.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
+#include "evntdump/evntdump_report.h"
 
 // What `evntdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

@@ -13,12 +13,12 @@ constexpr std::string_view FlagsBLabel = "                    B flag   : ";
 constexpr std::string_view FlagsCLabel = "                    C flag   : ";
 constexpr std::string_view FlagsDLabel = "                    D flag   : ";
 
-constexpr SecurityLabels DownloadLabels{"   File Down Load Security   : ", "   D/l     flags  - A flag   : ",
-                                        FlagsBLabel, FlagsCLabel, FlagsDLabel};
-constexpr SecurityLabels SearchLabels{"   File Search Security      : ", "   Search  flags  - A flag   : ",
-                                      FlagsBLabel, FlagsCLabel, FlagsDLabel};
-constexpr SecurityLabels TemplateLabels{"   File Templete Security    : ", "   Templete flags - A flag   : ",
-                                        FlagsBLabel, FlagsCLabel, FlagsDLabel};
+constexpr SecurityLabels DownloadLabels{
+    "   File Down Load Security   : ", "   D/l     flags  - A flag   : ", FlagsBLabel, FlagsCLabel, FlagsDLabel};
+constexpr SecurityLabels SearchLabels{"   File Search Security      : ", "   Search  flags  - A flag   : ", FlagsBLabel,
+                                      FlagsCLabel, FlagsDLabel};
+constexpr SecurityLabels TemplateLabels{
+    "   File Templete Security    : ", "   Templete flags - A flag   : ", FlagsBLabel, FlagsCLabel, FlagsDLabel};
 
 }  // namespace
 

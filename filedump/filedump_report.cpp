@@ -11,8 +11,7 @@ namespace {
 
 constexpr std::string_view Title = "FILEDUMP  -  FILES 2.75 OUTPUT CREATER";
 constexpr std::string_view ClosingLine = "   That is all of the files with Names listed in it...!";
-constexpr std::string_view ThankYouLine =
-    "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
+constexpr std::string_view ThankYouLine = "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
 
 // The report copy of the banner: the screen copy's indentation, without the
 // rows and the version line.

@@ -1,10 +1,10 @@
 // FILEDUMP: writes the file areas of FILECFG.DAT to 275DARU.OUT.
-#include "filedump/filedump_report.h"
 #include "common/frame.h"
 #include "common/platform.h"
-#include "common/runtime_error.h"
 #include "common/record_source.h"
+#include "common/runtime_error.h"
 #include "common/standard_options.h"
+#include "filedump/filedump_report.h"
 
 // What `filedump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

@@ -2,9 +2,9 @@
 #include <string_view>
 
 #include "common/frame.h"
-#include "maildump/maildump_report.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
+#include "maildump/maildump_report.h"
 
 // What `maildump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.

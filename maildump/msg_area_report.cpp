@@ -2,35 +2,26 @@
 
 #include <string_view>
 
-#include "board/record_reading.h"
 #include "board/code_tables.h"
+#include "board/record_reading.h"
 #include "common/renderers.h"
 #include "common/security_block.h"
 #include "common/text_stream.h"
 
 namespace qbbs {
 
-ShortText MailTypeText(std::uint8_t code) {
-  return CodeText(MailTypeTexts, code);
-}
+ShortText MailTypeText(std::uint8_t code) { return CodeText(MailTypeTexts, code); }
 
-ShortText MessageStatusText(std::uint8_t code) {
-  return CodeText(MessageStatusTexts, code);
-}
+ShortText MessageStatusText(std::uint8_t code) { return CodeText(MessageStatusTexts, code); }
 
-ShortText NoMaybeYesText(std::uint8_t code) {
-  return CodeText(AliasPolicyTexts, code);
-}
+ShortText NoMaybeYesText(std::uint8_t code) { return CodeText(AliasPolicyTexts, code); }
 
 namespace {
 
 // Every one of the four security sections is shown with the same labels.
 constexpr SecurityLabels AreaSecurityLabels{
-    "   Default New User Security     : ",
-    "   Default flags  - A flag       : ",
-    "                    B flag       : ",
-    "                    C flag       : ",
-    "                    D flag       : ",
+    "   Default New User Security     : ", "   Default flags  - A flag       : ", "                    B flag       : ",
+    "                    C flag       : ", "                    D flag       : ",
 };
 
 }  // namespace

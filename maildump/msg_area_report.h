@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/fixed_text.h"
 #include "board/msg_area_record.h"
+#include "common/fixed_text.h"
 
 namespace qbbs {
 

@@ -6,8 +6,8 @@
 #include "common/locate.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
-#include "qbbsconf/shown_text.h"
 #include "qbbsconf/regular_file.h"
+#include "qbbsconf/shown_text.h"
 
 namespace qbbs {
 namespace {

@@ -1,8 +1,5 @@
 #include "qbbsconf/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -10,6 +7,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include "common/locate.h"
 
@@ -67,9 +67,9 @@ using Support = int (*)(struct archive*);
 const std::vector<Support>& BuiltInFilters() {
   static const std::vector<Support> filters = [] {
     std::vector<Support> usable;
-    for (Support filter : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                           archive_read_support_filter_compress, archive_read_support_filter_xz,
-                           archive_read_support_filter_lzip, archive_read_support_filter_zstd}) {
+    for (Support filter :
+         {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_compress,
+          archive_read_support_filter_xz, archive_read_support_filter_lzip, archive_read_support_filter_zstd}) {
       ArchivePtr probe(archive_read_new(), archive_read_free);
       if (probe && filter(probe.get()) == ARCHIVE_OK) usable.push_back(filter);
     }
@@ -84,11 +84,10 @@ ArchivePtr NewReader() {
   ArchivePtr a(archive_read_new(), archive_read_free);
   if (!a) return a;
   for (Support filter : BuiltInFilters()) filter(a.get());
-  for (Support format : {archive_read_support_format_zip, archive_read_support_format_lha,
-                         archive_read_support_format_7zip, archive_read_support_format_rar,
-                         archive_read_support_format_rar5, archive_read_support_format_tar,
-                         archive_read_support_format_cpio, archive_read_support_format_cab,
-                         archive_read_support_format_iso9660}) {
+  for (Support format :
+       {archive_read_support_format_zip, archive_read_support_format_lha, archive_read_support_format_7zip,
+        archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
+        archive_read_support_format_cpio, archive_read_support_format_cab, archive_read_support_format_iso9660}) {
     format(a.get());
   }
   return a;
@@ -213,8 +212,7 @@ Reader::Got Reader::ReadData(struct archive* a, std::vector<std::uint8_t>& into,
 bool Reader::SkipRest(struct archive* a, std::string& error) {
   const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
   const bool seeks = format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA || format == ARCHIVE_FORMAT_TAR ||
-                     format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_CAB ||
-                     format == ARCHIVE_FORMAT_ISO9660;
+                     format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_CAB || format == ARCHIVE_FORMAT_ISO9660;
   // A compression filter under the format means that moving on decodes.
   if (seeks && archive_filter_count(a) <= 1) return true;
   for (;;) {

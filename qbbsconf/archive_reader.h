@@ -42,12 +42,12 @@ struct ArchivedBoard {
 struct MemberProblem {
   std::vector<std::string> inside;  // as for ArchivedBoard, the member's own path last
   std::string reason;
-  std::vector<std::string> board;   // the board it leaves out, as ArchivedBoard::inside; empty for none
+  std::vector<std::string> board;  // the board it leaves out, as ArchivedBoard::inside; empty for none
 };
 
 struct ArchiveContents {
-  bool isArchive = false;   // false: libarchive does not take the bytes for any archive format it reads here
-  std::string failure;      // set when the archive could not be read to its end; no board is then given
+  bool isArchive = false;             // false: libarchive does not take the bytes for any archive format it reads here
+  std::string failure;                // set when the archive could not be read to its end; no board is then given
   std::vector<ArchivedBoard> boards;  // in byte order of `inside`
   std::vector<MemberProblem> problems;
   std::uint64_t archivesRead = 0;  // this one and those inside it

@@ -11,8 +11,8 @@
 #include "common/platform.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
-#include "qbbsconf/shown_text.h"
 #include "qbbsconf/regular_file.h"
+#include "qbbsconf/shown_text.h"
 
 namespace qbbs {
 namespace {
@@ -87,8 +87,8 @@ void BoardFinder::WalkFolder(const std::string& folder) {
     // stays inside the tree and meets no folder twice.
     std::error_code typeError;
     const fs::file_type type = it->symlink_status(typeError).type();
-    entries.push_back({it->path().filename().string(), type == fs::file_type::directory,
-                       type == fs::file_type::regular});
+    entries.push_back(
+        {it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
   }
   if (error) {
     Skipped(folder + ": cannot be listed (" + error.message() + ")");
@@ -153,7 +153,8 @@ void BoardFinder::LookAtFile(const std::string& path) {
     Skipped(path + ": cannot be read: " + contents.failure);
     return;
   }
-  for (const MemberProblem& left : contents.problems) Skipped(path + ":" + InsideText(left.inside) + ": " + left.reason);
+  for (const MemberProblem& left : contents.problems)
+    Skipped(path + ":" + InsideText(left.inside) + ": " + left.reason);
   for (ArchivedBoard& board : contents.boards) {
     if (writeFailed_) return;
     Emit(path, &board.inside, board.board, board.members);

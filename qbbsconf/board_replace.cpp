@@ -134,8 +134,8 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
     if (back) {
       file.keptOld.clear();
     } else if (file.oldAccess) {
-      problems.push_back(file.target + ": the old file cannot be put back" + Reason(error) +
-                         "; it is kept as " + file.keptOld);
+      problems.push_back(file.target + ": the old file cannot be put back" + Reason(error) + "; it is kept as " +
+                         file.keptOld);
       file.keptOld.clear();
     } else {
       problems.push_back(file.target + ": the new file cannot be removed again" + Reason(error));
@@ -227,8 +227,8 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Imported
   }
   platform::FolderLock lock = platform::LockFolder(directory, FolderLockSeconds, error);
   if (!lock.Held() && error == EWOULDBLOCK) {
-    return {directory + ": another import into this folder still runs after " +
-            std::to_string(FolderLockSeconds) + " seconds; nothing was written"};
+    return {directory + ": another import into this folder still runs after " + std::to_string(FolderLockSeconds) +
+            " seconds; nothing was written"};
   }
   if (!lock.Held()) return {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
   std::vector<std::string> problems = Replace(directory, board, force, done);

@@ -6,10 +6,9 @@
 // its line and column: a parse error, lists and objects nested too deep,
 // and a NUL byte, which the reader would take for the end of the text.
 #include <list>
-#include <set>
-
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <set>
 
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/document_shape.h"
@@ -76,9 +75,8 @@ class ValueBuilder {
       std::string path;
       for (const OpenValue& level : open_) {
         // A list names the entry being built, counted from 0.
-        const std::string part = level.container->is_array()
-                                     ? "entry " + std::to_string(level.container->size() - 1)
-                                     : level.key;
+        const std::string part =
+            level.container->is_array() ? "entry " + std::to_string(level.container->size() - 1) : level.key;
         path += (path.empty() ? "" : ", ") + part;
       }
       duplicates_.push_back(std::move(path));
@@ -505,15 +503,15 @@ void DocumentReader::Finish(ImportedFiles& files) {
                             std::string(kind.section) + " gives " + std::to_string(count));
         } else if (!record.bytes.empty()) {
           std::copy(record.bytes.begin(), record.bytes.end(),
-                    bytes->begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(record.number - 1) *
-                                                                 shape.recordSize));
+                    bytes->begin() +
+                        static_cast<std::ptrdiff_t>(static_cast<std::size_t>(record.number - 1) * shape.recordSize));
         }
       }
     }
     ImportedFile file{std::move(*bytes), tails_[index].value_or(std::string_view())};
     if (file.Size() > MaxBoardFileSize) {
-      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(file.Size()) +
-                                                 " bytes, at most " + std::to_string(MaxBoardFileSize));
+      problems_.Add(std::string(kind.place), "the file would be " + std::to_string(file.Size()) + " bytes, at most " +
+                                                 std::to_string(MaxBoardFileSize));
     }
     files[index] = std::move(file);
   });

@@ -156,7 +156,10 @@ std::vector<DocumentMember> DocumentMembers() {
     file.record = CamelCase(kind.record);
     const bool vowel = std::string_view("aeiou").find(kind.record[0]) != std::string_view::npos;
     file.recordAbout = "A record of " + std::string(kind.fileName) + ", " +
-                       (shape.single ? "the " : vowel ? "an " : "a ") + std::string(kind.record) + ".";
+                       (shape.single ? "the "
+                        : vowel      ? "an "
+                                     : "a ") +
+                       std::string(kind.record) + ".";
     std::vector<DocumentMember> fields = RecordMembers<typename decltype(shape)::RecordType>();
     PutLabels(fields, file.name, labels);
     if (shape.single) {

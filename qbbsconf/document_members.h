@@ -132,7 +132,7 @@ class MemberCollector {
 
  private:
   template <class T>
-    requires std::is_integral_v<T>
+  requires std::is_integral_v<T>
   void Add(const std::string& name, const T&, const Meaning& meaning) {
     out_.push_back(IntegerMember<T>(name, meaning));
   }
@@ -158,7 +158,7 @@ class MemberCollector {
   }
 
   template <class T>
-    requires HasLayout<T>
+  requires HasLayout<T>
   void Add(const std::string& name, const T& value, const Meaning&) {
     DocumentMember object;
     object.name = name;

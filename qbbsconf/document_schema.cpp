@@ -82,8 +82,7 @@ Json FormSchema(const DocumentMember& m) {
     case Form::Code:
       return {{"anyOf", {{{"enum", NamesOf(m.names)}}, IntegerSchema(m.min, m.max)}}};
     case Form::Days:
-      return {{"anyOf",
-               {{{"type", "array"}, {"items", {{"enum", NamesOf(m.names)}}}}, IntegerSchema(m.min, m.max)}}};
+      return {{"anyOf", {{{"type", "array"}, {"items", {{"enum", NamesOf(m.names)}}}}, IntegerSchema(m.min, m.max)}}};
     case Form::Flags:
       return {{"type", "string"}, {"pattern", "^[X-]{8}$"}};
     case Form::Text:
@@ -147,9 +146,8 @@ Json DocumentSchema() {
     record.update(ObjectSchema(member.members));
     definitions[member.record] = std::move(record);
   }
-  definitions["cp437Text"] = {{"description", "A text of the characters of code page 437."},
-                              {"type", "string"},
-                              {"pattern", Cp437Pattern()}};
+  definitions["cp437Text"] = {
+      {"description", "A text of the characters of code page 437."}, {"type", "string"}, {"pattern", Cp437Pattern()}};
   schema["$defs"] = std::move(definitions);
   return schema;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-
 #include <rapidjson/writer.h>
 
 namespace qbbs {
@@ -77,9 +76,8 @@ void DocumentWriter::Text(std::string_view utf8) {
 
 void DocumentWriter::Quote(std::string_view utf8) {
   // Most texts hold nothing to escape and are copied as they are.
-  const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
+  const bool plain = std::none_of(utf8.begin(), utf8.end(),
+                                  [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
   if (plain) {
     buffer_.push_back('"');
     buffer_.append(utf8);

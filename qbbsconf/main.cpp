@@ -49,15 +49,15 @@ For the document's members, see man qbbsconf.
 #include <string_view>
 #include <vector>
 
+#include "common/cannot_message.h"
+#include "common/platform.h"
+#include "common/regular_file.h"
+#include "common/standard_options.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
 #include "qbbsconf/document_schema.h"
 #include "qbbsconf/shown_text.h"
-#include "common/cannot_message.h"
-#include "common/platform.h"
-#include "common/regular_file.h"
-#include "common/standard_options.h"
 
 namespace {
 
@@ -233,7 +233,10 @@ int main(int argc, char* argv[]) {
   std::set_new_handler(OutOfMemory);
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
-  if (words.size() == 1 && words[0] == "--version") return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back")) ? 0 : Failed;
+  if (words.size() == 1 && words[0] == "--version")
+    return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
+               ? 0
+               : Failed;
   if (words.empty()) return UsageError("no command given");
 
   const std::string command = words[0];

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "qbbsconf/cp437.h"
-#include "qbbsconf/document_writer.h"
-#include "qbbsconf/json_values.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
 #include "common/renderers.h"
+#include "qbbsconf/cp437.h"
+#include "qbbsconf/document_writer.h"
+#include "qbbsconf/json_values.h"
 
 namespace qbbs {
 
@@ -52,7 +52,7 @@ class RecordExporter {
   using Stored = std::span<const std::uint8_t>;
 
   template <class T>
-    requires std::is_integral_v<T>
+  requires std::is_integral_v<T>
   void Put(std::string_view name, T value, const Meaning& meaning, Stored) {
     out_.Name(name);
     WriteInteger(out_, meaning, value);
@@ -79,7 +79,7 @@ class RecordExporter {
   // A field with a layout of its own (a security block): an object of its
   // fields on one line.
   template <class T>
-    requires HasLayout<T>
+  requires HasLayout<T>
   void Put(std::string_view name, const T& value, const Meaning&, Stored stored) {
     out_.Name(name);
     out_.OpenObject(true);

@@ -87,8 +87,8 @@ std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place,
 
 }  // namespace
 
-std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min,
-                                       long long max, std::string_view place, Problems& problems) {
+std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
+                                       std::string_view place, Problems& problems) {
   using Kind = Meaning::Kind;
   // A flag set is only ever written as its flags, never as a number.
   if (meaning.kind == Kind::Flags) return FlagSetOf(value, place, problems);
@@ -108,8 +108,8 @@ std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning
   }
   if (value.is_number_integer()) {
     // Within max, so an unsigned number fits too.
-    const auto number = value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
-                                                   : value.get<std::int64_t>();
+    const auto number =
+        value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>()) : value.get<std::int64_t>();
     if (number < min) {
       problems.Add(place, std::to_string(number) + ", at least " + std::to_string(min));
       return std::nullopt;
@@ -141,8 +141,8 @@ std::optional<std::string> StoredText(const Json& value, std::size_t capacity, b
   }
   const std::size_t count = encoded.bytes.size();
   if (exact ? count != capacity : count > capacity) {
-    problems.Add(place, std::to_string(count) + " characters, " + (exact ? "exactly " : "at most ") +
-                            std::to_string(capacity));
+    problems.Add(
+        place, std::to_string(count) + " characters, " + (exact ? "exactly " : "at most ") + std::to_string(capacity));
     return std::nullopt;
   }
   return encoded.bytes;
@@ -175,8 +175,9 @@ std::string FieldNameList(std::span<const std::string_view> names) {
   // Names that differ only in a last character that counts up ("flagsA",
   // "flagsB", ...) are given as a range when there are three or more.
   const auto follows = [](std::string_view name, std::string_view previous) {
-    return name.size() == previous.size() && !name.empty() && name.substr(0, name.size() - 1) ==
-           previous.substr(0, previous.size() - 1) && name.back() == previous.back() + 1;
+    return name.size() == previous.size() && !name.empty() &&
+           name.substr(0, name.size() - 1) == previous.substr(0, previous.size() - 1) &&
+           name.back() == previous.back() + 1;
   };
   std::vector<std::string> parts;
   for (std::size_t first = 0; first < names.size();) {

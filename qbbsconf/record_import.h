@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "qbbsconf/json_values.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
+#include "qbbsconf/json_values.h"
 
 namespace qbbs {
 
@@ -49,8 +49,8 @@ class ObjectReader {
 
 // The stored integer of `value` for a field with `meaning` and the range min
 // to max; nothing, with a problem at `place`, when it has none.
-std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min,
-                                       long long max, std::string_view place, Problems& problems);
+std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
+                                       std::string_view place, Problems& problems);
 // The code page 437 bytes of a text value of at most `capacity` characters
 // (`exact`: exactly that many).
 std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, std::string_view place,
@@ -100,7 +100,7 @@ class RecordImporter {
 
  private:
   template <class T>
-    requires std::is_integral_v<T>
+  requires std::is_integral_v<T>
   void Take(const std::string& name, const T&, const Meaning& meaning, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
@@ -108,10 +108,9 @@ class RecordImporter {
   }
 
   template <class T>
-  void TakeInteger(const Json& value, const Meaning& meaning, std::string_view place,
-                   std::span<std::uint8_t> out) {
-    if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-                                    place, in_.problems())) {
+  void TakeInteger(const Json& value, const Meaning& meaning, std::string_view place, std::span<std::uint8_t> out) {
+    if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), place,
+                                    in_.problems())) {
       PutLittleEndian(out, *stored);
     }
   }
@@ -140,8 +139,8 @@ class RecordImporter {
     }
     if (length) {
       // Only a damaged length, one past the field's room, is kept apart.
-      if (auto stored = StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name + "Length"),
-                                      in_.problems())) {
+      if (auto stored =
+              StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name + "Length"), in_.problems())) {
         storedLength = static_cast<std::uint8_t>(*stored);
       }
     }
@@ -150,7 +149,7 @@ class RecordImporter {
   // A field with a layout of its own (a security block): an object of its
   // fields.
   template <class T>
-    requires HasLayout<T>
+  requires HasLayout<T>
   void Take(const std::string& name, const T&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
@@ -158,8 +157,8 @@ class RecordImporter {
     if (!value->is_object()) {
       FieldNames names;
       Layout(names, fields);
-      in_.problems().Add(in_.PlaceOf(name), "expected an object of " + FieldNameList(names.Names()) + ", found " +
-                                                Described(*value));
+      in_.problems().Add(in_.PlaceOf(name),
+                         "expected an object of " + FieldNameList(names.Names()) + ", found " + Described(*value));
       return;
     }
     ObjectReader object(*value, in_.PlaceOf(name), in_.problems());
@@ -178,8 +177,7 @@ class RecordImporter {
   }
 
   template <std::size_t N>
-  void Take(const std::string& name, const std::array<std::uint8_t, N>&, const Meaning&,
-            std::span<std::uint8_t> out) {
+  void Take(const std::string& name, const std::array<std::uint8_t, N>&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     if (auto bytes = StoredHex(*value, N, in_.PlaceOf(name), in_.problems())) {
@@ -195,9 +193,9 @@ class RecordImporter {
       const Json* list = in_.Required(name);
       if (!list) return;
       if (!list->is_array() || list->size() != N) {
-        in_.problems().Add(in_.PlaceOf(name), "expected a list of " + std::to_string(N) + " numbers, found " +
-                                                   (list->is_array() ? std::to_string(list->size()) + " entries"
-                                                                     : Described(*list)));
+        in_.problems().Add(in_.PlaceOf(name),
+                           "expected a list of " + std::to_string(N) + " numbers, found " +
+                               (list->is_array() ? std::to_string(list->size()) + " entries" : Described(*list)));
         return;
       }
       for (std::size_t i = 0; i < N; ++i) {

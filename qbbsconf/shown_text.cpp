@@ -17,9 +17,11 @@ void AppendEscape(std::string& out, std::string_view prefix, std::uint8_t value)
 // The length of the UTF-8 sequence that starts `text`, 0 when it is none.
 std::size_t SequenceLength(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                      : 0;
+  std::size_t length = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
   if (length == 0 || length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) return 0;

@@ -42,12 +42,31 @@ Bytes ConfigRecordBytes(const ConfigFields& c) {
   record.Security(1437, c.sysopSecurity);
   record.Text(1443, 35, c.sysopName).Text(1479, 40, c.systemName);
 
-  const std::uint8_t switches[] = {
-      c.shellFromTextfile, c.swapOnAltJ,   c.swapForEditor, c.autoLogonChar,    c.fastLogons,
-      c.useLastRead,       c.monochromeMode, c.directWrite, c.snowCheck,        c.netEchoExit,
-      c.oneWordNames,      c.checkMailAtLogon, c.askHomePhone, c.askDataPhone,  c.askBirthDay,
-      c.askSex,            c.xModem,       c.xModem1K,      c.yModem,           c.yModemG,
-      c.seaLink,           c.zModem,       c.inputFields,   c.graphicsAvailable, c.forceUSPhone};
+  const std::uint8_t switches[] = {c.shellFromTextfile,
+                                   c.swapOnAltJ,
+                                   c.swapForEditor,
+                                   c.autoLogonChar,
+                                   c.fastLogons,
+                                   c.useLastRead,
+                                   c.monochromeMode,
+                                   c.directWrite,
+                                   c.snowCheck,
+                                   c.netEchoExit,
+                                   c.oneWordNames,
+                                   c.checkMailAtLogon,
+                                   c.askHomePhone,
+                                   c.askDataPhone,
+                                   c.askBirthDay,
+                                   c.askSex,
+                                   c.xModem,
+                                   c.xModem1K,
+                                   c.yModem,
+                                   c.yModemG,
+                                   c.seaLink,
+                                   c.zModem,
+                                   c.inputFields,
+                                   c.graphicsAvailable,
+                                   c.forceUSPhone};
   static_assert(sizeof switches == 25);
   record.Raw(1524, switches);
 

@@ -12,7 +12,6 @@ namespace qbbs::build {
 
 inline constexpr std::size_t ConfigBytes = 2084;
 
-
 struct MatrixAddress {
   std::int16_t zone = 0;
   std::int16_t net = 0;
@@ -28,16 +27,16 @@ struct ConfigFields {
   std::uint16_t modemDelay = 0;
   std::int16_t initTimes = 0;
   std::int16_t answerWait = 0;
-  std::string modemInitString{}, modemBusyString{};  // up to 70 characters
-  std::string modemInitResponse{}, modemBusyResponse{};  // up to 40
-  std::string connect300{}, connect1200{}, connect2400{};  // up to 40
-  std::string connect9600{}, connect19200{}, connect38400{};  // up to 40
-  std::string editorCommand{};  // up to 70
-  std::string menusPath{}, textFilesPath{}, netmailPath{};  // up to 66
+  std::string modemInitString{}, modemBusyString{};                      // up to 70 characters
+  std::string modemInitResponse{}, modemBusyResponse{};                  // up to 40
+  std::string connect300{}, connect1200{}, connect2400{};                // up to 40
+  std::string connect9600{}, connect19200{}, connect38400{};             // up to 40
+  std::string editorCommand{};                                           // up to 70
+  std::string menusPath{}, textFilesPath{}, netmailPath{};               // up to 66
   std::string nodelistPath{}, msgBasePath{}, swapPath{}, overlayPath{};  // up to 66
-  std::string loadingMessage{}, selectionMessage{}, noMailMessage{};  // up to 70
-  std::string defaultOrigin{};  // up to 58
-  std::string quoteString{};  // up to 3
+  std::string loadingMessage{}, selectionMessage{}, noMailMessage{};     // up to 70
+  std::string defaultOrigin{};                                           // up to 58
+  std::string quoteString{};                                             // up to 3
   std::int32_t lowBaudStart = 0, lowBaudEnd = 0;
   std::int32_t downloadStart = 0, downloadEnd = 0;
   std::int16_t maxPages = 0;
@@ -48,7 +47,7 @@ struct ConfigFields {
   SecurityFields newUserSecurity{}, minNewUserSecurity{};
   std::int16_t newUserCredit = 0;
   SecurityFields sysopSecurity{};
-  std::string sysopName{};  // up to 35
+  std::string sysopName{};   // up to 35
   std::string systemName{};  // up to 40
   std::uint8_t shellFromTextfile = 0, swapOnAltJ = 0, swapForEditor = 0, autoLogonChar = 0;
   std::uint8_t fastLogons = 0, useLastRead = 0, monochromeMode = 0, directWrite = 0, snowCheck = 0;
@@ -63,7 +62,7 @@ struct ConfigFields {
   std::uint8_t entryFieldColour = 0, borderColour = 0, windowColour = 0, statusBarColour = 0;
   std::int16_t uploadCreditFactor = 0;
   std::uint8_t screenBlankTime = 0;
-  std::string verifierInitString{};  // up to 35
+  std::string verifierInitString{};        // up to 35
   std::string dialString{}, dialSuffix{};  // up to 15
   std::uint8_t dupeChecking = 0;
   std::uint16_t verifierNewUserLevel = 0;

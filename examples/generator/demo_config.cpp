@@ -63,8 +63,8 @@ Bytes DemoConfigFile() {
   c.newUserSecurity = {.level = 10, .flagsA = Flag1, .flagsB = 0, .flagsC = 0, .flagsD = 0};
   c.minNewUserSecurity = {.level = 5, .flagsA = Flag1, .flagsB = 0, .flagsC = 0, .flagsD = 0};
   c.newUserCredit = 50;
-  c.sysopSecurity = {.level = 65535, .flagsA = 0xFF, .flagsB = 0xFF, .flagsC = Flag1 | Flag2 | Flag3,
-                     .flagsD = Flag5 | Flag8};
+  c.sysopSecurity = {
+      .level = 65535, .flagsA = 0xFF, .flagsB = 0xFF, .flagsC = Flag1 | Flag2 | Flag3, .flagsD = Flag5 | Flag8};
   c.sysopName = "Ada Sysop";
   c.systemName = "The Demo Board";
 

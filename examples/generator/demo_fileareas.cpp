@@ -1,8 +1,8 @@
-#include "examples/generator/demo_board.h"
-#include "examples/generator/file_area_file.h"
-
 #include <string>
 #include <utility>
+
+#include "examples/generator/demo_board.h"
+#include "examples/generator/file_area_file.h"
 
 namespace qbbs::build {
 namespace {

@@ -33,41 +33,113 @@ constexpr std::string_view Origin = "Quernby Point BBS * Ostrelak * (2:280/1042)
 // Area n is entry n - 1; the slots between the areas in use stay empty.
 Bytes DemoMsgAreaFile() {
   std::vector<MsgAreaFields> areas(200);
-  areas[0] = {.areaName = "Netmail", .mailType = NetMail, .messageStatus = Private, .aliases = NoAliases,
-              .allowDelete = 1, .maxMessages = 500, .daysKeepReceived = 14, .daysKeepOld = 30,
+  areas[0] = {.areaName = "Netmail",
+              .mailType = NetMail,
+              .messageStatus = Private,
+              .aliases = NoAliases,
+              .allowDelete = 1,
+              .maxMessages = 500,
+              .daysKeepReceived = 14,
+              .daysKeepOld = 30,
               .security = MemberSecurity};
-  areas[1] = {.areaName = "Local: General chat", .mailType = Standard, .combined = 1, .aliases = MaybeAliases,
-              .allowDelete = 1, .maxMessages = 1000, .daysKeepReceived = 30, .daysKeepOld = 60,
+  areas[1] = {.areaName = "Local: General chat",
+              .mailType = Standard,
+              .combined = 1,
+              .aliases = MaybeAliases,
+              .allowDelete = 1,
+              .maxMessages = 1000,
+              .daysKeepReceived = 30,
+              .daysKeepOld = 60,
               .security = EveryoneSecurity};
-  areas[2] = {.areaName = "Local: Questions to the sysop", .messageStatus = Private, .allowDelete = 1,
-              .maxMessages = 200, .daysKeepReceived = 7, .daysKeepOld = 90, .security = EveryoneSecurity};
-  areas[4] = {.areaName = "Local: For sale and wanted", .messageStatus = Public, .combined = 1,
-              .maxMessages = 300, .daysKeepOld = 45, .security = EveryoneSecurity};
-  areas[9] = {.areaName = "Bulletins and announcements", .messageStatus = ReadOnly, .combined = 1,
-              .maxMessages = 100, .security = EveryoneSecurity};
-  areas[19] = {.areaName = "Internet e-mail", .mailType = EMail, .messageStatus = Private, .akaAddress = 2,
-               .allowDelete = 1, .maxMessages = 250, .daysKeepReceived = 10, .daysKeepOld = 20,
+  areas[2] = {.areaName = "Local: Questions to the sysop",
+              .messageStatus = Private,
+              .allowDelete = 1,
+              .maxMessages = 200,
+              .daysKeepReceived = 7,
+              .daysKeepOld = 90,
+              .security = EveryoneSecurity};
+  areas[4] = {.areaName = "Local: For sale and wanted",
+              .messageStatus = Public,
+              .combined = 1,
+              .maxMessages = 300,
+              .daysKeepOld = 45,
+              .security = EveryoneSecurity};
+  areas[9] = {.areaName = "Bulletins and announcements",
+              .messageStatus = ReadOnly,
+              .combined = 1,
+              .maxMessages = 100,
+              .security = EveryoneSecurity};
+  areas[19] = {.areaName = "Internet e-mail",
+               .mailType = EMail,
+               .messageStatus = Private,
+               .akaAddress = 2,
+               .allowDelete = 1,
+               .maxMessages = 250,
+               .daysKeepReceived = 10,
+               .daysKeepOld = 20,
                .security = MemberSecurity};
-  areas[29] = {.areaName = "FidoNet: Sysops' chatter (SYSOP)", .mailType = EchoMail, .messageStatus = Public,
-               .combined = 1, .akaAddress = 1, .originLine = std::string(Origin), .maxMessages = 2000,
-               .daysKeepReceived = 21, .daysKeepOld = 21, .security = MemberSecurity};
-  areas[30] = {.areaName = "FidoNet: QuickBBS support (QUICKBBS)", .mailType = EchoMail, .messageStatus = Public,
-               .combined = 1, .akaAddress = 1, .originLine = std::string(Origin), .maxMessages = 1500,
-               .daysKeepReceived = 30, .daysKeepOld = 30, .security = EveryoneSecurity};
-  areas[31] = {.areaName = "FidoNet: Programming in Pascal (PASCAL)", .mailType = EchoMail,
-               .messageStatus = Public, .combined = 1, .akaAddress = 1, .originLine = std::string(Origin),
-               .maxMessages = 40000, .daysKeepReceived = 60, .daysKeepOld = 60, .security = EveryoneSecurity};
-  areas[74] = {.areaName = "RegionNet: Regional news", .mailType = EchoMail, .messageStatus = Public,
-               .akaAddress = 3, .originLine = "The Quernby Point outpost of RegionNet", .maxMessages = 800,
-               .daysKeepReceived = 14, .daysKeepOld = 14, .security = EveryoneSecurity};
-  areas[149] = {.areaName = "Handles corner", .aliases = Aliases, .allowDelete = 1, .maxMessages = 400,
-                .daysKeepReceived = 30, .daysKeepOld = 30, .security = MemberSecurity, .balance = 0xFF};
-  areas[199] = {.areaName = "Local: Test messages", .messageStatus = Both, .aliases = MaybeAliases,
-                .allowDelete = 1, .maxMessages = 50, .daysKeepReceived = 1, .daysKeepOld = 2,
+  areas[29] = {.areaName = "FidoNet: Sysops' chatter (SYSOP)",
+               .mailType = EchoMail,
+               .messageStatus = Public,
+               .combined = 1,
+               .akaAddress = 1,
+               .originLine = std::string(Origin),
+               .maxMessages = 2000,
+               .daysKeepReceived = 21,
+               .daysKeepOld = 21,
+               .security = MemberSecurity};
+  areas[30] = {.areaName = "FidoNet: QuickBBS support (QUICKBBS)",
+               .mailType = EchoMail,
+               .messageStatus = Public,
+               .combined = 1,
+               .akaAddress = 1,
+               .originLine = std::string(Origin),
+               .maxMessages = 1500,
+               .daysKeepReceived = 30,
+               .daysKeepOld = 30,
+               .security = EveryoneSecurity};
+  areas[31] = {.areaName = "FidoNet: Programming in Pascal (PASCAL)",
+               .mailType = EchoMail,
+               .messageStatus = Public,
+               .combined = 1,
+               .akaAddress = 1,
+               .originLine = std::string(Origin),
+               .maxMessages = 40000,
+               .daysKeepReceived = 60,
+               .daysKeepOld = 60,
+               .security = EveryoneSecurity};
+  areas[74] = {.areaName = "RegionNet: Regional news",
+               .mailType = EchoMail,
+               .messageStatus = Public,
+               .akaAddress = 3,
+               .originLine = "The Quernby Point outpost of RegionNet",
+               .maxMessages = 800,
+               .daysKeepReceived = 14,
+               .daysKeepOld = 14,
+               .security = EveryoneSecurity};
+  areas[149] = {.areaName = "Handles corner",
+                .aliases = Aliases,
+                .allowDelete = 1,
+                .maxMessages = 400,
+                .daysKeepReceived = 30,
+                .daysKeepOld = 30,
+                .security = MemberSecurity,
+                .balance = 0xFF};
+  areas[199] = {.areaName = "Local: Test messages",
+                .messageStatus = Both,
+                .aliases = MaybeAliases,
+                .allowDelete = 1,
+                .maxMessages = 50,
+                .daysKeepReceived = 1,
+                .daysKeepOld = 2,
                 .security = EveryoneSecurity};
   // A slot whose area was removed: its name is empty, its old settings remain.
-  areas[50] = {.mailType = EchoMail, .messageStatus = Public, .akaAddress = 1,
-               .originLine = std::string(Origin), .maxMessages = 600, .security = EveryoneSecurity};
+  areas[50] = {.mailType = EchoMail,
+               .messageStatus = Public,
+               .akaAddress = 1,
+               .originLine = std::string(Origin),
+               .maxMessages = 600,
+               .security = EveryoneSecurity};
   return MsgAreaFileBytes(areas);
 }
 

@@ -9,8 +9,6 @@ Bytes EventRecordBytes(const EventFields& event) {
   return record.Get();
 }
 
-Bytes EventFileBytes(const std::vector<EventFields>& events) {
-  return FileOf(events, EventRecordBytes);
-}
+Bytes EventFileBytes(const std::vector<EventFields>& events) { return FileOf(events, EventRecordBytes); }
 
 }  // namespace qbbs::build

@@ -12,8 +12,6 @@ Bytes FileAreaRecordBytes(const FileAreaFields& area) {
   return record.Get();
 }
 
-Bytes FileAreaFileBytes(const std::vector<FileAreaFields>& areas) {
-  return FileOf(areas, FileAreaRecordBytes);
-}
+Bytes FileAreaFileBytes(const std::vector<FileAreaFields>& areas) { return FileOf(areas, FileAreaRecordBytes); }
 
 }  // namespace qbbs::build

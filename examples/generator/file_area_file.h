@@ -9,7 +9,6 @@
 
 namespace qbbs::build {
 
-
 struct FileAreaFields {
   std::string areaName{};  // empty for an area not in use
   std::string filePath{};

@@ -20,8 +20,6 @@ Bytes MsgAreaRecordBytes(const MsgAreaFields& area) {
   return record.Get();
 }
 
-Bytes MsgAreaFileBytes(const std::vector<MsgAreaFields>& areas) {
-  return FileOf(areas, MsgAreaRecordBytes);
-}
+Bytes MsgAreaFileBytes(const std::vector<MsgAreaFields>& areas) { return FileOf(areas, MsgAreaRecordBytes); }
 
 }  // namespace qbbs::build

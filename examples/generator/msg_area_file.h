@@ -11,9 +11,8 @@
 
 namespace qbbs::build {
 
-
 struct MsgAreaFields {
-  std::string areaName{};  // empty for an area not in use
+  std::string areaName{};          // empty for an area not in use
   std::uint8_t mailType = 0;       // 0 standard, 1 netmail, 2 e-mail, 3 echomail
   std::uint8_t messageStatus = 0;  // 0 both, 1 private, 2 public, 3 read-only
   std::uint8_t combined = 0;

@@ -119,7 +119,8 @@ T Median(std::vector<T> values) {
 
 std::vector<Member> BoardMembers(const std::string& folder) {
   std::vector<Member> members;
-  for (const qbbs::build::BoardFile& file : qbbs::build::DemoBoardFiles()) members.push_back({folder + file.name, file.bytes});
+  for (const qbbs::build::BoardFile& file : qbbs::build::DemoBoardFiles())
+    members.push_back({folder + file.name, file.bytes});
   members.push_back({folder + "README.TXT", {'a', ' ', 'b', 'o', 'a', 'r', 'd', '\n'}});
   return members;
 }
@@ -165,8 +166,8 @@ int main(int argc, char** argv) {
   constexpr double TimeTarget = 2.0;
   try {
     const Runner runner = StartRunner();
-    std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio",
-                "peak KiB", "floor KiB", "target (2x floor)");
+    std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio", "peak KiB",
+                "floor KiB", "target (2x floor)");
     for (const int count : {boards, 2 * boards}) {
       const fs::path root = scratch / ("collection-" + std::to_string(count));
       Generate(root, count);

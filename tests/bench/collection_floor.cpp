@@ -4,9 +4,6 @@
 // nothing else: no choice of files, no document, no output.
 //
 // usage: collection_floor PATH
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,23 +11,25 @@
 #include <unistd.h>
 #include <vector>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 namespace {
 
 namespace fs = std::filesystem;
 
 struct archive* NewReader() {
   struct archive* a = archive_read_new();
-  for (auto filter : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                      archive_read_support_filter_compress, archive_read_support_filter_xz,
-                      archive_read_support_filter_lzip, archive_read_support_filter_zstd,
-                      archive_read_support_filter_lz4}) {
+  for (auto filter :
+       {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_compress,
+        archive_read_support_filter_xz, archive_read_support_filter_lzip, archive_read_support_filter_zstd,
+        archive_read_support_filter_lz4}) {
     filter(a);
   }
-  for (auto format : {archive_read_support_format_zip, archive_read_support_format_lha,
-                      archive_read_support_format_7zip, archive_read_support_format_rar,
-                      archive_read_support_format_rar5, archive_read_support_format_tar,
-                      archive_read_support_format_cpio, archive_read_support_format_cab,
-                      archive_read_support_format_iso9660}) {
+  for (auto format :
+       {archive_read_support_format_zip, archive_read_support_format_lha, archive_read_support_format_7zip,
+        archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
+        archive_read_support_format_cpio, archive_read_support_format_cab, archive_read_support_format_iso9660}) {
     format(a);
   }
   return a;
@@ -46,7 +45,8 @@ void ReadMembers(struct archive* a) {
     ++members;
     bytes.clear();
     char buffer[65536];
-    for (la_ssize_t got; (got = archive_read_data(a, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    for (la_ssize_t got; (got = archive_read_data(a, buffer, sizeof buffer)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + got);
     struct archive* inner = NewReader();
     if (archive_read_open_memory(inner, bytes.data(), bytes.size()) == ARCHIVE_OK) ReadMembers(inner);
     archive_read_free(inner);

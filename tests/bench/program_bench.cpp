@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -139,7 +139,8 @@ void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const f
   for (const std::string& file : files) exportFloor.insert(exportFloor.end(), {"read", (board / file).string()});
   exportFloor.insert(exportFloor.end(), {"write", "-", document.string()});
   RunOnce(exportFloor, work, "", output, errors);
-  if (ReadBytes(output) != ReadBytes(document)) throw std::runtime_error("the export floor does not write the document");
+  if (ReadBytes(output) != ReadBytes(document))
+    throw std::runtime_error("the export floor does not write the document");
   PrintRow("qbbsconf export " + name, runs, Paired(exportRun, exportFloor, runs, work, "", output, errors), TimeTarget,
            MemoryTargetKiB);
 
@@ -176,8 +177,8 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::copy(demoBoard, board);  // the bundled files stay untouched
     const std::string quickbbs = board.string() + "/";
-    std::printf("%-9s %5s %10s %9s %6s %10s %9s  %s\n", "program", "runs", "median ms", "floor ms", "ratio",
-                "peak KiB", "floor KiB", "targets (1.1x floor, 4 MiB)");
+    std::printf("%-9s %5s %10s %9s %6s %10s %9s  %s\n", "program", "runs", "median ms", "floor ms", "ratio", "peak KiB",
+                "floor KiB", "targets (1.1x floor, 4 MiB)");
     for (const auto& c : qbbs::test::ProgramCases()) {
       const std::string program = (binDir / c.program).string();
       const fs::path console = scratch / "console", display = scratch / "display";

@@ -1,23 +1,23 @@
 // qbbsconf on boards where archivists keep them: `export ARCHIVE[:FOLDER]`
 // and `find` over a tree of folders and archives, run as a user runs them.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_test.h"
 
 #ifdef QBBS_ARCHIVES
-#include <nlohmann/json.hpp>
-
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/archive_builder.h"
 #endif
@@ -155,7 +155,8 @@ TEST_F(ArchiveTest, AnArchiveThatCannotServeGivesStatusOneAndSaysWhy) {
   const std::vector<Case> cases = {
       {"oversized", ArchiveOf(ArchiveFormat::Zip, oversized),
        "qbbsconf: " + archive + ":QBBS/quickcfg.dat: larger than 1048576 bytes\n"},
-      {"not an archive", {'h', 'e', 'l', 'l', 'o', '\n'},
+      {"not an archive",
+       {'h', 'e', 'l', 'l', 'o', '\n'},
        "qbbsconf: " + archive + ": not an archive of a format qbbsconf reads\n"},
       {"cut short", ArchiveBytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
        "qbbsconf: " + archive + ": cannot be read: "},
@@ -221,7 +222,7 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
   ASSERT_EQ(lines.size(), 5u) << r.output.substr(0, 2000);
   struct Expected {
     std::string path;
-    std::optional<std::vector<std::string>> inside;
+    std::optional<std::vector<std::string> > inside;
     std::string firstFile;  // the QUICKCFG.DAT name found
     std::string exportOperand;
   };
@@ -283,12 +284,14 @@ TEST_F(CollectionTest, EachLimitIsMetWithOneLineThatNamesTheArchiveAndTheWalkGoe
   fs::create_directories(limits / "z-board");
   Put(limits / "1-bomb.tgz", ArchiveOf(ArchiveFormat::TarGzip, {{"zeros.bin", {}, std::uint64_t{300} << 20}}));
   Put(limits / "2-large-inner.zip",
-      ArchiveOf(ArchiveFormat::Zip, {{"inner.cpio", ArchiveOf(ArchiveFormat::Cpio, {{"a", {1}}, {"b", {}, 40u << 20}})}}));
-  Put(limits / "3-deep.zip",
       ArchiveOf(ArchiveFormat::Zip,
-                {{"1.7z", ArchiveOf(ArchiveFormat::SevenZip,
-                                    {{"2.zip", ArchiveOf(ArchiveFormat::Zip,
-                                                         {{"3.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers(""))}})}})}}));
+                {{"inner.cpio", ArchiveOf(ArchiveFormat::Cpio, {{"a", {1}}, {"b", {}, 40u << 20}})}}));
+  Put(limits / "3-deep.zip",
+      ArchiveOf(
+          ArchiveFormat::Zip,
+          {{"1.7z", ArchiveOf(ArchiveFormat::SevenZip,
+                              {{"2.zip", ArchiveOf(ArchiveFormat::Zip,
+                                                   {{"3.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers(""))}})}})}}));
   for (const Member& member : DemoMembers("")) Put(limits / "z-board" / member.path, member.bytes);
   RunResult r = Qbbsconf({"find", limits.string()});
   EXPECT_EQ(r.status, 1);
@@ -321,7 +324,8 @@ std::string TerminalOfRun(const std::vector<std::string>& arguments, const fs::p
   }
   std::string shown;
   char buffer[4096];
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(got));
   close(master);
   int wait = 0;
   waitpid(pid, &wait, 0);
@@ -332,7 +336,8 @@ std::string TerminalOfRun(const std::vector<std::string>& arguments, const fs::p
 TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd) {
   int status = -1;
   const fs::path output = NewFolder("output") / "lines";
-  const std::string shown = TerminalOfRun({"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}, output, status);
+  const std::string shown =
+      TerminalOfRun({"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}, output, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Lines(ReadBytes(output)).size(), 3u);
   ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 files and 0 archives looked at, 0 boards found")) << shown;

@@ -1,14 +1,14 @@
 // On a terminal whose locale shows UTF-8 the banner's block bytes appear as
 // Unicode blocks; everything else keeps the code page 437 bytes as held.
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "examples/generator/event_file.h"
 #include "tests/e2e/expected_banner.h"
-#include "tests/support/letter_case.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/letter_case.h"
 #include "tests/support/unicode_blocks.h"
 
 namespace qbbs::test {
@@ -75,9 +75,8 @@ TEST_F(BannerGlyphsTest, PathsOnAUtf8DisplayKeepTheirBytes) {
   fs::create_directories(board);
   fs::remove(Work() / "EVENTCFG.DAT");
   Put(board / "EVENTCFG.DAT", build::Bytes(18));
-  RunResult run = Run("evntdump", {.quickbbs = board.string(),
-                                   .output = Output::Terminal,
-                                   .environment = {"LC_ALL=" + Utf8Locale}});
+  RunResult run = Run(
+      "evntdump", {.quickbbs = board.string(), .output = Output::Terminal, .environment = {"LC_ALL=" + Utf8Locale}});
   const std::string path = Capitals(board.string() + "/EVENTCFG.DAT");
   EXPECT_NE(run.display.find("\a        Error reading file - " + path + "\r\n"), std::string::npos);
   EXPECT_EQ(run.status, 1);

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
-#include "tests/e2e/expected_banner.h"
+#include <gtest/gtest.h>
+
 #include "examples/generator/config_file.h"
-#include "tests/support/letter_case.h"
+#include "tests/e2e/expected_banner.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/letter_case.h"
 
 namespace qbbs::test {
 namespace {

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "examples/generator/event_file.h"
 #include "tests/e2e/expected_banner.h"
-#include "tests/support/letter_case.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/letter_case.h"
 
 namespace qbbs::test {
 namespace {
@@ -118,8 +118,8 @@ TEST_F(EvntdumpTest, ShortOrLongFilesEndAtTheFirstMissingRecord) {
     int completeRows;
     bool readError;
   };
-  for (const Case& c : {Case{551, 29, true}, Case{560, 29, true}, Case{0, 0, true}, Case{18, 0, true},
-                        Case{600, 30, false}}) {
+  for (const Case& c :
+       {Case{551, 29, true}, Case{560, 29, true}, Case{0, 0, true}, Case{18, 0, true}, Case{600, 30, false}}) {
     SCOPED_TRACE(c.size);
     PutBoard(Work(), EmptySchedule(c.size));
     if (c.size > 570) {
@@ -162,8 +162,8 @@ TEST_F(EvntdumpTest, AMissingFileEndsTheRunWithAnEmptyReport) {
     bool eventcfg;
     std::string named;
   };
-  for (const Case& c : {Case{false, true, "QUICKCFG.DAT"}, Case{true, false, "EVENTCFG.DAT"},
-                        Case{false, false, "QUICKCFG.DAT"}}) {
+  for (const Case& c :
+       {Case{false, true, "QUICKCFG.DAT"}, Case{true, false, "EVENTCFG.DAT"}, Case{false, false, "QUICKCFG.DAT"}}) {
     SCOPED_TRACE(c.named);
     fs::remove(Work() / "QUICKCFG.DAT");
     fs::remove(Work() / "EVENTCFG.DAT");

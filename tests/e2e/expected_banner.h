@@ -28,9 +28,22 @@ inline std::string VersionLineText() {
 inline std::string ScreenBannerText(const std::string& title, std::size_t indent, int emptyBeforeTitle) {
   std::vector<std::string> lines = {"", SolidRowText(), ShadedRowText()};
   for (int i = 0; i < emptyBeforeTitle; ++i) lines.push_back("");
-  std::vector<std::string> rest = {TitleLineText(indent, title), "", "", CopyrightLineText(10), RuleLineText(9),
-                                   "", "", VersionLineText(), "", "", "", "", SolidRowText(), ShadedRowText(),
-                                   "", ""};
+  std::vector<std::string> rest = {TitleLineText(indent, title),
+                                   "",
+                                   "",
+                                   CopyrightLineText(10),
+                                   RuleLineText(9),
+                                   "",
+                                   "",
+                                   VersionLineText(),
+                                   "",
+                                   "",
+                                   "",
+                                   "",
+                                   SolidRowText(),
+                                   ShadedRowText(),
+                                   "",
+                                   ""};
   lines.insert(lines.end(), rest.begin(), rest.end());
   return Lines(lines);
 }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/expected_banner.h"
+#include <gtest/gtest.h>
+
 #include "examples/generator/file_area_file.h"
+#include "tests/e2e/expected_banner.h"
 #include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
@@ -20,13 +20,11 @@ const std::string RuleText = RuleLineText(9);
 const std::string ThankYou = "   Thank you for using FILEDUMP - Files Output Program for Quickbbs 2.75 !";
 const std::string ScreenBanner = ScreenBannerText(Title, 13, 3);
 const std::string ReportHead = Lines({"", TitleText, "", CopyrightText, RuleText, ""});
-const std::string ReportEnd =
-    Lines({"   That is all of the files with Names listed in it...!", "", ThankYou});
+const std::string ReportEnd = Lines({"   That is all of the files with Names listed in it...!", "", ThankYou});
 const std::string ConsoleEnd = Lines({ThankYou, " "});
 
 std::string NotFound(const std::string& name) {
-  return Lines({"", name + " not found in current directory or QUICKBBS environment path!",
-                "\a   * Aborting program"});
+  return Lines({"", name + " not found in current directory or QUICKBBS environment path!", "\a   * Aborting program"});
 }
 
 std::string ReadError(std::string path) {
@@ -155,8 +153,8 @@ TEST_F(FiledumpTest, MissingFileIsNamedAndTheReportStaysEmpty) {
     bool areas;
     const char* named;
   };
-  for (const Case& c : {Case{false, true, "QUICKCFG.DAT"}, Case{true, false, "FILECFG.DAT"},
-                        Case{false, false, "QUICKCFG.DAT"}}) {
+  for (const Case& c :
+       {Case{false, true, "QUICKCFG.DAT"}, Case{true, false, "FILECFG.DAT"}, Case{false, false, "QUICKCFG.DAT"}}) {
     std::filesystem::remove(Work() / "QUICKCFG.DAT");
     std::filesystem::remove(Work() / "FILECFG.DAT");
     if (c.config) Put(Work() / "QUICKCFG.DAT", ConfigBytes);

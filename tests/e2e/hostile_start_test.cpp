@@ -1,13 +1,13 @@
 // Every program started with standard streams closed, or with a report it
 // cannot write: no crash, no console text in the report, and the exit
 // status the frame gives.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
@@ -104,8 +104,8 @@ TEST_P(HostileStartTest, AReportThatCannotBeWrittenEndsWithARuntimeError) {
       {"old report a link to a full device", [&] { fs::create_symlink("/dev/full", report); }, Output::File, 101,
        [&] { return fs::is_symlink(report) && fs::read_symlink(report) == "/dev/full"; }},
       {"standard output on a full device", [] {}, Output::DevFull, 101, [] { return true; }},
-      {"old report a named pipe nobody reads", [&] { ASSERT_EQ(mkfifo(report.c_str(), 0644), 0); }, Output::File,
-       101, [&] { return fs::is_fifo(report); }},
+      {"old report a named pipe nobody reads", [&] { ASSERT_EQ(mkfifo(report.c_str(), 0644), 0); }, Output::File, 101,
+       [&] { return fs::is_fifo(report); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

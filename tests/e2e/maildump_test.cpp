@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "examples/generator/msg_area_file.h"
 #include "tests/e2e/expected_banner.h"
+#include "tests/e2e/program_test.h"
 #include "tests/support/expected_msg_area.h"
 #include "tests/support/letter_case.h"
-#include "examples/generator/msg_area_file.h"
-#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {
@@ -34,12 +34,16 @@ std::string ReadErrorLines(const std::string& pathInCapitals) {
   return Lines({"", "\a               Error reading file - " + pathInCapitals, ""});
 }
 
-
 // `records` records, those named in `names` (by area number) in use.
 build::Bytes AreaFile(std::size_t records, const std::map<int, std::string>& names) {
   // An unused slot still holds settings: only its empty name marks it.
-  std::vector<MsgAreaFields> areas(records, {.mailType = 3, .messageStatus = 1, .combined = 1, .aliases = 2,
-                                              .originLine = "An old origin", .maxMessages = 9, .balance = 0xFF});
+  std::vector<MsgAreaFields> areas(records, {.mailType = 3,
+                                             .messageStatus = 1,
+                                             .combined = 1,
+                                             .aliases = 2,
+                                             .originLine = "An old origin",
+                                             .maxMessages = 9,
+                                             .balance = 0xFF});
   for (const auto& [number, name] : names) areas.at(static_cast<std::size_t>(number - 1)) = {.areaName = name};
   return build::MsgAreaFileBytes(areas);
 }
@@ -95,8 +99,8 @@ TEST_F(MaildumpTest, ShowsTheBannerAndTheEmptyLinesOnATerminal) {
 }
 
 TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) {
-  const std::map<int, std::string> names = {{1, "One"}, {57, "Fifty-seven"}, {58, "Fifty-eight"},
-                                            {199, "One hundred ninety-nine"}, {200, "Last"}};
+  const std::map<int, std::string> names = {
+      {1, "One"}, {57, "Fifty-seven"}, {58, "Fifty-eight"}, {199, "One hundred ninety-nine"}, {200, "Last"}};
   struct Case {
     const char* what;
     build::Bytes bytes;
@@ -104,8 +108,8 @@ TEST_F(MaildumpTest, AShortFileFailsAtItsFirstMissingRecordAfterTheAreasBefore) 
   };
   const Case cases[] = {
       {"one byte short", Cut(AreaFile(200, names), 200 * 148 - 1),
-       NameOnlyAreaBlock("  1", "One") + NameOnlyAreaBlock(" 57", "Fifty-seven") + NameOnlyAreaBlock(" 58", "Fifty-eight") +
-           NameOnlyAreaBlock("199", "One hundred ninety-nine")},
+       NameOnlyAreaBlock("  1", "One") + NameOnlyAreaBlock(" 57", "Fifty-seven") +
+           NameOnlyAreaBlock(" 58", "Fifty-eight") + NameOnlyAreaBlock("199", "One hundred ninety-nine")},
       {"57 records", Cut(AreaFile(200, names), 57 * 148),
        NameOnlyAreaBlock("  1", "One") + NameOnlyAreaBlock(" 57", "Fifty-seven")},
       {"empty", {}, ""},

@@ -2,13 +2,13 @@
 // whatever the letter case of its name, in the current directory and in
 // the QUICKBBS directory alike, and the report is the one the upper-case
 // board gives.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"

@@ -34,7 +34,8 @@ TempFolder::~TempFolder() {
        it.increment(ignored)) {
     if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
 #ifdef _WIN32
-    if (it->is_regular_file(ignored)) fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    if (it->is_regular_file(ignored))
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
 #endif
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -42,8 +43,8 @@ TempFolder::~TempFolder() {
 }
 
 void OpenToEveryone(const fs::path& path) {
-  fs::perms all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  fs::perms all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                  fs::perms::others_read | fs::perms::others_write;
   if (fs::is_directory(path)) all |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   fs::permissions(path, all);
 }

@@ -29,8 +29,8 @@ enum class Output {
 };
 
 struct RunOptions {
-  std::filesystem::path workDir{};       // the program's current directory
-  std::optional<std::string> quickbbs{}; // QUICKBBS, unset when empty
+  std::filesystem::path workDir{};        // the program's current directory
+  std::optional<std::string> quickbbs{};  // QUICKBBS, unset when empty
   Output output = Output::File;
   bool withTerminal = true;  // a controlling terminal; without one the display is standard error
   bool stderrClosed = false;
@@ -53,11 +53,11 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int status = -1;       // the exit status; -1 when it did not exit normally
-  int signal = 0;        // the signal that ended it, if any
-  std::string output;    // standard output (Output::File)
-  std::string errors;    // standard error (a pipe, so a file-size limit never cuts it)
-  std::string display;   // what the controlling terminal received
+  int status = -1;              // the exit status; -1 when it did not exit normally
+  int signal = 0;               // the signal that ended it, if any
+  std::string output;           // standard output (Output::File)
+  std::string errors;           // standard error (a pipe, so a file-size limit never cuts it)
+  std::string display;          // what the controlling terminal received
   bool displayCaptured = true;  // false where the terminal cannot be read (Windows)
 };
 

@@ -1,14 +1,12 @@
-#include "tests/e2e/program_run.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <fstream>
+#include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <optional>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,6 +14,8 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "tests/e2e/program_run.h"
 
 namespace qbbs::test {
 namespace fs = std::filesystem;
@@ -133,7 +133,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
 
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   char terminal[128];
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, terminal, sizeof terminal) != 0) {
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+      ptsname_r(master, terminal, sizeof terminal) != 0) {
     throw std::runtime_error("no pseudo-terminal");
   }
   int errPipe[2];
@@ -182,8 +183,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     // A pipe at its end is polled as -1, which poll() passes over.
-    pollfd ready[3] = {{master, POLLIN, 0}, {errorsOpen ? errPipe[0] : -1, POLLIN, 0},
-                       {outputOpen ? outPipe[0] : -1, POLLIN, 0}};
+    pollfd ready[3] = {
+        {master, POLLIN, 0}, {errorsOpen ? errPipe[0] : -1, POLLIN, 0}, {outputOpen ? outPipe[0] : -1, POLLIN, 0}};
     bool got = false;
     if (poll(ready, 3, 20) > 0) {
       if ((ready[0].revents & POLLIN) && Drain(master, result.display)) got = true;

@@ -1,12 +1,11 @@
 // The Windows side of the harness: CreateProcess with the standard handles
 // redirected to files. No run gets a console (there is none to read back), so
 // a program's display is always its standard error here.
-#include <windows.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <windows.h>
 
 #include "tests/e2e/program_run.h"
 

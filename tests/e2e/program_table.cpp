@@ -21,15 +21,14 @@ void LayOutEvntdumpBoard(const std::filesystem::path& folder) {
 }
 
 void LayOutConfdumpBoard(const std::filesystem::path& folder) {
-  build::WriteFile(folder / "QUICKCFG.DAT",
-                   build::ConfigRecordBytes({.comPort = 2,
-                                             .modemInitString = "ATZ|",
-                                             .menusPath = "C:\\QBBS\\MENUS\\",
-                                             .defaultOrigin = "A small board",
-                                             .matrix = {{{.zone = 2, .net = 250, .node = 10}}},
-                                             .sysopSecurity = {.level = 65535, .flagsA = 0xFF},
-                                             .sysopName = "Ada Sysop",
-                                             .systemName = "Small Board"}));
+  build::WriteFile(folder / "QUICKCFG.DAT", build::ConfigRecordBytes({.comPort = 2,
+                                                                      .modemInitString = "ATZ|",
+                                                                      .menusPath = "C:\\QBBS\\MENUS\\",
+                                                                      .defaultOrigin = "A small board",
+                                                                      .matrix = {{{.zone = 2, .net = 250, .node = 10}}},
+                                                                      .sysopSecurity = {.level = 65535, .flagsA = 0xFF},
+                                                                      .sysopName = "Ada Sysop",
+                                                                      .systemName = "Small Board"}));
 }
 
 void LayOutMaildumpBoard(const std::filesystem::path& folder) {

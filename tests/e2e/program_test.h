@@ -3,11 +3,11 @@
 // checks that it left the configuration files in both untouched.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_run.h"
 

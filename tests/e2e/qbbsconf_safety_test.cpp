@@ -2,8 +2,6 @@
 // regular files, renames and temporaries that fail, imports that meet, board
 // files that are pipes, inputs that never end and messages that carry
 // hostile text. An import leaves the board whole, old or new, and says why.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -110,8 +110,8 @@ class QbbsconfSafetyTest : public ProgramTest {
     ASSERT_FALSE(demo_.empty());
     // The same board with other bytes in every file.
     other_ = demo_;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"\"Local: For sale and wanted\"", "\"Local: Swap shop\""}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"\"Local: For sale and wanted\"", "\"Local: Swap shop\""}}) {
       const std::size_t at = other_.find(from);
       ASSERT_NE(at, std::string::npos) << from;
       other_.replace(at, from.size(), to);
@@ -284,9 +284,9 @@ TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas
                    "FILECFG.DAT.qbbsconf-0: cannot be written (" + SystemText(EFBIG) + "); the board is unchanged"});
   const std::string strace = FindTool("strace");
   if (!strace.empty()) {
-    cases.push_back({"the last file's temporary cannot be created", false, -1, true,
-                     "EVENTCFG.DAT.qbbsconf-0: cannot be created (" + SystemText(ENOSPC) +
-                         "); the board is unchanged"});
+    cases.push_back(
+        {"the last file's temporary cannot be created", false, -1, true,
+         "EVENTCFG.DAT.qbbsconf-0: cannot be created (" + SystemText(ENOSPC) + "); the board is unchanged"});
   }
 #endif
   for (const TemporaryCase& c : cases) {
@@ -299,9 +299,19 @@ TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas
     RunOptions options{.fileSizeLimit = c.fileSizeLimit};
 #ifndef _WIN32
     if (c.lastCreateFails) {
-      options.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
-                         (target / "EVENTCFG.DAT.qbbsconf-0").string(), "-e", "trace=open,openat",
-                         "-e", "inject=open,openat:error=ENOSPC"};
+      options.wrapper = {strace,
+                         "-E",
+                         NoLeakCheck(),
+                         "-f",
+                         "--quiet=all",
+                         "-o",
+                         "/dev/null",
+                         "-P",
+                         (target / "EVENTCFG.DAT.qbbsconf-0").string(),
+                         "-e",
+                         "trace=open,openat",
+                         "-e",
+                         "inject=open,openat:error=ENOSPC"};
     }
 #endif
     const FolderState before = TakeFolderState(target);
@@ -342,10 +352,10 @@ TEST_F(QbbsconfSafetyTest, ImportsIntoOneFolderRunInTurn) {
   std::vector<std::thread> runs;
   for (std::size_t i = 0; i < results.size(); ++i) {
     runs.emplace_back([&, i] {
-      results[i] = RunProgram("qbbsconf", {.workDir = Work(),
-                                           .withTerminal = false,
-                                           .arguments = {"import", (i % 2 ? otherFile : demoFile).string(),
-                                                         target.string(), "--force"}});
+      results[i] = RunProgram(
+          "qbbsconf", {.workDir = Work(),
+                       .withTerminal = false,
+                       .arguments = {"import", (i % 2 ? otherFile : demoFile).string(), target.string(), "--force"}});
     });
   }
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -431,8 +441,7 @@ TEST_F(QbbsconfSafetyTest, AStandardOutputThatCannotBeWrittenIsStatusOneWithAMes
     std::string message;  // empty: any reason the system gives
   };
   const OutputCase outputs[] = {
-      {"closed", Output::Closed,
-       "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n"},
+      {"closed", Output::Closed, "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n"},
 #ifndef _WIN32
       {"full", Output::DevFull, "qbbsconf: cannot write to standard output (" + SystemText(ENOSPC) + ")\n"},
 #else
@@ -481,8 +490,8 @@ TEST_F(QbbsconfSafetyTest, AnEndlessDocumentIsRefusedAtTheLimit) {
     SCOPED_TRACE(source.what);
     RunResult r = Qbbsconf({target.string()}, {.wrapper = {"/bin/sh", "-c", source.command}});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.errors, std::string("qbbsconf: ") + source.shown +
-                            ": larger than 33554432 bytes, the most a document may be\n");
+    EXPECT_EQ(r.errors,
+              std::string("qbbsconf: ") + source.shown + ": larger than 33554432 bytes, the most a document may be\n");
     EXPECT_TRUE(Listing(target).empty());
   }
 #endif
@@ -575,9 +584,9 @@ TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
   const std::size_t numberAt = document.rfind(number, at);
   ASSERT_NE(numberAt, std::string::npos);
   ASSERT_GT(numberAt, document.find("\"messageAreas\": ["));
-  const std::string area = document.substr(numberAt + number.size(),
-                                           document.find_first_not_of("0123456789", numberAt + number.size()) -
-                                               (numberAt + number.size()));
+  const std::string area =
+      document.substr(numberAt + number.size(),
+                      document.find_first_not_of("0123456789", numberAt + number.size()) - (numberAt + number.size()));
   ASSERT_FALSE(area.empty());
   const fs::path target = NewFolder("target");
   RunResult r = Import(document, target);
@@ -652,10 +661,10 @@ TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
       SCOPED_TRACE(std::string(lookup.what) + ", ulimit -n " + std::to_string(descriptors));
       std::vector<std::string> arguments = {"export"};
       if (lookup.named) arguments.push_back(folder.string());
-      RunResult r = Qbbsconf(arguments, {.workDir = folder,
-                                         .wrapper = {"/bin/sh", "-c",
-                                                     "ulimit -n " + std::to_string(descriptors) +
-                                                         "; exec \"$0\" \"$@\""}});
+      RunResult r =
+          Qbbsconf(arguments,
+                   {.workDir = folder,
+                    .wrapper = {"/bin/sh", "-c", "ulimit -n " + std::to_string(descriptors) + "; exec \"$0\" \"$@\""}});
       if (descriptors == 3) {
         EXPECT_EQ(r.status, 1) << "no descriptor is left to open anything with";
       }
@@ -687,8 +696,8 @@ TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason
     WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
     // The tracer matches a path as the program names it.
     const fs::path failing = std::string_view(lookup.fileName) == "msgcfg.dat" ? folder
-                             : lookup.named                                   ? folder / lookup.fileName
-                                                                              : fs::path(lookup.fileName);
+                             : lookup.named ? folder / lookup.fileName
+                                            : fs::path(lookup.fileName);
     for (const int error : {ENOMEM, EMFILE, ENFILE}) {
       SCOPED_TRACE(std::string(lookup.what) + ": " + SystemText(error));
       std::vector<std::string> arguments = {"export"};
@@ -717,14 +726,13 @@ TEST_F(QbbsconfSafetyTest, ABoardFileWhoseReadFailsIsNamedWithItsReason) {
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   const fs::path folder = NewFolder("read-fails");
   for (const char* file : BoardFiles) WriteBytes(folder / file, ReadBytes(Board() / file));
-  RunResult r = Qbbsconf({"export", folder.string()},
-                         {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o", "/dev/null", "-P",
-                                      (folder / "MSGCFG.DAT").string(), "-e", "trace=read,pread64", "-e",
-                                      "inject=read,pread64:error=EIO"}});
+  RunResult r =
+      Qbbsconf({"export", folder.string()}, {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o",
+                                                         "/dev/null", "-P", (folder / "MSGCFG.DAT").string(), "-e",
+                                                         "trace=read,pread64", "-e", "inject=read,pread64:error=EIO"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.errors, "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EIO) +
-                          ")\n");
+  EXPECT_EQ(r.errors, "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EIO) + ")\n");
 #endif
 }
 
@@ -767,8 +775,8 @@ TEST_F(QbbsconfSafetyTest, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
   OpenToEveryone(board);
   RunResult r = Qbbsconf({"export", board.string()}, {.unprivileged = true});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: " + (board / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EACCES) +
-                          ")\n");
+  EXPECT_EQ(r.errors,
+            "qbbsconf: " + (board / "MSGCFG.DAT").string() + ": cannot be read (" + SystemText(EACCES) + ")\n");
 #endif
 }
 

@@ -1,15 +1,14 @@
 // `qbbsconf schema` checked with a validator of its own: Debian's
 // python3-jsonschema, draft 2020-12. Every document that export writes, of
 // whatever board, passes it; each edit that import refuses, it refuses too.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "examples/generator/config_file.h"
 #include "examples/generator/demo_board.h"
@@ -88,16 +87,15 @@ class QbbsconfSchemaTest : public ProgramTest {
   std::vector<std::string> Verdicts(const std::vector<std::string>& documents) {
     const fs::path folder = NewFolder("validation");
     WriteBytes(folder / "validate.py", ValidatorScript);
-    std::string command = "python3 " + Quoted(folder / "validate.py") + " " + Quoted(schema_) + " " +
-                          Quoted(folder / "verdicts");
+    std::string command =
+        "python3 " + Quoted(folder / "validate.py") + " " + Quoted(schema_) + " " + Quoted(folder / "verdicts");
     for (std::size_t i = 0; i < documents.size(); ++i) {
       const fs::path document = folder / ("document" + std::to_string(i) + ".json");
       WriteBytes(document, documents[i]);
       command += ' ';
       command += Quoted(document);
     }
-    EXPECT_EQ(std::system((command + " 2>" + Quoted(folder / "errors")).c_str()), 0)
-        << ReadBytes(folder / "errors");
+    EXPECT_EQ(std::system((command + " 2>" + Quoted(folder / "errors")).c_str()), 0) << ReadBytes(folder / "errors");
     std::vector<std::string> verdicts;
     const std::string text = ReadBytes(folder / "verdicts");
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -143,8 +141,8 @@ TEST_F(QbbsconfSchemaTest, EveryExportedDocumentIsValid) {
        {.areaName = "Second", .messageStatus = 9, .originLineLength = 59}});
   Bytes msgWithTail = msg;
   msgWithTail.insert(msgWithTail.end(), {1, 2, 3});
-  const Bytes events = build::EventFileBytes(
-      {{.status = 9, .time = -1, .errorLevel = 255, .days = 0x81, .forced = 2, .filler = 5}});
+  const Bytes events =
+      build::EventFileBytes({{.status = 9, .time = -1, .errorLevel = 255, .days = 0x81, .forced = 2, .filler = 5}});
   const Bytes files = build::FileAreaFileBytes({{.areaName = "Files", .allowUploads = 2, .filler = 9}});
   const Bytes config = build::ConfigRecordBytes({.sysopName = "Sysop", .foreground = 99, .filler = 0xAA});
   const std::vector<std::vector<build::BoardFile>> damaged = {
@@ -153,7 +151,8 @@ TEST_F(QbbsconfSchemaTest, EveryExportedDocumentIsValid) {
       {{"MSGCFG.DAT", {}}, {"EVENTCFG.DAT", Patched(events, 0, {0})}, {"QUICKCFG.DAT", {}}},
       {{"FILECFG.DAT", Bytes(234 * 201, 0)}},
   };
-  for (std::size_t i = 0; i < damaged.size(); ++i) documents.push_back(Export(damaged[i], "damaged" + std::to_string(i)));
+  for (std::size_t i = 0; i < damaged.size(); ++i)
+    documents.push_back(Export(damaged[i], "damaged" + std::to_string(i)));
 
   std::mt19937 random(2750);
   for (int board = 0; board < 12; ++board) {

@@ -1,14 +1,14 @@
 // qbbsconf run as a user runs it: the document of a board on standard
 // output, the board written back from it, and what the report programs make
 // of the result.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
@@ -146,8 +146,7 @@ TEST_F(QbbsconfTest, AnAbsentFileIsAbsentFromTheDocumentAndNoneIsAnError) {
   RunResult r = Qbbsconf({"export", NewFolder("empty").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.errors,
-            "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n");
+  EXPECT_EQ(r.errors, "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n");
 }
 
 TEST_F(QbbsconfTest, AFileLargerThanOneMebibyteIsRefused) {

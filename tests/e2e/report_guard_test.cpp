@@ -1,14 +1,14 @@
 // A report that is another name of one of the run's inputs, on every
 // platform: the run ends with run-time error 5 and the input is kept.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "examples/generator/config_file.h"
 #include "examples/generator/event_file.h"
-#include "tests/e2e/program_test.h"
 #include "examples/generator/record_builder.h"
+#include "tests/e2e/program_test.h"
 
 namespace qbbs::test {
 namespace {

@@ -1,7 +1,5 @@
 // Messages of runs whose system calls fail where they seldom do: a close
 // made to fail under strace, and qbbsconf short of descriptors or memory.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
@@ -44,16 +44,17 @@ TEST_F(ResourceMessagesTest, AFailedCloseOfTheAreaFileNamesItEscapedOnATerminal)
   std::string escaped = path;
   std::replace(escaped.begin(), escaped.end(), '\x1b', '?');
   std::replace(escaped.begin(), escaped.end(), '\x7f', '?');
-  const std::vector<std::string> failingClose = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null",
-                                                 "-P", path, "-e", "trace=close", "-e", "inject=close:error=EIO"};
+  const std::vector<std::string> failingClose = {
+      strace,        "-E", NoLeakCheck(),           "-f", "-qq", "-o", "/dev/null", "-P", path, "-e",
+      "trace=close", "-e", "inject=close:error=EIO"};
   struct Case {
     bool onTerminal;
     std::string shown;
   };
   for (const Case& c : {Case{true, escaped}, Case{false, path}}) {
     SCOPED_TRACE(c.onTerminal ? "standard error on the terminal" : "standard error redirected");
-    RunResult run = Run("filedump", {.quickbbs = board.string() + "/", .errorsOnTerminal = c.onTerminal,
-                                     .wrapper = failingClose});
+    RunResult run =
+        Run("filedump", {.quickbbs = board.string() + "/", .errorsOnTerminal = c.onTerminal, .wrapper = failingClose});
     EXPECT_EQ(run.status, 101);
     const std::string errors = c.onTerminal ? run.display : run.errors;
     const std::string message = "Runtime error 101: cannot close " + c.shown + " (" + std::strerror(EIO) + ")\r\n";
@@ -71,8 +72,8 @@ TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
   Filedump().layOutBoard(Board());
-  const RunResult complete = Run("qbbsconf", {.quickbbs = Board().string() + "/", .withTerminal = false,
-                                              .arguments = {"export"}});
+  const RunResult complete =
+      Run("qbbsconf", {.quickbbs = Board().string() + "/", .withTerminal = false, .arguments = {"export"}});
   ASSERT_EQ(complete.status, 0);
   std::set<std::string> limits;
   for (int n = 3; n <= 6; ++n) limits.insert("--nofile=" + std::to_string(n) + ":" + std::to_string(n));
@@ -83,8 +84,10 @@ TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
   for (const std::string& limit : limits) {
     SCOPED_TRACE(limit);
     // Not through Run(), which takes a signal for a failure.
-    RunResult run = RunProgram("qbbsconf", {.workDir = Work(), .quickbbs = Board().string() + "/",
-                                            .withTerminal = false, .wrapper = {prlimit, limit},
+    RunResult run = RunProgram("qbbsconf", {.workDir = Work(),
+                                            .quickbbs = Board().string() + "/",
+                                            .withTerminal = false,
+                                            .wrapper = {prlimit, limit},
                                             .arguments = {"export"}});
     // Below some size the C library's own start-up dies first.
     if (run.signal != 0 || run.status == 127) continue;

@@ -2,28 +2,27 @@
 // is one of its inputs, runs side by side, too few descriptors or too
 // little memory, a run in the background of a terminal, a display that is
 // no terminal, a terminal without escape codes and paths holding them.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/expected_banner.h"
-#include "tests/support/letter_case.h"
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/letter_case.h"
 #include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
@@ -144,10 +143,10 @@ TEST_P(RunSafetyTest, AReportThatIsAnyBoardFileOrTheDisplayEndsWithRuntimeError5
     const std::string small = SmallLetters(name);
     cases.push_back({std::string("symbolic link to ") + name + " in the QUICKBBS directory", Link::Symbolic,
                      Board() / name, name, true, 5});
-    cases.push_back({"hard link to " + small + " in the QUICKBBS directory", Link::Hard, Board() / small, small,
-                     true, 5});
-    cases.push_back({"symbolic link to " + small + " in the current directory", Link::Symbolic, Work() / small,
-                     small, true, 5});
+    cases.push_back(
+        {"hard link to " + small + " in the QUICKBBS directory", Link::Hard, Board() / small, small, true, 5});
+    cases.push_back(
+        {"symbolic link to " + small + " in the current directory", Link::Symbolic, Work() / small, small, true, 5});
   }
   cases.push_back({"standard error as the display", Link::StandardError, ReportPath(), "standard error", false, 5});
   cases.push_back({"standard error beside a terminal", Link::StandardError, ReportPath(), "", true, 0});
@@ -286,8 +285,8 @@ TEST_P(RunSafetyTest, RunsSideBySideEachLeaveAWholeReport) {
     EXPECT_EQ(runs[0].status, 0) << runs[0].errors;
     EXPECT_EQ(runs[1].status, 0) << runs[1].errors;
     const std::string left = ReadBytes(work / c.reportName);
-    ASSERT_TRUE(left == reportA || left == reportB) << "round " << rounds << ": a report of " << left.size()
-                                                    << " bytes that is neither board's";
+    ASSERT_TRUE(left == reportA || left == reportB)
+        << "round " << rounds << ": a report of " << left.size() << " bytes that is neither board's";
   }
   EXPECT_GE(rounds, 10);
 }
@@ -303,8 +302,8 @@ TEST_P(RunSafetyTest, NoConfigurationFileIsOpenedForWriting) {
     Clear(Board());
     c.layOutBoard(inBoard ? Board() : Work());
     const fs::path trace = NewFolder("trace") / "calls";
-    std::vector<std::string> wrapper = {strace, "-f", "-qq", "-e", "trace=open,openat,openat2,creat",
-                                        "-o", trace.string()};
+    std::vector<std::string> wrapper = {strace, "-f",          "-qq", "-e", "trace=open,openat,openat2,creat",
+                                        "-o",   trace.string()};
     wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()[0]});
     RunResult run = Run(c.program, {.quickbbs = Board().string(), .wrapper = wrapper});
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -342,12 +341,11 @@ TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
   std::set<int> seen;
   for (bool terminal : {false, true}) {
     for (int limit = 4; limit <= 8; ++limit) {
-      SCOPED_TRACE((terminal ? "with a terminal, " : "without a terminal, ") + std::to_string(limit) +
-                   " descriptors");
+      SCOPED_TRACE((terminal ? "with a terminal, " : "without a terminal, ") + std::to_string(limit) + " descriptors");
       const std::string n = std::to_string(limit);
-      RunResult run = Run(c.program, {.withTerminal = terminal,
-                                      .wrapper = {prlimit, "--nofile=" + n + ":" + n},
-                                      .environment = NoLeakCheck()});
+      RunResult run = Run(
+          c.program,
+          {.withTerminal = terminal, .wrapper = {prlimit, "--nofile=" + n + ":" + n}, .environment = NoLeakCheck()});
       seen.insert(run.status);
       if (run.status == 0) {
         EXPECT_EQ(Report(c.reportName), complete);
@@ -433,9 +431,9 @@ TEST_P(RunSafetyTest, ARunInTheBackgroundOfATerminalWithTostopFinishes) {
     fs::remove(ReportPath());
     // A shell with job control starts the program as a background job and
     // ends with its status (128 + the signal number when it was stopped).
-    RunResult run = Run(c.program, {.wrapper = {"/bin/sh", "-c",
-                                                std::string("set -m; stty tostop </dev/tty; \"$0\"") + k.redirect +
-                                                    " & wait $!"}});
+    RunResult run =
+        Run(c.program, {.wrapper = {"/bin/sh", "-c",
+                                    std::string("set -m; stty tostop </dev/tty; \"$0\"") + k.redirect + " & wait $!"}});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(Report(c.reportName), complete);
     EXPECT_EQ(run.output, foreground.output);
@@ -462,8 +460,8 @@ TEST_P(RunSafetyTest, ADevTtyThatIsNoTerminalLeavesTheDisplayOnStandardError) {
   // No configuration file at all: the not-found message names the first.
   RunResult normal = Run(c.program, {.withTerminal = false});
   ASSERT_EQ(normal.status, 1);
-  RunResult run = Run(c.program, {.wrapper = {unshare, "-m", "/bin/sh", "-c",
-                                              "mount --bind /dev/null /dev/tty && exec \"$0\""}});
+  RunResult run =
+      Run(c.program, {.wrapper = {unshare, "-m", "/bin/sh", "-c", "mount --bind /dev/null /dev/tty && exec \"$0\""}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, normal.output);
   EXPECT_EQ(run.errors, normal.errors);

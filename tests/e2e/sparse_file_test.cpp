@@ -1,13 +1,13 @@
 // A configuration file of 4 GiB, its records at the start and a hole after
 // them: the report is that of the small file, and the program reads only
 // the records it needs, in a few reads of many records, counted under strace.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
@@ -65,8 +65,8 @@ TEST_P(SparseFileTest, AFourGibibyteFileReadsOnlyTheRecordsNeeded) {
   ASSERT_LT(info.st_blocks * 512LL, 1LL << 20) << "the file system made no hole";
 
   const fs::path trace = NewFolder("trace") / "calls";
-  std::vector<std::string> wrapper = {strace, "-qq", "-y", "-s", "0", "-e", "trace=" + TracedCalls,
-                                      "-o", trace.string()};
+  std::vector<std::string> wrapper = {strace, "-qq",         "-y", "-s", "0", "-e", "trace=" + TracedCalls,
+                                      "-o",   trace.string()};
   // A sanitizer build's leak check cannot run under a tracer.
   const char* asan = std::getenv("ASAN_OPTIONS");
   wrapper.insert(wrapper.begin() + 1,

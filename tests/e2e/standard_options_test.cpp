@@ -1,12 +1,12 @@
 // `--help` and `--version`, the two options every program answers: each
 // writes its text on standard output and ends with status 0 before anything
 // else happens. Every other command line is ignored.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
@@ -104,9 +104,21 @@ TEST_P(StandardOptionsTest, AnyOtherCommandLineIsTheRunWithoutOne) {
   const std::string report = Report(c.reportName);
   ASSERT_NE(report, OlderReport);
   const std::vector<std::vector<std::string>> commandLines = {
-      {"--help", "--version"}, {"--version", "--help"}, {"--help", "x"}, {"-h"},     {"-V"},
-      {"--HELP"},              {"--Version"},           {"--help=all"},  {"--hel"},  {"--versions"},
-      {"help"},                {"/?"},                  {"--"},          {""},       {"QUICKCFG.DAT"},
+      {"--help", "--version"},
+      {"--version", "--help"},
+      {"--help", "x"},
+      {"-h"},
+      {"-V"},
+      {"--HELP"},
+      {"--Version"},
+      {"--help=all"},
+      {"--hel"},
+      {"--versions"},
+      {"help"},
+      {"/?"},
+      {"--"},
+      {""},
+      {"QUICKCFG.DAT"},
   };
   for (const std::vector<std::string>& arguments : commandLines) {
     SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments.back() : ""));

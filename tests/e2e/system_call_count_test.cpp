@@ -2,12 +2,12 @@
 // QUICKBBS folder, counted with strace: a run looks at each folder, file and
 // stream once, so the count stays close to what reading the input and
 // writing the outputs needs.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/program_table.h"

@@ -3,8 +3,6 @@
 // start of the whole output, and every other stream holds exactly what the
 // program wrote on it before the write that failed, as its order of steps
 // gives. Standard output is a pipe and the display is standard error.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -12,10 +10,12 @@
 #include <map>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "examples/generator/msg_area_file.h"
+#include "examples/generator/record_builder.h"
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
-#include "examples/generator/record_builder.h"
 
 namespace qbbs::test {
 namespace {
@@ -37,7 +37,11 @@ const std::map<std::string, std::vector<Step>>& StepOrders() {
       // An empty line and the banner (22 lines); the report up to its
       // closing line; the console's closing line, the report's, an empty line.
       {"confdump",
-       {{Stream::Console, 22}, {Stream::Report, Rest}, {Stream::Console, 1}, {Stream::Report, 1}, {Stream::Console, 1}}},
+       {{Stream::Console, 22},
+        {Stream::Report, Rest},
+        {Stream::Console, 1},
+        {Stream::Report, 1},
+        {Stream::Console, 1}}},
       // The display's empty line, the report's, the banner, the report's
       // head and blocks, the display's second empty line, the closing lines.
       {"maildump",
@@ -93,7 +97,7 @@ Before BeforeFailure(const std::vector<Step>& steps, int reportTotal, Stream fai
   Before before;
   for (const Step& step : steps) {
     const int lines = step.lines == Rest ? reportTotal - named : step.lines;
-    int& done = step.stream == Stream::Console ? before.consoleLines
+    int& done = step.stream == Stream::Console   ? before.consoleLines
                 : step.stream == Stream::Display ? before.displayLines
                                                  : before.reportLines;
     if (step.stream == failed && failing < done + lines) {

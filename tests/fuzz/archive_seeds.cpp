@@ -27,11 +27,11 @@ int main(int argc, char* argv[]) {
   };
   for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
                                      ArchiveFormat::TarBzip2, ArchiveFormat::TarXz, ArchiveFormat::Cpio}) {
-    qbbs::build::WriteFile(folder / ("board-" + qbbs::test::FormatName(format)),
-                           qbbs::test::ArchiveOf(format, board));
+    qbbs::build::WriteFile(folder / ("board-" + qbbs::test::FormatName(format)), qbbs::test::ArchiveOf(format, board));
   }
-  qbbs::build::WriteFile(folder / "nested",
-                         qbbs::test::ArchiveOf(ArchiveFormat::Zip, {{"inner.tgz", qbbs::test::ArchiveOf(ArchiveFormat::TarGzip, board)}}));
+  qbbs::build::WriteFile(
+      folder / "nested",
+      qbbs::test::ArchiveOf(ArchiveFormat::Zip, {{"inner.tgz", qbbs::test::ArchiveOf(ArchiveFormat::TarGzip, board)}}));
   qbbs::build::WriteFile(folder / "encrypted", qbbs::test::ArchiveOf(ArchiveFormat::Zip, board, {.passphrase = "x"}));
   return 0;
 }

@@ -2,10 +2,10 @@
 #include <cstdint>
 
 #include "board/config_record.h"
-#include "confdump/config_sections.h"
-#include "tests/fuzz/fuzz_check.h"
 #include "common/record_source.h"
 #include "common/text_stream.h"
+#include "confdump/config_sections.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qbbs::MemoryRecords file({data, size});
@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The nine sections always have the same 153 lines, whatever they hold.
   constexpr std::size_t SectionLines = 153;
-  qbbs::fuzz::Expect(report.Held(), record ? SectionLines : 0, record.has_value(), size >= qbbs::ConfigRecordSize, data, size);
+  qbbs::fuzz::Expect(report.Held(), record ? SectionLines : 0, record.has_value(), size >= qbbs::ConfigRecordSize, data,
+                     size);
   return 0;
 }

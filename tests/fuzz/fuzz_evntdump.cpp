@@ -1,10 +1,10 @@
 // Arbitrary bytes as EVENTCFG.DAT, through the event table into memory.
 #include <cstdint>
 
-#include "evntdump/event_table.h"
-#include "tests/fuzz/fuzz_check.h"
 #include "common/record_source.h"
 #include "common/text_stream.h"
+#include "evntdump/event_table.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qbbs::MemoryRecords events({data, size});

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     board[kind] = data[0] < 64 ? qbbs::Bytes(data + 1, data + size) : SparseFile(kind, data + 1, size - 1);
     ExpectRoundTrip(board);
   } else {
-    const qbbs::ImportedBoard imported = qbbs::ImportDocument(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    const qbbs::ImportedBoard imported =
+        qbbs::ImportDocument(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     if (imported.problems.empty()) ExpectRoundTrip(imported.board);
   }
   return 0;

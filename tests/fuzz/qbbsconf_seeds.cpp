@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "qbbsconf/board_document.h"
 #include "board/config_record.h"
-#include "examples/generator/demo_board.h"
 #include "board/event_record.h"
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
-#include "examples/generator/record_builder.h"
 #include "board/record_layout.h"
+#include "examples/generator/demo_board.h"
+#include "examples/generator/record_builder.h"
+#include "qbbsconf/board_document.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;
@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
                                3 * qbbs::LayoutSize<qbbs::FileAreaRecord>(), 3 * qbbs::LayoutSize<qbbs::EventRecord>()};
   qbbs::Board board;
   for (std::size_t kind = 0; kind < 4; ++kind) {
-    board[kind] = qbbs::build::Bytes(files[kind].begin(), files[kind].begin() + std::min(sizes[kind], files[kind].size()));
+    board[kind] =
+        qbbs::build::Bytes(files[kind].begin(), files[kind].begin() + std::min(sizes[kind], files[kind].size()));
     qbbs::build::Bytes seed = {static_cast<std::uint8_t>(kind)};
     seed.insert(seed.end(), board[kind]->begin(), board[kind]->end());
     qbbs::build::WriteFile(folder / ("seed" + std::to_string(kind)), seed);
@@ -51,7 +52,8 @@ int main(int argc, char* argv[]) {
   sparse(3, 31 * qbbs::LayoutSize<qbbs::EventRecord>() + 3, {1, 30});
   // The document of one record of each list, about as long as the longest file seed.
   qbbs::Board lists;
-  for (std::size_t kind = 1; kind < 4; ++kind) lists[kind] = qbbs::build::Bytes(board[kind]->begin(), board[kind]->begin() + sizes[kind] / 3);
+  for (std::size_t kind = 1; kind < 4; ++kind)
+    lists[kind] = qbbs::build::Bytes(board[kind]->begin(), board[kind]->begin() + sizes[kind] / 3);
   const std::string document = qbbs::ExportDocument(lists);
   qbbs::build::Bytes seed = {128};
   seed.insert(seed.end(), document.begin(), document.end());

@@ -1,11 +1,11 @@
 #include "tests/support/archive_builder.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 namespace qbbs::test {
 namespace {
@@ -27,12 +27,18 @@ void Check(int result, struct archive* a, const char* what) {
 
 std::string FormatName(ArchiveFormat format) {
   switch (format) {
-    case ArchiveFormat::Zip: return "Zip";
-    case ArchiveFormat::SevenZip: return "SevenZip";
-    case ArchiveFormat::TarGzip: return "TarGzip";
-    case ArchiveFormat::TarBzip2: return "TarBzip2";
-    case ArchiveFormat::TarXz: return "TarXz";
-    case ArchiveFormat::Cpio: return "Cpio";
+    case ArchiveFormat::Zip:
+      return "Zip";
+    case ArchiveFormat::SevenZip:
+      return "SevenZip";
+    case ArchiveFormat::TarGzip:
+      return "TarGzip";
+    case ArchiveFormat::TarBzip2:
+      return "TarBzip2";
+    case ArchiveFormat::TarXz:
+      return "TarXz";
+    case ArchiveFormat::Cpio:
+      return "Cpio";
   }
   return "?";
 }
@@ -41,8 +47,12 @@ ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members,
   std::unique_ptr<struct archive, decltype(&archive_write_free)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
   switch (format) {
-    case ArchiveFormat::Zip: Check(archive_write_set_format_zip(a), a, "zip"); break;
-    case ArchiveFormat::SevenZip: Check(archive_write_set_format_7zip(a), a, "7zip"); break;
+    case ArchiveFormat::Zip:
+      Check(archive_write_set_format_zip(a), a, "zip");
+      break;
+    case ArchiveFormat::SevenZip:
+      Check(archive_write_set_format_7zip(a), a, "7zip");
+      break;
     case ArchiveFormat::TarGzip:
       Check(archive_write_set_format_pax_restricted(a), a, "tar");
       Check(archive_write_add_filter_gzip(a), a, "gzip");
@@ -55,7 +65,9 @@ ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members,
       Check(archive_write_set_format_pax_restricted(a), a, "tar");
       Check(archive_write_add_filter_xz(a), a, "xz");
       break;
-    case ArchiveFormat::Cpio: Check(archive_write_set_format_cpio_newc(a), a, "cpio"); break;
+    case ArchiveFormat::Cpio:
+      Check(archive_write_set_format_cpio_newc(a), a, "cpio");
+      break;
   }
   if (!options.passphrase.empty()) {
     Check(archive_write_set_options(a, "zip:encryption=zipcrypt"), a, "encryption");

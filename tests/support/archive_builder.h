@@ -15,8 +15,8 @@ enum class ArchiveFormat { Zip, SevenZip, TarGzip, TarBzip2, TarXz, Cpio };
 struct Member {
   std::string path;
   std::vector<std::uint8_t> bytes{};
-  std::uint64_t zeros = 0;       // zero bytes written after `bytes`, without holding them
-  std::string linkTarget{};      // set: a symbolic link to it instead of a file
+  std::uint64_t zeros = 0;   // zero bytes written after `bytes`, without holding them
+  std::string linkTarget{};  // set: a symbolic link to it instead of a file
 };
 
 struct ArchiveOptions {

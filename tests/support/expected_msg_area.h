@@ -25,11 +25,10 @@ inline std::string NameOnlyAreaBlock(const std::string& heading, const std::stri
                                     "  Days to keep recieved messages : 0",
                                     "  Days to keep old messages      : 0"};
   for (int section = 0; section < 4; ++section) {
-    lines.insert(lines.end(), {"", "   Default New User Security     : 0",
-                               "   Default flags  - A flag       : --------",
-                               "                    B flag       : --------",
-                               "                    C flag       : --------",
-                               "                    D flag       : --------"});
+    lines.insert(lines.end(),
+                 {"", "   Default New User Security     : 0", "   Default flags  - A flag       : --------",
+                  "                    B flag       : --------", "                    C flag       : --------",
+                  "                    D flag       : --------"});
   }
   lines.push_back("");
   return Lines(lines);

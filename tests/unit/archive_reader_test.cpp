@@ -3,12 +3,11 @@
 // a hostile archive.
 #include "qbbsconf/archive_reader.h"
 
-#include <gtest/gtest.h>
-
-#include <zlib.h>
-
 #include <string>
 #include <vector>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
@@ -52,7 +51,8 @@ std::vector<Inside> PlacesOf(const ArchiveContents& contents) {
 
 std::vector<std::string> ReasonsOf(const ArchiveContents& contents) {
   std::vector<std::string> reasons;
-  for (const MemberProblem& problem : contents.problems) reasons.push_back(InsideText(problem.inside) + ": " + problem.reason);
+  for (const MemberProblem& problem : contents.problems)
+    reasons.push_back(InsideText(problem.inside) + ": " + problem.reason);
   return reasons;
 }
 
@@ -77,16 +77,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          [](const auto& info) { return test::FormatName(info.param); });
 
 TEST(ArchiveReader, TheNameInCapitalsIsTakenFirstThenTheFirstInByteOrderAndAReplacedMemberKeepsItsLast) {
-  const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {
-      {"a/msgcfg.dat", AreasNamed("small")},
-      {"a/MSGCFG.DAT", AreasNamed("capitals")},
-      {"b/msgcfg.dat", AreasNamed("small")},
-      {"b/MsgCfg.Dat", AreasNamed("mixed")},
-      {"c/EVENTCFG.DAT", build::Bytes(19, 1)},
-      {"c/EVENTCFG.DAT", build::Bytes(19, 2)},
-      {"./d/QUICKCFG.DAT", build::Bytes(5, 3)},
-      {"d/FILECFG.DAT", build::Bytes(5, 4)},
-  }));
+  const ArchiveContents contents =
+      ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {
+                                                         {"a/msgcfg.dat", AreasNamed("small")},
+                                                         {"a/MSGCFG.DAT", AreasNamed("capitals")},
+                                                         {"b/msgcfg.dat", AreasNamed("small")},
+                                                         {"b/MsgCfg.Dat", AreasNamed("mixed")},
+                                                         {"c/EVENTCFG.DAT", build::Bytes(19, 1)},
+                                                         {"c/EVENTCFG.DAT", build::Bytes(19, 2)},
+                                                         {"./d/QUICKCFG.DAT", build::Bytes(5, 3)},
+                                                         {"d/FILECFG.DAT", build::Bytes(5, 4)},
+                                                     }));
   ASSERT_EQ(contents.failure, "");
   ASSERT_EQ(PlacesOf(contents), (std::vector<Inside>{{"a"}, {"b"}, {"c"}, {"d"}}));
   EXPECT_EQ(contents.boards[0].board[MsgAreas], AreasNamed("capitals"));
@@ -109,20 +110,23 @@ TEST(ArchiveReader, ArchivesInsideArchivesAreReadToTheThirdLevelAndNoDeeper) {
   EXPECT_EQ(three.archivesRead, 3u);
   for (const ArchivedBoard& board : three.boards) EXPECT_EQ(board.board, DemoBoard());
 
-  const ArchiveContents four = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {{"level1.7z", ArchiveOf(ArchiveFormat::SevenZip, {{"level2.zip", level2Bytes}})}}));
+  const ArchiveContents four = ReadArchiveBytes(ArchiveOf(
+      ArchiveFormat::Zip, {{"level1.7z", ArchiveOf(ArchiveFormat::SevenZip, {{"level2.zip", level2Bytes}})}}));
   ASSERT_EQ(four.failure, "");
   EXPECT_EQ(PlacesOf(four), (std::vector<Inside>{{"level1.7z", "level2.zip", "QBBS"}}));
-  EXPECT_EQ(ReasonsOf(four),
-            std::vector<std::string>{"level1.7z:level2.zip:inner/level3.tgz: an archive nested more than 3 deep, not read"});
+  EXPECT_EQ(
+      ReasonsOf(four),
+      std::vector<std::string>{"level1.7z:level2.zip:inner/level3.tgz: an archive nested more than 3 deep, not read"});
 }
 
 TEST(ArchiveReader, NamesWithDotDotAbsolutePathsAndControlBytesAreOnlyNames) {
-  const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {
-      {"../../QUICKCFG.DAT", build::Bytes(3, 1)},
-      {"/etc/QUICKCFG.DAT", build::Bytes(3, 2)},
-      {"red\x1b[31m\n/QUICKCFG.DAT", build::Bytes(3, 3)},
-      {"link/QUICKCFG.DAT", {}, 0, "/etc/passwd"},
-  }));
+  const ArchiveContents contents =
+      ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {
+                                                             {"../../QUICKCFG.DAT", build::Bytes(3, 1)},
+                                                             {"/etc/QUICKCFG.DAT", build::Bytes(3, 2)},
+                                                             {"red\x1b[31m\n/QUICKCFG.DAT", build::Bytes(3, 3)},
+                                                             {"link/QUICKCFG.DAT", {}, 0, "/etc/passwd"},
+                                                         }));
   ASSERT_EQ(contents.failure, "");
   EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"../.."}, {"/etc"}, {"red\x1b[31m\n"}}))
       << "a symbolic link is no board file";
@@ -144,7 +148,8 @@ TEST(ArchiveReader, ABoardFileLargerThanTheLimitLeavesItsBoardOutWithoutInflatin
 }
 
 TEST(ArchiveReader, ABombMeetsTheLimitOnInflatedBytes) {
-  const ArchiveContents tar = ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {{"zeros.bin", {}, std::uint64_t{300} << 20}}));
+  const ArchiveContents tar =
+      ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {{"zeros.bin", {}, std::uint64_t{300} << 20}}));
   EXPECT_TRUE(tar.isArchive);
   EXPECT_EQ(tar.failure, "more than 256 MiB inflated, the limit for one archive");
   EXPECT_TRUE(tar.boards.empty());
@@ -152,16 +157,18 @@ TEST(ArchiveReader, ABombMeetsTheLimitOnInflatedBytes) {
   // Nested archives count towards the outermost one.
   std::vector<Member> outer = DemoMembers("QBBS");
   for (int i = 0; i < 9; ++i) {
-    outer.push_back({"part" + std::to_string(i) + ".zip",
-                     ArchiveOf(ArchiveFormat::Zip, {{"x/zeros.tgz", ArchiveOf(ArchiveFormat::TarGzip, {{"z", {}, 30u << 20}})}})});
+    outer.push_back(
+        {"part" + std::to_string(i) + ".zip",
+         ArchiveOf(ArchiveFormat::Zip, {{"x/zeros.tgz", ArchiveOf(ArchiveFormat::TarGzip, {{"z", {}, 30u << 20}})}})});
   }
   const ArchiveContents nested = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, outer));
   EXPECT_EQ(nested.failure, "more than 256 MiB inflated, the limit for one archive");
 
-  const ArchiveContents large = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {
-      {"big.tar", ArchiveOf(ArchiveFormat::Cpio, {{"a", {1}}, {"b", {}, 40u << 20}})}}));
+  const ArchiveContents large = ReadArchiveBytes(
+      ArchiveOf(ArchiveFormat::Zip, {{"big.tar", ArchiveOf(ArchiveFormat::Cpio, {{"a", {1}}, {"b", {}, 40u << 20}})}}));
   EXPECT_EQ(large.failure, "");
-  EXPECT_EQ(ReasonsOf(large), std::vector<std::string>{"big.tar: an archive inside an archive larger than 32 MiB, not read"});
+  EXPECT_EQ(ReasonsOf(large),
+            std::vector<std::string>{"big.tar: an archive inside an archive larger than 32 MiB, not read"});
 }
 
 TEST(ArchiveReader, ADecoderThatWouldNeedAHugeDictionaryIsStopped) {
@@ -199,8 +206,7 @@ TEST(ArchiveReader, ADamagedOrCutArchiveGivesNoBoardAndSaysWhy) {
 
 TEST(ArchiveReader, AnEncryptedBoardFileLeavesItsBoardOut) {
   std::vector<Member> members = DemoMembers("QBBS");
-  const ArchiveContents contents =
-      ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, members, {.passphrase = "secret"}));
+  const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, members, {.passphrase = "secret"}));
   EXPECT_EQ(contents.failure, "");
   EXPECT_TRUE(contents.boards.empty());
   ASSERT_EQ(contents.problems.size(), 4u);
@@ -208,8 +214,8 @@ TEST(ArchiveReader, AnEncryptedBoardFileLeavesItsBoardOut) {
 }
 
 TEST(ArchiveReader, BytesOfNoArchiveFormatAreNoArchive) {
-  for (const build::Bytes& bytes : {build::Bytes(), build::DemoConfigFile(),
-                                    build::Bytes{'h', 'e', 'l', 'l', 'o', '\n'}}) {
+  for (const build::Bytes& bytes :
+       {build::Bytes(), build::DemoConfigFile(), build::Bytes{'h', 'e', 'l', 'l', 'o', '\n'}}) {
     const ArchiveContents contents = ReadArchiveBytes(bytes);
     EXPECT_FALSE(contents.isArchive) << bytes.size();
     EXPECT_EQ(contents.failure, "");

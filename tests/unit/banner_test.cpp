@@ -1,9 +1,9 @@
 #include "common/banner.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "common/text_stream.h"
 
@@ -49,22 +49,10 @@ std::string ScreenBanner(std::size_t emptyLinesBeforeTitle, const std::string& t
   const std::string shaded = "   " + std::string(73, '\xB0');
   std::vector<std::string> lines = {"", solid, shaded};
   lines.insert(lines.end(), emptyLinesBeforeTitle, "");
-  lines.insert(lines.end(), {titleLine,
-                             "",
-                             "",
-                             "          Copyright (C) 2026 The Config Dump Tools Authors",
-                             "         " + std::string(59, '-'),
-                             "",
-                             "",
-                             "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB",
-                             "",
-                             "",
-                             "",
-                             "",
-                             solid,
-                             shaded,
-                             "",
-                             ""});
+  lines.insert(lines.end(), {titleLine, "", "", "          Copyright (C) 2026 The Config Dump Tools Authors",
+                             "         " + std::string(59, '-'), "", "",
+                             "                        \xDB\xB0\xDB\xB0   Version 1.00   \xB0\xDB\xB0\xDB", "", "", "",
+                             "", solid, shaded, "", ""});
   return Lines(lines);
 }
 

@@ -2,14 +2,13 @@
 // every file back byte for byte, whatever it holds.
 #include "qbbsconf/board_document.h"
 
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "examples/generator/config_file.h"
 #include "examples/generator/demo_board.h"
@@ -79,7 +78,8 @@ TEST(BoardDocument, OneMessageAreaShowsItsCodesBooleansAndSecurityBlocks) {
                             .daysKeepOld = 30};
   area.security[0] = {100, 3, 0, 0, 128};
   area.security[3] = {65535, 255, 1, 2, 4};
-  const std::string blank = R"({"level": 0, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"})";
+  const std::string blank =
+      R"({"level": 0, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"})";
   EXPECT_EQ(ExportDocument(BoardOf(MsgAreas, build::MsgAreaFileBytes({area}))),
             "{\n"
             "  \"format\": \"qbbsconf 2\",\n"
@@ -99,14 +99,18 @@ TEST(BoardDocument, OneMessageAreaShowsItsCodesBooleansAndSecurityBlocks) {
             "      \"daysKeepOld\": 30,\n"
             "      \"security1\": {\"level\": 100, \"flagsA\": \"XX------\", \"flagsB\": \"--------\", "
             "\"flagsC\": \"--------\", \"flagsD\": \"-------X\"},\n"
-            "      \"security2\": " + blank + ",\n"
-            "      \"security3\": " + blank + ",\n"
-            "      \"security4\": {\"level\": 65535, \"flagsA\": \"XXXXXXXX\", \"flagsB\": \"X-------\", "
-            "\"flagsC\": \"-X------\", \"flagsD\": \"--X-----\"}\n"
-            "    }\n"
-            "  ],\n"
-            "  \"recordCounts\": {\"messageAreas\": 1}\n"
-            "}\n");
+            "      \"security2\": " +
+                blank +
+                ",\n"
+                "      \"security3\": " +
+                blank +
+                ",\n"
+                "      \"security4\": {\"level\": 65535, \"flagsA\": \"XXXXXXXX\", \"flagsB\": \"X-------\", "
+                "\"flagsC\": \"-X------\", \"flagsD\": \"--X-----\"}\n"
+                "    }\n"
+                "  ],\n"
+                "  \"recordCounts\": {\"messageAreas\": 1}\n"
+                "}\n");
 }
 
 TEST(BoardDocument, OneFileAreaShowsItsPathsAndThreeSecurityBlocks) {
@@ -129,7 +133,8 @@ TEST(BoardDocument, OneFileAreaShowsItsPathsAndThreeSecurityBlocks) {
   })");
   ASSERT_EQ(document["fileAreas"].size(), 1u);
   EXPECT_EQ(document["fileAreas"][0], expected);
-  EXPECT_EQ(std::next(document["fileAreas"][0].begin()).key(), "areaName") << "fields in record order, after the number";
+  EXPECT_EQ(std::next(document["fileAreas"][0].begin()).key(), "areaName")
+      << "fields in record order, after the number";
 }
 
 TEST(BoardDocument, TheSystemConfigurationIsOneObjectInRecordOrder) {
@@ -138,7 +143,8 @@ TEST(BoardDocument, TheSystemConfigurationIsOneObjectInRecordOrder) {
   fields.lowBaudStart = static_cast<std::int32_t>(0x80000000u);
   fields.zModem = 1;
   fields.memberFlagsA = "AB-D-F-H";
-  const Json config = Json::parse(ExportDocument(BoardOf(Config, build::ConfigRecordBytes(fields))))["systemConfiguration"];
+  const Json config =
+      Json::parse(ExportDocument(BoardOf(Config, build::ConfigRecordBytes(fields))))["systemConfiguration"];
   EXPECT_EQ(config.begin().key(), "comPort");
   EXPECT_EQ(config["comPort"], -1);
   EXPECT_EQ(config["initDelay"], 65535);
@@ -249,7 +255,9 @@ TEST(BoardDocument, DamagedFilesComeBackAndShowWhatTheyHold) {
        "Area" + std::string(36, '\0')},
       // The room from its first character: "Area", zeros up to byte 10, then "x", 0, "y".
       {"bytes after a text", MsgAreas, Patched(msg, 10, {'x', 0, 'y'}), "/messageAreas/1/areaNameBytes",
-       "41726561" "0000000000" "780079"},
+       "41726561"
+       "0000000000"
+       "780079"},
       {"the Balance bytes", MsgAreas, Patched(msg, 148 + 136, {0xFF, 0, 0x01}), "/messageAreas/2/bytes136to147",
        "ff0001"},
       {"a short last record", MsgAreas, Cut(msg, 200 * 148 - 1), "/bytesPastLastRecord/messageAreas",
@@ -358,8 +366,7 @@ TEST(BoardDocument, Cp437LettersAreUnicodeInTheDocument) {
   const std::string document = ExportDocument(BoardOf(MsgAreas, msg));
   EXPECT_NE(document.find("\"areaName\": \"M\xC3\xA4rchen \xC2\xA3 5\""), std::string::npos);
   EXPECT_EQ(RoundTrip(BoardOf(MsgAreas, msg))[MsgAreas], msg);
-  EXPECT_EQ(Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/1/areaName", "\xC3\xA4")[1],
-            0x84);
+  EXPECT_EQ(Edited(BoardOf(MsgAreas, msg), MsgAreas, "/messageAreas/1/areaName", "\xC3\xA4")[1], 0x84);
 }
 
 // Each list holds the records in use under their numbers, and the record

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "examples/generator/config_file.h"
 #include "board/config_record.h"
-#include "confdump/config_sections.h"
 #include "common/record_source.h"
-#include "tests/support/report_lines.h"
 #include "common/text_stream.h"
+#include "confdump/config_sections.h"
+#include "examples/generator/config_file.h"
+#include "tests/support/report_lines.h"
 
 namespace qbbs::test {
 

@@ -1,8 +1,8 @@
 // Edge cases of the configuration report sections: an empty record, the
 // extremes of each integer type, full and damaged texts, colours out of range.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "tests/unit/config_report_fixture.h"
 
@@ -71,30 +71,18 @@ TEST(ConfigSections, SixteenBitFieldsOfAllOnesShowTheirSignedness) {
   c.screenBlankTime = 0xFF;
   std::vector<std::string> lines = SplitLines(ReportBody(c));
   const char* expected[] = {
-      "   Com Port                     : -1",
-      "   Initialisation Delay         : 65535",
-      "   Modem Delay                  : 65535",
-      "   Initialisation Times         : -1",
-      "   Answer Wait                  : -1",
-      "   Maximum Number of Pages     : -1",
-      "   Page Bell Length            : -1",
-      "   Miminum Baud Rate           : -1",
-      "   Miminum Baud to use Graphic : -1",
-      "   Miminum Baud for Transfers  : -1",
-      "   Default New User Security     : 65535",
-      "   Miminum New User Security     : 65535",
-      "   Default New User Credit       : -1",
-      "   Sysop Security Level          : 65535",
-      "   Inactive Time out             : -1",
-      "   Logon on Time                 : -1",
-      "   Foreground                    : -1",
-      "   Background                    : -1",
-      "   Maximum Number of Logon Tries : -1",
-      "   Upload credit factor          : -1",
-      "   Screen Blank Time             : 255",
-      "   New-user security             : 65535",
-      "   Members Security              : 65535",
-      "   Long Distance                 : 65535",
+      "   Com Port                     : -1",     "   Initialisation Delay         : 65535",
+      "   Modem Delay                  : 65535",  "   Initialisation Times         : -1",
+      "   Answer Wait                  : -1",     "   Maximum Number of Pages     : -1",
+      "   Page Bell Length            : -1",      "   Miminum Baud Rate           : -1",
+      "   Miminum Baud to use Graphic : -1",      "   Miminum Baud for Transfers  : -1",
+      "   Default New User Security     : 65535", "   Miminum New User Security     : 65535",
+      "   Default New User Credit       : -1",    "   Sysop Security Level          : 65535",
+      "   Inactive Time out             : -1",    "   Logon on Time                 : -1",
+      "   Foreground                    : -1",    "   Background                    : -1",
+      "   Maximum Number of Logon Tries : -1",    "   Upload credit factor          : -1",
+      "   Screen Blank Time             : 255",   "   New-user security             : 65535",
+      "   Members Security              : 65535", "   Long Distance                 : 65535",
   };
   for (const char* line : expected) EXPECT_EQ(CountOf(lines, line), 1) << line;
   EXPECT_EQ(CountOf(lines, "    Matrix Addresses             : -1:-1/-1.-1"), 10);
@@ -105,10 +93,10 @@ TEST(ConfigSections, TimesShowTheSmallestInt32WithItsSign) {
   c.lowBaudStart = c.lowBaudEnd = c.downloadStart = c.downloadEnd = INT32_MIN;
   c.pagingStart = c.pagingEnd = c.longDistanceStart = c.longDistanceEnd = INT32_MIN;
   std::vector<std::string> lines = SplitLines(ReportBody(c));
-  for (const char* label : {"   Low Buad Rate Start Time    : ", "   Low Buad Rate End Time      : ",
-                            "   Down Load Hours Start Time  : ", "   Down Load Hours End Time    : ",
-                            "   Paging Hours Start Time     : ", "   Paging Hours End Time       : ",
-                            "   Long Distance Start Time      : ", "   Long Distance End Time        : "}) {
+  for (const char* label :
+       {"   Low Buad Rate Start Time    : ", "   Low Buad Rate End Time      : ", "   Down Load Hours Start Time  : ",
+        "   Down Load Hours End Time    : ", "   Paging Hours Start Time     : ", "   Paging Hours End Time       : ",
+        "   Long Distance Start Time      : ", "   Long Distance End Time        : "}) {
     EXPECT_EQ(CountOf(lines, std::string(label) + "-2147483648"), 1) << label;
   }
 }

@@ -1,8 +1,8 @@
 // How configuration files open while another program holds them open.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "common/locate.h"
 #include "common/platform.h"

@@ -1,11 +1,11 @@
 #include "qbbsconf/cp437.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -76,11 +76,8 @@ TEST(Cp437, CodePointsOutsideTheCodePageAreRefusedNextToTheOnesItHolds) {
   // U+0080 and U+00FF sit just past ASCII and beside characters the code page
   // does hold (U+00FF is byte 0x98); U+2580 and U+25A0 border the block range.
   const Case cases[] = {
-      {"\xC2\x80", U'\u0080'},
-      {"\xC2\x9F", U'\u009F'},
-      {"\xC3\x80", U'\u00C0'},
-      {"\xE2\x96\x81", U'\u2581'},
-      {"\xE2\x96\xA1", U'\u25A1'},
+      {"\xC2\x80", U'\u0080'},     {"\xC2\x9F", U'\u009F'},     {"\xC3\x80", U'\u00C0'},
+      {"\xE2\x96\x81", U'\u2581'}, {"\xE2\x96\xA1", U'\u25A1'},
   };
   for (const Case& c : cases) {
     const Encoded encoded = FromUtf8(c.utf8);

@@ -1,10 +1,10 @@
 #include "examples/generator/demo_board.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 namespace qbbs {
 namespace {

@@ -1,16 +1,15 @@
 // Every problem an import finds is named with its place, and a document
 // with any problem gives no files at all.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "qbbsconf/board_document.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "examples/generator/demo_board.h"
+#include "qbbsconf/board_document.h"
 
 namespace qbbs {
 namespace {
@@ -51,14 +50,16 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
       {"a character code page 437 lacks", [](Json& d) { Record(d, "fileAreas", 1)["filePath"] = "C:\\\xE2\x82\xAC"; },
        "file area 1, filePath: character 4 (U+20AC) is not in code page 437"},
       {"an unknown field", [](Json& d) { Record(d, "events", 4)["colour"] = 1; }, "event 4, colour: no such field"},
-      {"an unknown member of a security block", [](Json& d) { Record(d, "messageAreas", 1)["security2"]["flagsE"] = "--------"; },
+      {"an unknown member of a security block",
+       [](Json& d) { Record(d, "messageAreas", 1)["security2"]["flagsE"] = "--------"; },
        "message area 1, security2, flagsE: no such field"},
       {"an unknown file", [](Json& d) { d["userFile"] = Json::array(); }, "document, userFile: no such field"},
       {"a missing field", [](Json& d) { Record(d, "messageAreas", 30).erase("daysKeepOld"); },
        "message area 30, daysKeepOld: missing"},
       {"a number out of range above", [](Json& d) { Record(d, "messageAreas", 1)["maxMessages"] = 65536; },
        "message area 1, maxMessages: 65536, at most 65535"},
-      {"the largest unsigned number", [](Json& d) { Record(d, "messageAreas", 1)["maxMessages"] = 18446744073709551615u; },
+      {"the largest unsigned number",
+       [](Json& d) { Record(d, "messageAreas", 1)["maxMessages"] = 18446744073709551615u; },
        "message area 1, maxMessages: 18446744073709551615, at most 65535"},
       {"a number out of range below", [](Json& d) { d["systemConfiguration"]["comPort"] = -32769; },
        "system configuration, comPort: -32769, at least -32768"},
@@ -81,7 +82,10 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
       {"an unknown colour", [](Json& d) { d["systemConfiguration"]["borderColour"] = "Pink"; },
        "system configuration, borderColour: \"Pink\" is none of Black, Blue, Green, Cyan, Red, Magenta, Brown, "
        "Light grey, Dark grey, Light blue, Light green, Light cyan, Light red, Light magenta, Yellow or White"},
-      {"an unknown day", [](Json& d) { Record(d, "events", 2)["days"] = {"Monday", "Funday"}; },
+      {"an unknown day",
+       [](Json& d) {
+         Record(d, "events", 2)["days"] = {"Monday", "Funday"};
+       },
        "event 2, days: \"Funday\" is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, "
        "Friday, Saturday and Bit7"},
       {"flags that are not eight", [](Json& d) { Record(d, "messageAreas", 5)["security2"]["flagsA"] = "XX"; },
@@ -98,7 +102,8 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        "message area 1, bytes136to147: expected hexadecimal bytes, two digits each"},
       {"more bytes than the region holds", [](Json& d) { Record(d, "events", 1)["bytes8to18"] = std::string(24, '1'); },
        "event 1, bytes8to18: 12 bytes, at most 11"},
-      {"more text bytes than the field holds", [](Json& d) { Record(d, "messageAreas", 1)["originLineBytes"] = std::string(118, '0'); },
+      {"more text bytes than the field holds",
+       [](Json& d) { Record(d, "messageAreas", 1)["originLineBytes"] = std::string(118, '0'); },
        "message area 1, originLineBytes: 59 bytes, at most 58"},
       {"a length that is not damaged", [](Json& d) { Record(d, "messageAreas", 1)["areaNameLength"] = 30; },
        "message area 1, areaNameLength: 30, at least 41"},
@@ -106,7 +111,8 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        "events, entry 5: expected an object of fields, found a text"},
       {"records that are no list", [](Json& d) { d["fileAreas"] = Json::object(); },
        "file areas: expected a list of records, found an object"},
-      {"more records than the file has", [](Json& d) {
+      {"more records than the file has",
+       [](Json& d) {
          const Json event = Record(d, "events", 1);
          d["events"] = Json::array();
          for (int n = 1; n <= 31; ++n) {
@@ -116,10 +122,16 @@ TEST(DocumentProblems, EachProblemNamesItsPlace) {
        },
        "events: 31 records, at most 30"},
       // The demo's 30 events of 19 bytes, then a tail of 1 MiB.
-      {"a file too large", [](Json& d) { d["bytesPastLastRecord"] = {{"events", std::string(2 << 20, '0')}}; },
+      {"a file too large",
+       [](Json& d) {
+         d["bytesPastLastRecord"] = {{"events", std::string(2 << 20, '0')}};
+       },
        "events: the file would be " + std::to_string(30 * 19 + (1 << 20)) + " bytes, at most " +
            std::to_string(1 << 20)},
-      {"a tail of an unknown file", [](Json& d) { d["bytesPastLastRecord"] = {{"users", ""}}; },
+      {"a tail of an unknown file",
+       [](Json& d) {
+         d["bytesPastLastRecord"] = {{"users", ""}};
+       },
        "bytesPastLastRecord, users: no such field"},
       {"another format", [](Json& d) { d["format"] = "qbbsconf 3"; },
        "format: \"qbbsconf 3\", expected \"qbbsconf 2\" or \"qbbsconf 1\""},
@@ -194,8 +206,7 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
        "message area 5, areaName: given twice"},
       {"a member given twice in the system configuration", R"({"systemConfiguration": {"a": 1, "b": 2, "a": 3}})",
        "system configuration, a: given twice"},
-      {"a member given twice in a security block",
-       R"({"messageAreas": [{"readSecurity": {"level": 1, "level": 2}}]})",
+      {"a member given twice in a security block", R"({"messageAreas": [{"readSecurity": {"level": 1, "level": 2}}]})",
        "message area 1, readSecurity, level: given twice"},
       {"a member given twice in a list of a record", R"({"events": [{"days": [{"x": 1, "x": 1}]}]})",
        "event 1, days, entry 0, x: given twice"},

@@ -3,14 +3,14 @@
 // refuses is refused by the schema too.
 #include "qbbsconf/document_schema.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
@@ -141,8 +141,9 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
   EXPECT_EQ(area["properties"]["areaName"]["maxLength"], 40);
   EXPECT_TRUE(area["properties"]["areaName"]["description"].get<std::string>().ends_with(
       " The maildump report shows it as \"Message area name\"."));
-  EXPECT_TRUE(schema["$defs"]["fileArea"]["properties"]["templateSecurity"]["properties"]["level"]["description"].get<std::string>().ends_with(
-      " The filedump report shows it as \"File Templete Security\"."));
+  EXPECT_TRUE(schema["$defs"]["fileArea"]["properties"]["templateSecurity"]["properties"]["level"]["description"]
+                  .get<std::string>()
+                  .ends_with(" The filedump report shows it as \"File Templete Security\"."));
   EXPECT_EQ(area["properties"]["originLine"]["maxLength"], 58);
   EXPECT_EQ(area["properties"]["areaNameLength"]["minimum"], 41);
   EXPECT_EQ(area["properties"]["mailType"]["anyOf"][0]["enum"],

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "examples/generator/event_file.h"
 #include "common/record_source.h"
 #include "common/text_stream.h"
+#include "examples/generator/event_file.h"
 
 namespace qbbs {
 namespace {
@@ -46,12 +46,22 @@ TEST(EventRow, PutsEachFieldInItsColumns) {
     std::string row;
   };
   const Case cases[] = {
-      {3, {.status = 1, .time = 45, .errorLevel = 50, .days = 62}, "     3      Enabled    45       No          50            NYYYYYN"},
+      {3,
+       {.status = 1, .time = 45, .errorLevel = 50, .days = 62},
+       "     3      Enabled    45       No          50            NYYYYYN"},
       {30, {.status = 0, .days = 65, .forced = 1}, "    30      Deleted     0       Yes          0            YNNNNNY"},
-      {1, {.status = 2, .time = -1, .errorLevel = 255, .days = 128}, "     1      Disabled   -1       No         255            NNNNNNN"},
-      {12, {.status = 1, .time = 123456, .days = 127}, "    12      Enabled 123456       No           0            YYYYYYY"},
-      {5, {.status = 7, .time = INT32_MIN, .forced = 2}, "     5      7       -2147483648       2            0            NNNNNNN"},
-      {9, {.status = 1, .time = 0, .filler = 0xFF}, "     9      Enabled     0       No           0            NNNNNNN"},
+      {1,
+       {.status = 2, .time = -1, .errorLevel = 255, .days = 128},
+       "     1      Disabled   -1       No         255            NNNNNNN"},
+      {12,
+       {.status = 1, .time = 123456, .days = 127},
+       "    12      Enabled 123456       No           0            YYYYYYY"},
+      {5,
+       {.status = 7, .time = INT32_MIN, .forced = 2},
+       "     5      7       -2147483648       2            0            NNNNNNN"},
+      {9,
+       {.status = 1, .time = 0, .filler = 0xFF},
+       "     9      Enabled     0       No           0            NNNNNNN"},
   };
   for (const Case& c : cases) EXPECT_EQ(EventRow(c.number, Event(c.fields)), c.row) << c.number;
 }
@@ -85,7 +95,8 @@ TEST(WriteEventTable, WritesThirtyRowsFromThirtyRecords) {
     } else if (n == 30) {
       expected += "    30      Deleted     0       Yes          0            YNNNNNY\r\n";
     } else {
-      expected += (n < 10 ? "     " : "    ") + std::to_string(n) + "      Deleted     0       No           0            NNNNNNN\r\n";
+      expected += (n < 10 ? "     " : "    ") + std::to_string(n) +
+                  "      Deleted     0       No           0            NNNNNNN\r\n";
     }
   }
   EXPECT_EQ(report.Held(), expected);

@@ -4,8 +4,6 @@
 // name them the same way with the first letter in lower case.
 #include "board/field_meaning.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -15,6 +13,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "board/config_record.h"
 #include "board/event_record.h"

@@ -1,16 +1,15 @@
 #include "filedump/file_area_report.h"
 
-#include <gtest/gtest.h>
-
-#include "tests/support/report_lines.h"
-
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "examples/generator/file_area_file.h"
+#include <gtest/gtest.h>
+
 #include "common/record_source.h"
 #include "common/text_stream.h"
+#include "examples/generator/file_area_file.h"
+#include "tests/support/report_lines.h"
 
 namespace qbbs {
 namespace {
@@ -41,32 +40,32 @@ TEST(WriteFileAreaBlock, WritesAllTwentySevenLinesWithEachSecurityFromItsOwnByte
                       .filler = 0xEE};
   EXPECT_EQ(BlockOf(7, build::FileAreaRecordBytes(area)),
             Lines({"",
-                    "- File area   7",
-                    "",
-                    "  File area name             : Utilities",
-                    "  File path                  : C:\\FILES\\UTIL\\",
-                    "  List path                  : C:\\FILES\\UTIL\\FILES.BBS",
-                    "  Allow uploads              : Yes",
-                    "  Ignore K file ratio        : No ",
-                    "  Ignore Ratios in this area : No ",
-                    "   File Down Load Security   : 100",
-                    "   D/l     flags  - A flag   : X-------",
-                    "                    B flag   : -X------",
-                    "                    C flag   : --X-----",
-                    "                    D flag   : -------X",
-                    "",
-                    "   File Search Security      : 200",
-                    "   Search  flags  - A flag   : XX------",
-                    "                    B flag   : ----X---",
-                    "                    C flag   : -----X--",
-                    "                    D flag   : ------X-",
-                    "",
-                    "   File Templete Security    : 300",
-                    "   Templete flags - A flag   : XXXXXXXX",
-                    "                    B flag   : --------",
-                    "                    C flag   : X------X",
-                    "                    D flag   : ---X----",
-                    ""}));
+                   "- File area   7",
+                   "",
+                   "  File area name             : Utilities",
+                   "  File path                  : C:\\FILES\\UTIL\\",
+                   "  List path                  : C:\\FILES\\UTIL\\FILES.BBS",
+                   "  Allow uploads              : Yes",
+                   "  Ignore K file ratio        : No ",
+                   "  Ignore Ratios in this area : No ",
+                   "   File Down Load Security   : 100",
+                   "   D/l     flags  - A flag   : X-------",
+                   "                    B flag   : -X------",
+                   "                    C flag   : --X-----",
+                   "                    D flag   : -------X",
+                   "",
+                   "   File Search Security      : 200",
+                   "   Search  flags  - A flag   : XX------",
+                   "                    B flag   : ----X---",
+                   "                    C flag   : -----X--",
+                   "                    D flag   : ------X-",
+                   "",
+                   "   File Templete Security    : 300",
+                   "   Templete flags - A flag   : XXXXXXXX",
+                   "                    B flag   : --------",
+                   "                    C flag   : X------X",
+                   "                    D flag   : ---X----",
+                   ""}));
 }
 
 TEST(WriteFileAreaBlock, HeadingRightAlignsTheAreaNumberInThreeColumns) {
@@ -164,9 +163,14 @@ TEST(WriteAllFileAreas, StopsAtTheFirstIncompleteRecord) {
     bool complete;
     std::size_t blocks;
   };
-  const Case cases[] = {{0, false, 0},           {233, false, 0},          {234, false, 1},
-                        {234 * 150, false, 150}, {234 * 150 + 1, false, 150}, {234 * 200 - 1, false, 199},
-                        {234 * 200, true, 200},  {234 * 200 + 17, true, 200}};
+  const Case cases[] = {{0, false, 0},
+                        {233, false, 0},
+                        {234, false, 1},
+                        {234 * 150, false, 150},
+                        {234 * 150 + 1, false, 150},
+                        {234 * 200 - 1, false, 199},
+                        {234 * 200, true, 200},
+                        {234 * 200 + 17, true, 200}};
   for (const Case& c : cases) {
     build::Bytes bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.size));
     MemoryRecords source(bytes);

@@ -1,13 +1,13 @@
 #include "common/locate.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "common/platform.h"
 #include "tests/unit/process_environment.h"
@@ -201,13 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ExactWins", {"QUICKCFG.DAT", "QuickCfg.Dat"}, "QuickCfg.Dat", "QuickCfg.Dat", true},
         // Made last to first, so that neither the order of making nor a
         // listing's own order gives the answer.
-        MatchCase{"FirstInByteOrder", {"quickcfg.dat", "QuickCfg.Dat", "QUICKCFG.dat"}, "QUICKCFG.DAT", "QUICKCFG.dat", true},
-        MatchCase{"FirstInByteOrderMadeFirst", {"EVENTCFG.dat", "eventcfg.dat", "EventCfg.Dat"}, "EVENTCFG.DAT", "EVENTCFG.dat", true},
+        MatchCase{
+            "FirstInByteOrder", {"quickcfg.dat", "QuickCfg.Dat", "QUICKCFG.dat"}, "QUICKCFG.DAT", "QUICKCFG.dat", true},
+        MatchCase{"FirstInByteOrderMadeFirst",
+                  {"EVENTCFG.dat", "eventcfg.dat", "EventCfg.Dat"},
+                  "EVENTCFG.DAT",
+                  "EVENTCFG.dat",
+                  true},
         // Only the letters A to Z fold: '@' and '`', '[' and '{' differ by
         // the same bit as a letter's two cases.
         MatchCase{"OnlyLettersFold", {"`VENT[1].DAT", "@VENT{1}.DAT"}, "@VENT[1].DAT", std::nullopt, true},
         MatchCase{"NonAsciiBytesDoNotFold", {"\xE4VENT.DAT"}, "\xC4VENT.DAT", std::nullopt, true},
-        MatchCase{"WholeNameOnly", {"QUICKCFG.DAT.BAK", "QUICKCFG.DA", "XQUICKCFG.DAT", "quickcfg.da"}, "QUICKCFG.DAT", std::nullopt, true},
+        MatchCase{"WholeNameOnly",
+                  {"QUICKCFG.DAT.BAK", "QUICKCFG.DA", "XQUICKCFG.DAT", "quickcfg.da"},
+                  "QUICKCFG.DAT",
+                  std::nullopt,
+                  true},
         // A folder takes the name like any entry; it then does not open.
         MatchCase{"AFolderIsAnEntry", {"quickcfg.dat/"}, "QUICKCFG.DAT", "quickcfg.dat", true},
         MatchCase{"EmptyFolder", {}, "QUICKCFG.DAT", std::nullopt, false},
@@ -224,8 +233,14 @@ TEST(SameNameIgnoringCase, OnlyTheLettersAToZMatchTheirOtherCase) {
   EXPECT_TRUE(SameNameIgnoringCase("QUICKCFG.DAT", "QUICKCFG.DAT"));
   EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DAT ", "QUICKCFG.DAT"));
   EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG.DA", "QUICKCFG.DAT"));
-  EXPECT_FALSE(SameNameIgnoringCase("QUICKCFG\x0e" "DAT", "QUICKCFG.DAT"));  // '.' less 32 is no letter
-  EXPECT_FALSE(SameNameIgnoringCase("\xd1" "UICKCFG.DAT", "QUICKCFG.DAT"));   // 'Q' + 128
+  EXPECT_FALSE(
+      SameNameIgnoringCase("QUICKCFG\x0e"
+                           "DAT",
+                           "QUICKCFG.DAT"));  // '.' less 32 is no letter
+  EXPECT_FALSE(
+      SameNameIgnoringCase("\xd1"
+                           "UICKCFG.DAT",
+                           "QUICKCFG.DAT"));  // 'Q' + 128
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "maildump/msg_area_report.h"
 
-#include <gtest/gtest.h>
-
-#include "tests/support/expected_msg_area.h"
-#include "tests/support/report_lines.h"
-
 #include <string>
 #include <vector>
 
-#include "examples/generator/msg_area_file.h"
+#include <gtest/gtest.h>
+
 #include "common/record_source.h"
 #include "common/text_stream.h"
+#include "examples/generator/msg_area_file.h"
+#include "tests/support/expected_msg_area.h"
+#include "tests/support/report_lines.h"
 
 namespace qbbs {
 namespace {
@@ -40,8 +39,8 @@ TEST(MsgAreaRenderers, MessageStatusTextIsSevenColumnsWide) {
 }
 
 TEST(MsgAreaRenderers, NoMaybeYesTextIsFiveColumnsWide) {
-  for (const CodeCase& c : std::initializer_list<CodeCase>{
-           {0, "No   "}, {1, "Maybe"}, {2, "Yes  "}, {3, "3    "}, {255, "255  "}}) {
+  for (const CodeCase& c :
+       std::initializer_list<CodeCase>{{0, "No   "}, {1, "Maybe"}, {2, "Yes  "}, {3, "3    "}, {255, "255  "}}) {
     EXPECT_EQ(NoMaybeYesText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
   }
 }
@@ -55,7 +54,7 @@ std::string Block(int areaNumber, const MsgAreaFields& fields) {
 std::vector<std::string> SecuritySection(const std::string& level, const std::string& a, const std::string& b,
                                          const std::string& c, const std::string& d) {
   return {"   Default New User Security     : " + level, "   Default flags  - A flag       : " + a,
-          "                    B flag       : " + b,     "                    C flag       : " + c,
+          "                    B flag       : " + b, "                    C flag       : " + c,
           "                    D flag       : " + d};
 }
 
@@ -86,21 +85,20 @@ TEST(WriteAreaBlock, ShowsEveryFieldOnItsOwnLine) {
                                    {.level = 65535, .flagsA = 3, .flagsB = 0xF0, .flagsC = 0x0F, .flagsD = 0xFF},
                                    {.level = 32768, .flagsA = 0x81, .flagsB = 0x42, .flagsC = 0x24, .flagsD = 0x18}}},
                      .balance = 0xFF};
-  std::vector<std::string> expected = {
-      "",
-      "\x04 Message area 200",
-      "  Message area name              : FidoNet: Sysops' chatter (SYSOP)",
-      "  Type of mail                   : EchoMail",
-      "  Messages status                : Public ",
-      "  Combined                       : Yes",
-      "  Aliases allowed                : Maybe",
-      "  AKA address                    : 255",
-      "  Origin line : Quernby Point * Ostrelak",
-      "  Allow user to delete messages  : Yes",
-      "  Maximum number of messages     : 40000",
-      "  Days to keep recieved messages : 65535",
-      "  Days to keep old messages      : 258",
-      ""};
+  std::vector<std::string> expected = {"",
+                                       "\x04 Message area 200",
+                                       "  Message area name              : FidoNet: Sysops' chatter (SYSOP)",
+                                       "  Type of mail                   : EchoMail",
+                                       "  Messages status                : Public ",
+                                       "  Combined                       : Yes",
+                                       "  Aliases allowed                : Maybe",
+                                       "  AKA address                    : 255",
+                                       "  Origin line : Quernby Point * Ostrelak",
+                                       "  Allow user to delete messages  : Yes",
+                                       "  Maximum number of messages     : 40000",
+                                       "  Days to keep recieved messages : 65535",
+                                       "  Days to keep old messages      : 258",
+                                       ""};
   Append(expected, SecuritySection("1", "X-------", "-X------", "--X-----", "---X----"));
   expected.push_back("");
   Append(expected, SecuritySection("2", "----X---", "-----X--", "------X-", "-------X"));
@@ -117,8 +115,8 @@ TEST(WriteAreaBlock, HeadsTheBlockWithTheAreaNumberInThreeColumns) {
     int number;
     const char* heading;
   };
-  for (const Case& c : {Case{7, "\x04 Message area   7"}, Case{45, "\x04 Message area  45"},
-                        Case{200, "\x04 Message area 200"}}) {
+  for (const Case& c :
+       {Case{7, "\x04 Message area   7"}, Case{45, "\x04 Message area  45"}, Case{200, "\x04 Message area 200"}}) {
     std::vector<std::string> lines = SplitLines(Block(c.number, {.areaName = "Chat"}));
     ASSERT_EQ(lines.size(), 38u);
     EXPECT_EQ(lines[1], c.heading) << c.number;
@@ -169,9 +167,8 @@ TEST(WriteAreaBlock, ShowsDamagedValuesAsNumbersAndCutsOverlongTexts) {
 }
 
 TEST(WriteAreaBlock, ShowsOnlyTheCountedCharactersOfATextField) {
-  std::vector<std::string> lines =
-      SplitLines(Block(3, {.areaName = "General chatter", .originLine = "Origin here", .areaNameLength = 7,
-                           .originLineLength = 6}));
+  std::vector<std::string> lines = SplitLines(Block(
+      3, {.areaName = "General chatter", .originLine = "Origin here", .areaNameLength = 7, .originLineLength = 6}));
   EXPECT_EQ(lines[2], "  Message area name              : General");
   EXPECT_EQ(lines[8], "  Origin line : Origin");
 }
@@ -193,9 +190,16 @@ Reported ReportAll(const std::vector<MsgAreaFields>& areas, std::size_t size = S
 
 // A slot with every field but the name set, as a removed area leaves it.
 MsgAreaFields RemovedArea() {
-  return {.mailType = 3, .messageStatus = 2, .combined = 1, .aliases = 2, .akaAddress = 9,
-          .originLine = "Left behind", .allowDelete = 1, .maxMessages = 100,
-          .security = {{{.level = 5, .flagsA = 0xFF}}}, .balance = 0xFF};
+  return {.mailType = 3,
+          .messageStatus = 2,
+          .combined = 1,
+          .aliases = 2,
+          .akaAddress = 9,
+          .originLine = "Left behind",
+          .allowDelete = 1,
+          .maxMessages = 100,
+          .security = {{{.level = 5, .flagsA = 0xFF}}},
+          .balance = 0xFF};
 }
 
 // Found by fuzzing the report body: stored texts are written byte for byte,
@@ -251,8 +255,7 @@ TEST(WriteAllAreas, StopsAtTheFirstIncompleteRecord) {
     std::size_t size;
     int blocksBefore;  // areas 1, 57 and 199 are in use
   };
-  for (const Case& c : {Case{0, 0}, Case{147, 0}, Case{148 * 57, 2}, Case{148 * 57 - 1, 1},
-                        Case{148 * 200 - 1, 3}}) {
+  for (const Case& c : {Case{0, 0}, Case{147, 0}, Case{148 * 57, 2}, Case{148 * 57 - 1, 1}, Case{148 * 200 - 1, 3}}) {
     std::vector<MsgAreaFields> areas(200);
     areas[0] = {.areaName = "One"};
     areas[56] = {.areaName = "Fifty-seven"};

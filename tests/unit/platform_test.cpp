@@ -1,12 +1,12 @@
 #include "common/platform.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <new>
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "common/frame.h"
 #include "common/runtime_error.h"

@@ -1,8 +1,8 @@
 #include "board/record_layout.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "board/msg_area_record.h"
 
@@ -31,9 +31,8 @@ constexpr void Layout(Visitor& v, Sample& s) {
 static_assert(LayoutSize<Sample>() == 2 + 2 + 4 + 1 + 4 + 6 + 4);
 
 TEST(DecodeRecord, ReadsLittleEndianFieldsWithTheirSignedness) {
-  std::vector<std::uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0xEE,
-                                     2,    'a',  'b',  'c',  0x64, 0x00, 3,    0,    0,
-                                     0x80, 0x34, 0x12, 0xFE, 0xFF};
+  std::vector<std::uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0xEE, 2,    'a', 'b',
+                                     'c',  0x64, 0x00, 3,    0,    0,    0x80, 0x34, 0x12, 0xFE, 0xFF};
   Sample s = DecodeRecord<Sample>(bytes);
   EXPECT_EQ(s.signedWord, -1);
   EXPECT_EQ(s.unsignedWord, 65535);

@@ -1,11 +1,10 @@
 // The document takes each field's meaning from the record's layout, and a
 // field with a layout of its own shows as an object of its fields.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "board/code_tables.h"
 #include "board/field_meaning.h"

@@ -1,8 +1,8 @@
-#include "board/record_reading.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "board/record_reading.h"
 
 namespace qbbs {
 namespace {

@@ -1,7 +1,8 @@
-#include "board/code_tables.h"
 #include "common/renderers.h"
 
 #include <gtest/gtest.h>
+
+#include "board/code_tables.h"
 
 namespace qbbs {
 namespace {
@@ -12,22 +13,27 @@ struct ByteCase {
 };
 
 TEST(YesNoText, ShowsBooleanBytesInThreeColumns) {
-  for (const ByteCase& c : std::initializer_list<ByteCase>{{0, "No "}, {1, "Yes"}, {2, "2  "}, {17, "17 "}, {255, "255"}}) {
+  for (const ByteCase& c :
+       std::initializer_list<ByteCase>{{0, "No "}, {1, "Yes"}, {2, "2  "}, {17, "17 "}, {255, "255"}}) {
     EXPECT_EQ(YesNoText(static_cast<std::uint8_t>(c.value)), c.text) << c.value;
   }
 }
 
 TEST(FlagBitsText, ShowsFlagOneFirst) {
-  for (const ByteCase& c : std::initializer_list<ByteCase>{
-           {0, "--------"}, {1, "X-------"}, {5, "X-X-----"}, {128, "-------X"}, {255, "XXXXXXXX"}, {0x5A, "-X-XX-X-"}}) {
+  for (const ByteCase& c : std::initializer_list<ByteCase>{{0, "--------"},
+                                                           {1, "X-------"},
+                                                           {5, "X-X-----"},
+                                                           {128, "-------X"},
+                                                           {255, "XXXXXXXX"},
+                                                           {0x5A, "-X-XX-X-"}}) {
     EXPECT_EQ(FlagBitsText(static_cast<std::uint8_t>(c.value)), c.text) << c.value;
   }
 }
 
 TEST(ColourName, NamesTheSixteenTextColours) {
-  const char* names[] = {"Black ",     "Blue",        "Green",      "Cyan",      "Red",       "Magenta",
-                         "Brown",      "Light grey",  "Dark grey",  "Light blue", "Light green", "Light cyan",
-                         "Light red",  "Light magenta", "Yellow",   "White"};
+  const char* names[] = {"Black ",    "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
+                         "Brown",     "Light grey",    "Dark grey", "Light blue", "Light green", "Light cyan",
+                         "Light red", "Light magenta", "Yellow",    "White"};
   for (long colour = 0; colour < 16; ++colour) EXPECT_EQ(ColourName(colour), names[colour]) << colour;
 }
 

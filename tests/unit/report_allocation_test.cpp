@@ -2,8 +2,6 @@
 // the one its main calls, writes its banners, report and closing lines into
 // streams on files while the global operator new of this test binary counts
 // its calls.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +12,20 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "board/config_record.h"
 #include "board/event_record.h"
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
+#include "common/platform.h"
+#include "common/record_source.h"
+#include "common/text_stream.h"
 #include "confdump/confdump_report.h"
 #include "evntdump/evntdump_report.h"
 #include "examples/generator/demo_board.h"
 #include "filedump/filedump_report.h"
 #include "maildump/maildump_report.h"
-#include "common/platform.h"
-#include "common/record_source.h"
-#include "common/text_stream.h"
 #include "tests/support/throwing_order.h"
 
 namespace {
@@ -85,7 +85,8 @@ std::vector<Board> Boards() {
       {"DemoBoard", build::DemoConfigFile(), build::DemoEventFile(), build::DemoFileAreaFile(),
        build::DemoMsgAreaFile()},
       {"EveryByteSet", AllBytesSet(ConfigRecordSize), AllBytesSet(MaxEvents * LayoutSize<EventRecord>()),
-       AllBytesSet(MaxFileAreas * LayoutSize<FileAreaRecord>()), AllBytesSet(MaxMsgAreas * LayoutSize<MsgAreaRecord>())},
+       AllBytesSet(MaxFileAreas * LayoutSize<FileAreaRecord>()),
+       AllBytesSet(MaxMsgAreas * LayoutSize<MsgAreaRecord>())},
   };
 }
 

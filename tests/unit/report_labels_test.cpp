@@ -1,11 +1,11 @@
 // The report labels that qbbsconf's schema and manual page give each field,
 // found at build time by running the report bodies: they are the labels of
 // the report lines, and every field a report shows has one.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "qbbsconf/document_members.h"
 

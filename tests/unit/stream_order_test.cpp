@@ -1,10 +1,10 @@
 // The write order the streams of a run share, on pipes.
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "common/text_stream.h"
 #include "tests/support/throwing_order.h"

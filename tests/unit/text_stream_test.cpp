@@ -26,7 +26,7 @@ TEST(BannerLine, ShowsTheBlocksAsUnicodeOnlyWhereAsked) {
 TEST(BannerLine, OtherTextOnAUnicodeStreamKeepsItsBytes) {
   TextStream utf8;
   utf8.ShowBlocksAsUnicode(true);
-  utf8.Line(Blocks);   // stored texts and paths
+  utf8.Line(Blocks);  // stored texts and paths
   utf8.Write(Blocks);
   EXPECT_EQ(utf8.Held(), Blocks + "\r\n" + Blocks);
 }

@@ -47,7 +47,7 @@ class FieldChanges {
     out_.push_back({path, at + LayoutOffset<CountedString<N>>("chars"), 'Q'});
   }
   template <class T>
-    requires HasLayout<T>
+  requires HasLayout<T>
   void Add(const std::string& path, T& value, std::size_t at) {
     FieldChanges nested(out_, path + ".", at);
     Layout(nested, value);
@@ -61,10 +61,8 @@ class FieldChanges {
     }
   }
   template <class T>
-    requires std::is_arithmetic_v<T>
-  void Add(const std::string& path, T&, std::size_t at) {
-    out_.push_back({path, at, 1});
-  }
+  requires std::is_arithmetic_v<T>
+  void Add(const std::string& path, T&, std::size_t at) { out_.push_back({path, at, 1}); }
 
   std::vector<FieldChange>& out_;
   std::string prefix_;

@@ -34,8 +34,7 @@ struct Found {
 };
 
 template <class Record>
-void FindLabels(std::string_view section, std::string_view program, const ReportOf& report,
-                std::vector<Found>& found) {
+void FindLabels(std::string_view section, std::string_view program, const ReportOf& report, std::vector<Found>& found) {
   const Bytes zero(LayoutSize<Record>(), 0);
   const std::string plain = report(zero);
   const std::vector<FieldChange> changes = ChangesOf<Record>();
@@ -74,27 +73,39 @@ std::string Literal(std::string_view text) {
 
 std::vector<Found> AllLabels() {
   std::vector<Found> found;
-  FindLabels<ConfigRecord>(BoardFileKinds[0].section, "confdump", [](const Bytes& bytes) {
-    TextStream report;
-    WriteConfigSections(report, DecodeRecord<ConfigRecord>(bytes));
-    return report.Held();
-  }, found);
-  FindLabels<MsgAreaRecord>(BoardFileKinds[1].section, "maildump", [](const Bytes& bytes) {
-    TextStream report;
-    WriteAreaBlock(report, 1, DecodeRecord<MsgAreaRecord>(bytes));
-    return report.Held();
-  }, found);
-  FindLabels<FileAreaRecord>(BoardFileKinds[2].section, "filedump", [](const Bytes& bytes) {
-    TextStream report;
-    WriteFileAreaBlock(report, 1, DecodeRecord<FileAreaRecord>(bytes));
-    return report.Held();
-  }, found);
-  FindLabels<EventRecord>(BoardFileKinds[3].section, "evntdump", [](const Bytes& bytes) {
-    TextStream report;
-    MemoryRecords events(bytes);
-    WriteEventTable(report, events);
-    return report.Held();
-  }, found);
+  FindLabels<ConfigRecord>(
+      BoardFileKinds[0].section, "confdump",
+      [](const Bytes& bytes) {
+        TextStream report;
+        WriteConfigSections(report, DecodeRecord<ConfigRecord>(bytes));
+        return report.Held();
+      },
+      found);
+  FindLabels<MsgAreaRecord>(
+      BoardFileKinds[1].section, "maildump",
+      [](const Bytes& bytes) {
+        TextStream report;
+        WriteAreaBlock(report, 1, DecodeRecord<MsgAreaRecord>(bytes));
+        return report.Held();
+      },
+      found);
+  FindLabels<FileAreaRecord>(
+      BoardFileKinds[2].section, "filedump",
+      [](const Bytes& bytes) {
+        TextStream report;
+        WriteFileAreaBlock(report, 1, DecodeRecord<FileAreaRecord>(bytes));
+        return report.Held();
+      },
+      found);
+  FindLabels<EventRecord>(
+      BoardFileKinds[3].section, "evntdump",
+      [](const Bytes& bytes) {
+        TextStream report;
+        MemoryRecords events(bytes);
+        WriteEventTable(report, events);
+        return report.Held();
+      },
+      found);
   return found;
 }
 
