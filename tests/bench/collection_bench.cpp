@@ -6,9 +6,9 @@
 // with the collection.
 //
 // Each collection holds BOARDS boards: half in folders, half in archives of
-// five boards each, ZIP, 7z and gzip-compressed tar in turn (libarchive
-// writes no LHA), every fourth ZIP holding two of its boards in a ZIP inside
-// it; every folder holds a README beside the board files.
+// five boards each, mostly ZIP and LHA, with some 7z and gzip-compressed
+// tar among them, some ZIPs holding two of their boards in a ZIP inside it;
+// every folder holds a README beside the board files.
 //
 // usage: collection_bench QBBSCONF FLOOR SCRATCH [RUNS] [BOARDS]
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -133,11 +134,12 @@ void Generate(const fs::path& root, int boards) {
     fs::create_directories(folder);
     for (const Member& member : one) qbbs::build::WriteFile(folder / member.path, member.bytes);
   }
-  const ArchiveFormat formats[] = {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip};
+  const ArchiveFormat formats[] = {ArchiveFormat::Zip, ArchiveFormat::Lha,      ArchiveFormat::Zip,
+                                   ArchiveFormat::Lha, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip};
   const int archives = (boards - boards / 2 + 4) / 5;
   int left = boards - boards / 2;
   for (int a = 0; a < archives; ++a) {
-    const ArchiveFormat format = formats[a % 3];
+    const ArchiveFormat format = formats[a % std::size(formats)];
     const bool nested = format == ArchiveFormat::Zip && a % 4 == 0;
     std::vector<Member> members, inner;
     for (int b = 0; b < 5 && left > 0; ++b, --left) {
@@ -147,7 +149,10 @@ void Generate(const fs::path& root, int boards) {
     if (!inner.empty()) members.push_back({"OLD/INNER.ZIP", qbbs::test::ArchiveOf(ArchiveFormat::Zip, inner)});
     const fs::path folder = root / "archives" / ("group" + std::to_string(a / 20));
     fs::create_directories(folder);
-    const char* suffix = format == ArchiveFormat::Zip ? ".zip" : format == ArchiveFormat::SevenZip ? ".7z" : ".tgz";
+    const char* suffix = format == ArchiveFormat::Zip        ? ".zip"
+                         : format == ArchiveFormat::Lha      ? ".lzh"
+                         : format == ArchiveFormat::SevenZip ? ".7z"
+                                                             : ".tgz";
     qbbs::build::WriteFile(folder / ("boards" + std::to_string(a) + suffix), qbbs::test::ArchiveOf(format, members));
   }
 }

@@ -105,7 +105,8 @@ TEST_P(ArchiveExportTest, TheDocumentIsThatOfTheUnpackedFolderByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveExportTest,
-                         ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip),
+                         ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
+                                           ArchiveFormat::Lha),
                          [](const auto& info) { return FormatName(info.param); });
 
 TEST_F(ArchiveTest, SeveralFoldersWithBoardFilesAreListedAndOneMustBeNamed) {

@@ -39,11 +39,65 @@ std::string FormatName(ArchiveFormat format) {
       return "TarXz";
     case ArchiveFormat::Cpio:
       return "Cpio";
+    case ArchiveFormat::Lha:
+      return "Lha";
   }
   return "?";
 }
 
+namespace {
+
+// The CRC-16 of LHA (polynomial 0x8005, bits reflected, starting at 0).
+std::uint16_t LhaCrc(const std::vector<std::uint8_t>& bytes) {
+  std::uint16_t crc = 0;
+  for (const std::uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+void PutLittleEndian(ArchiveBytes& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Each member: a level-0 header, then its bytes stored as they are; a zero
+// byte ends the archive. Folders are separated by backslashes, as on DOS.
+ArchiveBytes LhaOf(const std::vector<Member>& members) {
+  ArchiveBytes out;
+  for (const Member& member : members) {
+    if (!member.linkTarget.empty()) throw std::runtime_error("lha: no symbolic links");
+    std::vector<std::uint8_t> data = member.bytes;
+    data.resize(data.size() + member.zeros, 0);
+    std::string name = member.path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    if (name.size() > 200) throw std::runtime_error("lha: name too long");
+    ArchiveBytes header;
+    const std::string method = "-lh0-";
+    header.insert(header.end(), method.begin(), method.end());
+    PutLittleEndian(header, data.size(), 4);  // stored size
+    PutLittleEndian(header, data.size(), 4);  // original size
+    PutLittleEndian(header, 0x00210000, 4);   // DOS time and date: 1980-01-01 00:00
+    header.push_back(0x20);                   // attribute: archive
+    header.push_back(0);                      // header level
+    header.push_back(static_cast<std::uint8_t>(name.size()));
+    header.insert(header.end(), name.begin(), name.end());
+    PutLittleEndian(header, LhaCrc(data), 2);
+    std::uint8_t sum = 0;
+    for (const std::uint8_t byte : header) sum = static_cast<std::uint8_t>(sum + byte);
+    out.push_back(static_cast<std::uint8_t>(header.size()));
+    out.push_back(sum);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  out.push_back(0);
+  return out;
+}
+
+}  // namespace
+
 ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members, const ArchiveOptions& options) {
+  if (format == ArchiveFormat::Lha) return LhaOf(members);
   std::unique_ptr<struct archive, decltype(&archive_write_free)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
   switch (format) {
@@ -67,6 +121,8 @@ ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members,
       break;
     case ArchiveFormat::Cpio:
       Check(archive_write_set_format_cpio_newc(a), a, "cpio");
+      break;
+    case ArchiveFormat::Lha:
       break;
   }
   if (!options.passphrase.empty()) {

@@ -10,7 +10,9 @@ namespace qbbs::test {
 
 using ArchiveBytes = std::vector<std::uint8_t>;
 
-enum class ArchiveFormat { Zip, SevenZip, TarGzip, TarBzip2, TarXz, Cpio };
+// Lha: level-0 headers with stored (-lh0-) members, which libarchive
+// reads but cannot write, so they are put together here byte by byte.
+enum class ArchiveFormat { Zip, SevenZip, TarGzip, TarBzip2, TarXz, Cpio, Lha };
 
 struct Member {
   std::string path;

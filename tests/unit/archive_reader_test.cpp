@@ -73,7 +73,8 @@ TEST_P(EveryFormat, TheDemoBoardComesOutOfAnyFolderWithItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
-                                           ArchiveFormat::TarBzip2, ArchiveFormat::TarXz, ArchiveFormat::Cpio),
+                                           ArchiveFormat::TarBzip2, ArchiveFormat::TarXz, ArchiveFormat::Cpio,
+                                           ArchiveFormat::Lha),
                          [](const auto& info) { return test::FormatName(info.param); });
 
 TEST(ArchiveReader, TheNameInCapitalsIsTakenFirstThenTheFirstInByteOrderAndAReplacedMemberKeepsItsLast) {
