@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/platform.h"
+#include "common/regular_file.h"
 #include "qbbsconf/board_document.h"
 
 namespace qbbs {
@@ -29,26 +30,19 @@ int OpenRegularFile(const std::string& path, bool followLink, std::string& probl
 std::optional<std::vector<std::uint8_t>> ReadBoardFileAt(const std::string& path, std::string& problem) {
   const int fd = OpenRegularFile(path, false, problem);
   if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(MaxBoardFileSize + 1);
-  std::size_t held = 0;
-  while (held < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + held, bytes.size() - held);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      problem = path + ": cannot be read (" + platform::ErrorText(errno) + ")";
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    held += static_cast<std::size_t>(got);
-  }
+  bool tooLarge = false;
+  int error = 0;
+  const std::optional<std::string> bytes = platform::ReadUpTo(fd, MaxBoardFileSize, tooLarge, error);
   close(fd);
-  if (held > MaxBoardFileSize) {
+  if (!bytes) {
+    problem = path + ": cannot be read (" + platform::ErrorText(error) + ")";
+    return std::nullopt;
+  }
+  if (tooLarge) {
     problem = path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
     return std::nullopt;
   }
-  bytes.resize(held);
-  return bytes;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace qbbs
