@@ -40,9 +40,21 @@ class ValueBuilder {
     Insert(std::move(value));
     return open_.empty();
   }
-  void Open(Json container) { open_.push_back({Insert(std::move(container)), ""}); }
+  void Open(Json container) {
+    Json* opened = Insert(std::move(container));
+    // Room for as many members as the most an object at this level had so
+    // far: records of one list are alike, so their objects rarely grow.
+    if (opened->is_object() && open_.size() < memberRoom_.size()) {
+      opened->get_ref<Json::object_t&>().reserve(memberRoom_[open_.size()]);
+    }
+    open_.push_back({opened, ""});
+  }
   bool Close() {
+    const Json& closed = *open_.back().container;
     open_.pop_back();
+    if (closed.is_object() && open_.size() < memberRoom_.size()) {
+      memberRoom_[open_.size()] = std::max(memberRoom_[open_.size()], closed.size());
+    }
     return open_.empty();
   }
   void Key(std::string_view name) { open_.back().key.assign(name); }
@@ -88,6 +100,7 @@ class ValueBuilder {
   }
 
   bool building_ = false;
+  std::array<std::size_t, 4> memberRoom_{};
   Json root_;
   std::vector<OpenValue> open_;
   std::list<Json> spare_;  // the values of members given twice

@@ -89,6 +89,13 @@ std::string Quoted(std::string_view text) {
   return quoted.append(1, '"').append(text).append(1, '"');
 }
 
+std::string Place::Text() const {
+  std::string text(parent_);
+  if (member_) text.append(", ").append(name_).append(suffix_);
+  if (entry_) text.append(", entry ").append(std::to_string(*entry_));
+  return text;
+}
+
 void Problems::Add(std::string_view place, std::string_view message) {
   std::string line(place);
   line.append(": ").append(message);

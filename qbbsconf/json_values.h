@@ -37,6 +37,31 @@ std::string Described(const Json& value);
 // A text as a problem quotes it, between double quotes.
 std::string Quoted(std::string_view text);
 
+// Where a value stands in a document ("message area 5, security1, level",
+// "message area 5, days, entry 2"), put into words only when a problem names
+// it: most values have none. It refers to the texts it is made of.
+class Place {
+ public:
+  Place(const char* whole) : parent_(whole) {}
+  Place(std::string_view whole) : parent_(whole) {}
+  Place(const std::string& whole) : parent_(whole) {}
+  // The member `name` followed by `suffix` ("Length") of the value at `parent`.
+  Place(std::string_view parent, std::string_view name, std::string_view suffix = {})
+      : parent_(parent), name_(name), suffix_(suffix), member_(true) {}
+  // Entry `entry` (from 0) of the list at this place.
+  Place Entry(std::size_t entry) const {
+    Place place = *this;
+    place.entry_ = entry;
+    return place;
+  }
+  std::string Text() const;
+
+ private:
+  std::string_view parent_, name_, suffix_;
+  bool member_ = false;
+  std::optional<std::size_t> entry_;
+};
+
 // The problems an import found, each a line "place: what is wrong".
 class Problems {
  public:

@@ -8,28 +8,32 @@
 
 namespace qbbs {
 
-const Json* ObjectReader::Required(const std::string& name) {
-  const Json* value = Optional(name);
-  if (!value) problems_.Add(PlaceOf(name), "missing");
+const Json* ObjectReader::Required(std::string_view name, std::string_view suffix) {
+  const Json* value = Optional(name, suffix);
+  if (!value) problems_.Add(PlaceOf(name, suffix).Text(), "missing");
   return value;
 }
 
-const Json* ObjectReader::Optional(const std::string& name) {
-  auto member = next_ != object_.end() && next_.key() == name ? next_ : object_.find(name);
-  if (member == object_.end()) return nullptr;
-  next_ = std::next(member);
-  used_.push_back(&*member);
-  return &*member;
+const Json* ObjectReader::Optional(std::string_view name, std::string_view suffix) {
+  const auto named = [&](const std::string& key) {
+    return key.size() == name.size() + suffix.size() && key.starts_with(name) && key.ends_with(suffix);
+  };
+  // From the member after the last one found, then from the first.
+  for (std::size_t looked = 0; looked < members_.size(); ++looked) {
+    const std::size_t at = (next_ + looked) % members_.size();
+    if (!named(members_[at].first)) continue;
+    next_ = at + 1;
+    if (!used_[at]) ++usedCount_;
+    used_[at] = true;
+    return &members_[at].second;
+  }
+  return nullptr;
 }
 
 void ObjectReader::RejectUnknown() {
-  // Each member is asked for once at most, so when as many were asked for
-  // as the object holds, none is unknown.
-  if (used_.size() == object_.size()) return;
-  for (auto member = object_.begin(); member != object_.end(); ++member) {
-    if (std::find(used_.begin(), used_.end(), &*member) == used_.end()) {
-      problems_.Add(PlaceOf(member.key()), "no such field");
-    }
+  if (usedCount_ == members_.size()) return;
+  for (std::size_t at = 0; at < members_.size(); ++at) {
+    if (!used_[at]) problems_.Add(PlaceOf(members_[at].first).Text(), "no such field");
   }
 }
 
@@ -51,15 +55,15 @@ std::string Expected(const Meaning& meaning, long long min, long long max) {
   return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-std::optional<long long> DayBits(const Json& days, std::string_view place, Problems& problems) {
+std::optional<long long> DayBits(const Json& days, const Place& place, Problems& problems) {
   long long bits = 0;
   for (const Json& day : days) {
     std::size_t bit = 0;
     while (bit < std::size(DayNames) && !(day.is_string() && day.get<std::string>() == DayNames[bit])) ++bit;
     if (bit == std::size(DayNames)) {
-      problems.Add(place, (day.is_string() ? Quoted(day.get<std::string>()) : Described(day)) +
-                              " is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, "
-                              "Saturday and Bit7");
+      problems.Add(place.Text(), (day.is_string() ? Quoted(day.get<std::string>()) : Described(day)) +
+                                     " is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, "
+                                     "Saturday and Bit7");
       return std::nullopt;
     }
     bits |= 1LL << bit;
@@ -69,7 +73,7 @@ std::optional<long long> DayBits(const Json& days, std::string_view place, Probl
 
 // The flag set of an eight-character text of "X" (set) and "-" (clear),
 // flag 1 first.
-std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place, Problems& problems) {
+std::optional<std::uint8_t> FlagSetOf(const Json& value, const Place& place, Problems& problems) {
   if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
     std::uint8_t flags = 0;
@@ -80,30 +84,30 @@ std::optional<std::uint8_t> FlagSetOf(const Json& value, std::string_view place,
     }
     if (valid) return flags;
   }
-  problems.Add(place, "expected eight flags, each X or -, found " +
-                          (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
+  problems.Add(place.Text(), "expected eight flags, each X or -, found " +
+                                 (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
   return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
-                                       std::string_view place, Problems& problems) {
+                                       const Place& place, Problems& problems) {
   using Kind = Meaning::Kind;
   // A flag set is only ever written as its flags, never as a number.
   if (meaning.kind == Kind::Flags) return FlagSetOf(value, place, problems);
   if (meaning.kind == Kind::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (meaning.kind == Kind::Code && value.is_string()) {
-    const std::string name = value.get<std::string>();
+    const std::string& name = value.get_ref<const std::string&>();
     for (std::size_t code = 0; code < meaning.codeTexts.size(); ++code) {
       if (CodeName(meaning.codeTexts[code]) == name) return static_cast<long long>(code);
     }
-    problems.Add(place, Quoted(name) + " is none of " + CodeNameList(meaning.codeTexts));
+    problems.Add(place.Text(), Quoted(name) + " is none of " + CodeNameList(meaning.codeTexts));
     return std::nullopt;
   }
   if (meaning.kind == Kind::Days && value.is_array()) return DayBits(value, place, problems);
   if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
-    problems.Add(place, std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
+    problems.Add(place.Text(), std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
     return std::nullopt;
   }
   if (value.is_number_integer()) {
@@ -111,23 +115,23 @@ std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning
     const auto number =
         value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>()) : value.get<std::int64_t>();
     if (number < min) {
-      problems.Add(place, std::to_string(number) + ", at least " + std::to_string(min));
+      problems.Add(place.Text(), std::to_string(number) + ", at least " + std::to_string(min));
       return std::nullopt;
     }
     if (number > max) {
-      problems.Add(place, std::to_string(number) + ", at most " + std::to_string(max));
+      problems.Add(place.Text(), std::to_string(number) + ", at most " + std::to_string(max));
       return std::nullopt;
     }
     return number;
   }
-  problems.Add(place, "expected " + Expected(meaning, min, max) + ", found " + Described(value));
+  problems.Add(place.Text(), "expected " + Expected(meaning, min, max) + ", found " + Described(value));
   return std::nullopt;
 }
 
-std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, std::string_view place,
+std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, const Place& place,
                                       Problems& problems) {
   if (!value.is_string()) {
-    problems.Add(place, "expected a text, found " + Described(value));
+    problems.Add(place.Text(), "expected a text, found " + Described(value));
     return std::nullopt;
   }
   const std::string& text = value.get_ref<const std::string&>();
@@ -135,32 +139,32 @@ std::optional<std::string> StoredText(const Json& value, std::size_t capacity, b
   if (encoded.failure) {
     char codePoint[16];
     std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(encoded.failure->codePoint));
-    problems.Add(place, "character " + std::to_string(encoded.failure->position) + " (" + codePoint +
-                            ") is not in code page 437");
+    problems.Add(place.Text(), "character " + std::to_string(encoded.failure->position) + " (" + codePoint +
+                                   ") is not in code page 437");
     return std::nullopt;
   }
   const std::size_t count = encoded.bytes.size();
   if (exact ? count != capacity : count > capacity) {
-    problems.Add(
-        place, std::to_string(count) + " characters, " + (exact ? "exactly " : "at most ") + std::to_string(capacity));
+    problems.Add(place.Text(), std::to_string(count) + " characters, " + (exact ? "exactly " : "at most ") +
+                                   std::to_string(capacity));
     return std::nullopt;
   }
   return encoded.bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
+std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, const Place& place,
                                                    Problems& problems) {
   if (!value.is_string()) {
-    problems.Add(place, "expected hexadecimal bytes, found " + Described(value));
+    problems.Add(place.Text(), "expected hexadecimal bytes, found " + Described(value));
     return std::nullopt;
   }
   std::optional<std::vector<std::uint8_t>> bytes = BytesOfHex(value.get<std::string>());
   if (!bytes) {
-    problems.Add(place, "expected hexadecimal bytes, two digits each");
+    problems.Add(place.Text(), "expected hexadecimal bytes, two digits each");
     return std::nullopt;
   }
   if (bytes->size() > capacity) {
-    problems.Add(place, std::to_string(bytes->size()) + " bytes, at most " + std::to_string(capacity));
+    problems.Add(place.Text(), std::to_string(bytes->size()) + " bytes, at most " + std::to_string(capacity));
     return std::nullopt;
   }
   return bytes;

@@ -25,38 +25,43 @@ namespace qbbs {
 class ObjectReader {
  public:
   ObjectReader(const Json& object, std::string place, Problems& problems)
-      : object_(object), place_(std::move(place)), problems_(problems) {}
+      : members_(object.get_ref<const Json::object_t&>()),
+        place_(std::move(place)),
+        problems_(problems),
+        used_(members_.size(), false) {}
 
-  // The member `name`; nothing, with a problem, when it is missing.
-  const Json* Required(const std::string& name);
-  // The member `name`; nothing when it is not given.
-  const Json* Optional(const std::string& name);
+  // The member `name` followed by `suffix`; nothing, with a problem, when it
+  // is missing.
+  const Json* Required(std::string_view name, std::string_view suffix = {});
+  // The member `name` followed by `suffix`; nothing when it is not given.
+  const Json* Optional(std::string_view name, std::string_view suffix = {});
   // A problem for every member that no Required or Optional asked for.
   void RejectUnknown();
 
-  std::string PlaceOf(std::string_view name) const { return place_ + ", " + std::string(name); }
+  Place PlaceOf(std::string_view name, std::string_view suffix = {}) const { return Place(place_, name, suffix); }
   Problems& problems() { return problems_; }
 
  private:
-  const Json& object_;
+  const Json::object_t::Container& members_;
   std::string place_;
   Problems& problems_;
   // The member after the last one asked for: a record's members are asked
   // for in the order that export writes them, so each is found at once.
-  Json::const_iterator next_ = object_.begin();
-  std::vector<const Json*> used_;
+  std::size_t next_ = 0;
+  std::vector<bool> used_;
+  std::size_t usedCount_ = 0;
 };
 
 // The stored integer of `value` for a field with `meaning` and the range min
 // to max; nothing, with a problem at `place`, when it has none.
 std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
-                                       std::string_view place, Problems& problems);
+                                       const Place& place, Problems& problems);
 // The code page 437 bytes of a text value of at most `capacity` characters
 // (`exact`: exactly that many).
-std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, std::string_view place,
+std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, const Place& place,
                                       Problems& problems);
 // The bytes of a hexadecimal value of at most `capacity` bytes.
-std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, std::string_view place,
+std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, const Place& place,
                                                    Problems& problems);
 void PutLittleEndian(std::span<std::uint8_t> out, long long value);
 // The names of a nested layout's fields as a problem names them
@@ -84,7 +89,7 @@ class RecordImporter {
 
   template <class T>
   void Field(std::string_view name, const T& type, const Meaning& meaning = Meaning::Plain) {
-    Take(std::string(name), type, meaning, out_.subspan(offset_, StoredSize<T>));
+    Take(name, type, meaning, out_.subspan(offset_, StoredSize<T>));
     offset_ += StoredSize<T>;
   }
 
@@ -101,14 +106,14 @@ class RecordImporter {
  private:
   template <class T>
   requires std::is_integral_v<T>
-  void Take(const std::string& name, const T&, const Meaning& meaning, std::span<std::uint8_t> out) {
+  void Take(std::string_view name, const T&, const Meaning& meaning, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     TakeInteger<T>(*value, meaning, in_.PlaceOf(name), out);
   }
 
   template <class T>
-  void TakeInteger(const Json& value, const Meaning& meaning, std::string_view place, std::span<std::uint8_t> out) {
+  void TakeInteger(const Json& value, const Meaning& meaning, const Place& place, std::span<std::uint8_t> out) {
     if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), place,
                                     in_.problems())) {
       PutLittleEndian(out, *stored);
@@ -118,16 +123,16 @@ class RecordImporter {
   // A counted text: its length byte and its characters go where the text's
   // own layout places them.
   template <std::size_t N>
-  void Take(const std::string& name, const CountedString<N>&, const Meaning&, std::span<std::uint8_t> out) {
+  void Take(std::string_view name, const CountedString<N>&, const Meaning&, std::span<std::uint8_t> out) {
     constexpr std::size_t LengthAt = LayoutOffset<CountedString<N>>("length");
     constexpr std::size_t CharsAt = LayoutOffset<CountedString<N>>("chars");
     std::uint8_t& storedLength = out[LengthAt];
     const std::span<std::uint8_t> chars = out.subspan(CharsAt, N);
     const Json* value = in_.Required(name);
-    const Json* length = in_.Optional(name + "Length");
-    const Json* bytes = in_.Optional(name + "Bytes");
+    const Json* length = in_.Optional(name, "Length");
+    const Json* bytes = in_.Optional(name, "Bytes");
     if (bytes) {
-      if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name + "Bytes"), in_.problems())) {
+      if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name, "Bytes"), in_.problems())) {
         std::copy(room->begin(), room->end(), chars.begin());
       }
     }
@@ -140,7 +145,7 @@ class RecordImporter {
     if (length) {
       // Only a damaged length, one past the field's room, is kept apart.
       if (auto stored =
-              StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name + "Length"), in_.problems())) {
+              StoredInteger(*length, Meaning::Plain, N + 1, 255, in_.PlaceOf(name, "Length"), in_.problems())) {
         storedLength = static_cast<std::uint8_t>(*stored);
       }
     }
@@ -150,25 +155,25 @@ class RecordImporter {
   // fields.
   template <class T>
   requires HasLayout<T>
-  void Take(const std::string& name, const T&, const Meaning&, std::span<std::uint8_t> out) {
+  void Take(std::string_view name, const T&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     T fields{};
     if (!value->is_object()) {
       FieldNames names;
       Layout(names, fields);
-      in_.problems().Add(in_.PlaceOf(name),
+      in_.problems().Add(in_.PlaceOf(name).Text(),
                          "expected an object of " + FieldNameList(names.Names()) + ", found " + Described(*value));
       return;
     }
-    ObjectReader object(*value, in_.PlaceOf(name), in_.problems());
+    ObjectReader object(*value, in_.PlaceOf(name).Text(), in_.problems());
     RecordImporter nested(object, out);
     Layout(nested, fields);
     object.RejectUnknown();
   }
 
   template <std::size_t N>
-  void Take(const std::string& name, const std::array<char, N>&, const Meaning&, std::span<std::uint8_t> out) {
+  void Take(std::string_view name, const std::array<char, N>&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     if (auto text = StoredText(*value, N, true, in_.PlaceOf(name), in_.problems())) {
@@ -177,7 +182,7 @@ class RecordImporter {
   }
 
   template <std::size_t N>
-  void Take(const std::string& name, const std::array<std::uint8_t, N>&, const Meaning&, std::span<std::uint8_t> out) {
+  void Take(std::string_view name, const std::array<std::uint8_t, N>&, const Meaning&, std::span<std::uint8_t> out) {
     const Json* value = in_.Required(name);
     if (!value) return;
     if (auto bytes = StoredHex(*value, N, in_.PlaceOf(name), in_.problems())) {
@@ -186,25 +191,24 @@ class RecordImporter {
   }
 
   template <class T, std::size_t N>
-  void Take(const std::string& name, const std::array<T, N>& values, const Meaning& meaning,
+  void Take(std::string_view name, const std::array<T, N>& values, const Meaning& meaning,
             std::span<std::uint8_t> out) {
     constexpr std::size_t Size = StoredSize<T>;
     if constexpr (std::is_integral_v<T>) {
       const Json* list = in_.Required(name);
       if (!list) return;
       if (!list->is_array() || list->size() != N) {
-        in_.problems().Add(in_.PlaceOf(name),
+        in_.problems().Add(in_.PlaceOf(name).Text(),
                            "expected a list of " + std::to_string(N) + " numbers, found " +
                                (list->is_array() ? std::to_string(list->size()) + " entries" : Described(*list)));
         return;
       }
       for (std::size_t i = 0; i < N; ++i) {
-        TakeInteger<T>((*list)[i], meaning, in_.PlaceOf(name) + ", entry " + std::to_string(i),
-                       out.subspan(i * Size, Size));
+        TakeInteger<T>((*list)[i], meaning, in_.PlaceOf(name).Entry(i), out.subspan(i * Size, Size));
       }
     } else {
       for (std::size_t i = 0; i < N; ++i) {
-        Take(name + std::to_string(i + 1), values[i], meaning, out.subspan(i * Size, Size));
+        Take(std::string(name) + std::to_string(i + 1), values[i], meaning, out.subspan(i * Size, Size));
       }
     }
   }
