@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,9 @@ ImportedBoard ImportDocument(const std::string& text);
 struct ImportedFile {
   Bytes records;
   std::string_view tailHex;
+  // Whether tailHex lies in the document's text, rather than among its
+  // kept texts.
+  bool tailInText = true;
 
   std::size_t Size() const { return records.size() + tailHex.size() / 2; }
   // Hands the file's bytes to `write` in pieces, telling `done` of each
@@ -88,14 +92,18 @@ using ImportedFiles = std::array<std::optional<ImportedFile>, BoardFileKinds.siz
 struct ImportedDocument {
   ImportedFiles files;
   std::vector<std::string> problems;
+  // The texts of bytes past the records that the reader decoded from
+  // escapes, which the files refer to.
+  std::list<std::string> keptTexts;
 };
 
 // Reads the document in `text` in place: the reader changes it, and the 16
-// bytes after it are zero. The files' bytes past their records stay in
-// `text`. `done(from, to)` is told of each stretch of `text` that is read
-// and will not be read again. `original` gives the text as it was before,
-// asked for only to name the line and column of a text that is no JSON
-// document.
+// bytes after it are zero. The files' bytes past their records are read
+// again from `text` when they are written. `done(from, to)` is told of each
+// stretch of `text` that the reader has read; after it, the stretch may
+// read again as it was before the reader changed it. `original` gives the
+// text as it was before, asked for only to name the line and column of a
+// text that is no JSON document.
 ImportedDocument ReadDocumentInPlace(std::span<char> text,
                                      const std::function<void(const char* from, const char* to)>& done,
                                      const std::function<std::string_view()>& original);

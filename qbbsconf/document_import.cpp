@@ -14,6 +14,7 @@
 #include "qbbsconf/document_shape.h"
 #include "qbbsconf/json_values.h"
 #include "qbbsconf/record_import.h"
+#include "qbbsconf/text_in_place.h"
 
 namespace qbbs {
 namespace {
@@ -147,10 +148,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   // digit by digit.
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (!builder_.Building() && depth_ == 2 && inTails_) {
-      Tail(std::string_view(text, length));
-      // The reader moves on in a copy of the stream while it reads a text,
-      // so the text's own end tells how far it has read.
-      Consumed(text + length);
+      const bool decoded = stream_->ChangedBefore(text + length);
+      Tail(std::string_view(text, length), decoded,
+           decoded ? IsHex(std::string_view(text, length)) : stream_->LastTextIsHex(text, text + length));
       return true;
     }
     if (!IsUtf8({text, length})) return NotUtf8();
@@ -177,15 +177,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
     return Close();
   }
 
-  void Finish(ImportedFiles& files);
-  // Lets `done` know of the text read so far, each time a value of the
-  // document's own structure ends.
-  void Track(const rapidjson::InsituStringStream* stream, const char* start,
-             const std::function<void(const char*, const char*)>* done) {
-    stream_ = stream;
-    released_ = start;
-    done_ = done;
-  }
+  void Finish(ImportedDocument& document);
+  void Track(const TextInPlace* stream) { stream_ = stream; }
   // Whether the reader was stopped by a text that is not UTF-8.
   bool StoppedByEncoding() const { return notUtf8_; }
   // Whether it was stopped by a list or object nested too deep.
@@ -273,12 +266,11 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   void StartMember(const Json& container);
   // A whole value at AtValue().
   void Whole(Json value);
-  void WholeValue(Json value);
-  void Consumed(const char* upTo);
   void Member(const std::string& name, Json value);
   void Entry(Json value);
   void EndList();
-  void Tail(std::string_view hex);
+  // `decoded`: the text was decoded from escapes where it stands.
+  void Tail(std::string_view hex, bool decoded, bool isHex);
   void TailOf(const std::string& name, const Json& value);
   void ReportDuplicates(const std::string& place) {
     for (const std::string& path : builder_.Duplicates()) {
@@ -307,9 +299,8 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   std::size_t listIndex_ = 0;
   bool inTails_ = false;
   bool memberFirst_ = false;  // the member of the document being read is not given twice
-  const rapidjson::InsituStringStream* stream_ = nullptr;
-  const char* released_ = nullptr;
-  const std::function<void(const char*, const char*)>* done_ = nullptr;
+  const TextInPlace* stream_ = nullptr;
+  std::list<std::string> keptTexts_;
   bool notUtf8_ = false;
   std::size_t nesting_ = 0;
   bool tooDeep_ = false;
@@ -321,6 +312,7 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
   bool configGiven_ = false;
   std::array<ListFile, BoardFileKinds.size()> lists_;
   std::array<std::optional<std::string_view>, BoardFileKinds.size()> tails_;
+  std::array<bool, BoardFileKinds.size()> tailKept_{};
 };
 
 void DocumentReader::StartMember(const Json& container) {
@@ -336,18 +328,6 @@ void DocumentReader::StartMember(const Json& container) {
 }
 
 void DocumentReader::Whole(Json value) {
-  WholeValue(std::move(value));
-  Consumed(stream_->src_);
-}
-
-void DocumentReader::Consumed(const char* upTo) {
-  if (done_ && upTo > released_) {
-    (*done_)(released_, upTo);
-    released_ = upTo;
-  }
-}
-
-void DocumentReader::WholeValue(Json value) {
   if (depth_ == 2 && list_) return Entry(std::move(value));
   if (depth_ == 2 && inTails_) {
     if (FirstTime(tailNames_, key_, std::string(TailsMember) + ", " + key_)) TailOf(key_, value);
@@ -437,7 +417,7 @@ void DocumentReader::EndList() {
   }
 }
 
-void DocumentReader::Tail(std::string_view hex) {
+void DocumentReader::Tail(std::string_view hex, bool decoded, bool isHex) {
   const std::string place = std::string(TailsMember) + ", " + key_;
   if (!FirstTime(tailNames_, key_, place)) return;
   const std::optional<std::size_t> file = FileOf(key_);
@@ -447,10 +427,14 @@ void DocumentReader::Tail(std::string_view hex) {
   }
   if (hex.size() > 2 * MaxBoardFileSize) {
     problems_.Add(place, std::to_string(hex.size() / 2) + " bytes, at most " + std::to_string(MaxBoardFileSize));
-  } else if (!IsHex(hex)) {
+  } else if (!isHex) {
     problems_.Add(place, "expected hexadecimal bytes, two digits each");
   }
-  tails_[*file] = hex;
+  // The text is read again when the file is written. One decoded from
+  // escapes is kept as it is now: its stretch of the document may come
+  // back as it was.
+  tailKept_[*file] = decoded;
+  tails_[*file] = decoded ? keptTexts_.emplace_back(hex) : hex;
 }
 
 void DocumentReader::TailOf(const std::string& name, const Json& value) {
@@ -463,7 +447,9 @@ void DocumentReader::TailOf(const std::string& name, const Json& value) {
   }
 }
 
-void DocumentReader::Finish(ImportedFiles& files) {
+void DocumentReader::Finish(ImportedDocument& document) {
+  ImportedFiles& files = document.files;
+  document.keptTexts = std::move(keptTexts_);
   if (!format_) problems_.Add("document, format", "missing");
   const bool numbered = !format_ || *format_ != std::string(FirstDocumentFormat);
 
@@ -521,7 +507,7 @@ void DocumentReader::Finish(ImportedFiles& files) {
         }
       }
     }
-    ImportedFile file{std::move(*bytes), tails_[index].value_or(std::string_view())};
+    ImportedFile file{std::move(*bytes), tails_[index].value_or(std::string_view()), !tailKept_[index]};
     if (file.Size() > MaxBoardFileSize) {
       problems_.Add(std::string(kind.place), "the file would be " + std::to_string(file.Size()) + " bytes, at most " +
                                                  std::to_string(MaxBoardFileSize));
@@ -589,8 +575,8 @@ ImportedDocument ReadDocumentInPlace(std::span<char> text,
   // Read in place: each text is taken where it stands, never copied piece
   // by piece, and the reader needs no stack of its own. The reader scans
   // 16 bytes at a time, up to 15 past the text's end: they are zero bytes.
-  rapidjson::InsituStringStream stream(text.data());
-  reader.Track(&stream, text.data(), &done);
+  TextInPlace stream(text.data(), done);
+  reader.Track(&stream);
   const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
   if (const std::optional<std::string> problem = NotADocument(text.size(), original, parsed, stream.Tell(), reader)) {
     result.problems.push_back(*problem);
@@ -604,7 +590,7 @@ ImportedDocument ReadDocumentInPlace(std::span<char> text,
     result.problems = duplicates.Lines();
     return result;
   }
-  reader.Finish(result.files);
+  reader.Finish(result);
   if (std::none_of(result.files.begin(), result.files.end(), [](const auto& file) { return file.has_value(); }) &&
       problems.Empty()) {
     problems.Add("document", "describes no configuration file");
@@ -623,7 +609,7 @@ bool ImportedFile::Write(const std::function<bool(std::span<const std::uint8_t>)
     const std::string_view piece = tailHex.substr(at, PieceDigits);
     const std::optional<Bytes> bytes = BytesOfHex(piece);
     if (!bytes || !write(*bytes)) return false;
-    done(piece.data(), piece.data() + piece.size());
+    if (tailInText) done(piece.data(), piece.data() + piece.size());
   }
   return true;
 }
@@ -631,8 +617,14 @@ bool ImportedFile::Write(const std::function<bool(std::span<const std::uint8_t>)
 ImportedBoard ImportDocument(const std::string& text) {
   std::string copy(text.size() + 16, '\0');
   std::copy(text.begin(), text.end(), copy.begin());
-  const ImportedDocument read = ReadDocumentInPlace(
-      std::span(copy.data(), text.size()), [](const char*, const char*) {}, [&] { return std::string_view(text); });
+  // What the reader is done with comes back as it was, as a mapped file's
+  // pages do.
+  const auto done = [&](const char* from, const char* to) {
+    const auto at = static_cast<std::size_t>(from - copy.data());
+    std::copy_n(text.data() + at, to - from, copy.data() + at);
+  };
+  const ImportedDocument read =
+      ReadDocumentInPlace(std::span(copy.data(), text.size()), done, [&] { return std::string_view(text); });
   ImportedBoard result;
   result.problems = read.problems;
   for (std::size_t i = 0; i < read.files.size(); ++i) {
@@ -643,7 +635,7 @@ ImportedBoard ImportDocument(const std::string& text) {
           bytes.insert(bytes.end(), piece.begin(), piece.end());
           return true;
         },
-        [](const char*, const char*) {});
+        done);
   }
   return result;
 }

@@ -28,10 +28,11 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-// The value of each hexadecimal digit, 16 for a character that is none.
+// The value of each hexadecimal digit, NotADigit for a character that is none.
+constexpr std::uint8_t NotADigit = 16;
 constexpr std::array<std::uint8_t, 256> DigitValues = [] {
   std::array<std::uint8_t, 256> values{};
-  values.fill(16);
+  values.fill(NotADigit);
   for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<std::uint8_t>(d);
   for (int d = 0; d < 6; ++d) {
     values['a' + d] = static_cast<std::uint8_t>(10 + d);
@@ -49,18 +50,20 @@ std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t high = DigitValues[static_cast<unsigned char>(hex[2 * i])];
     const std::uint8_t low = DigitValues[static_cast<unsigned char>(hex[2 * i + 1])];
-    invalid |= (high | low) & 16u;
+    invalid |= (high | low) & NotADigit;
     bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 15));
   }
   if (invalid != 0) return std::nullopt;
   return bytes;
 }
 
-bool IsHex(std::string_view hex) {
-  unsigned invalid = hex.size() % 2;
-  for (char c : hex) invalid |= DigitValues[static_cast<unsigned char>(c)] & 16u;
+bool AllHexDigits(std::string_view text) {
+  unsigned invalid = 0;
+  for (char c : text) invalid |= DigitValues[static_cast<unsigned char>(c)] & NotADigit;
   return invalid == 0;
 }
+
+bool IsHex(std::string_view hex) { return hex.size() % 2 == 0 && AllHexDigits(hex); }
 
 std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);

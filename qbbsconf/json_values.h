@@ -28,6 +28,8 @@ bool AllZero(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
 // Whether BytesOfHex gives bytes for `hex`.
 bool IsHex(std::string_view hex);
+// Whether every character of `text` is a hexadecimal digit.
+bool AllHexDigits(std::string_view text);
 
 // The name under which bytes that no field names are kept: "bytes136to147".
 std::string RegionName(std::size_t offset, std::size_t count);

@@ -3,6 +3,7 @@
 // of the result.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
+#include "examples/generator/event_file.h"
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
@@ -76,6 +78,45 @@ TEST_F(QbbsconfTest, TheDemoBoardComesBackByteForByte) {
   EXPECT_EQ(Listing(copy), Listing(Board())) << "the four files and nothing else, no temporary file";
   for (const build::BoardFile& file : build::DemoBoardFiles()) {
     EXPECT_EQ(ReadBytes(copy / file.name), ReadBytes(Board() / file.name)) << file.name;
+  }
+}
+
+// A text may be written with escapes anywhere, a long run of bytes past the
+// last record too: what is read is what the escapes stand for, however far
+// into the document they are, and however much of it was read before.
+TEST_F(QbbsconfTest, TextsWrittenWithEscapesAreTakenForTheirCharacters) {
+  build::Bytes events = build::EventFileBytes(std::vector<build::EventFields>(30, {.status = 1}));
+  // 200,000 bytes past the 30 records: "a0a1a2...af" over and over.
+  for (std::size_t i = 0; i < 200000; ++i) events.push_back(static_cast<std::uint8_t>(0xa0 + i % 16));
+  Put(Board() / "EVENTCFG.DAT", events);
+  Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
+  const std::string document = Export(Board());
+  const std::size_t tail = document.find("\"a0a1a2a3") + 1;
+  ASSERT_NE(tail, std::string::npos + 1);
+
+  const auto escape = [](char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(c));
+    return std::string(text);
+  };
+  // Which digits of the bytes past the records are written as escapes.
+  const std::vector<std::vector<std::size_t>> cases = {{0}, {300001}, {0, 1, 300001}, {399999}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::vector<std::size_t>& escaped = cases[i];
+    std::string edited = document;
+    for (auto digit = escaped.rbegin(); digit != escaped.rend(); ++digit) {
+      edited.replace(tail + *digit, 1, escape(edited[tail + *digit]));
+    }
+    const std::size_t name = edited.find("\"Only\"");
+    ASSERT_NE(name, std::string::npos);
+    edited.replace(name, 6, "\"" + escape('O') + "nl" + escape('y') + "\"");
+
+    const fs::path copy = NewFolder("copy" + std::to_string(i));
+    RunResult r = Import(edited, copy, true);
+    EXPECT_EQ(r.status, 0) << "case " << i;
+    EXPECT_EQ(r.errors, "") << "case " << i;
+    EXPECT_TRUE(ReadBytes(copy / "EVENTCFG.DAT") == ReadBytes(Board() / "EVENTCFG.DAT")) << "case " << i;
+    EXPECT_TRUE(ReadBytes(copy / "MSGCFG.DAT") == ReadBytes(Board() / "MSGCFG.DAT")) << "case " << i;
   }
 }
 
