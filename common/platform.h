@@ -226,8 +226,8 @@ class FileView {
   std::size_t size_;
   std::size_t mapped_;            // 0: held in memory
   std::size_t releasedUpTo_ = 0;  // the pages before it are let go of
-  int fd_ = -1;                      // kept open to ask whether the file changed; -1: none
-  int slot_ = -1;                    // its place among the views a cut-short read is caught in; -1: none
+  int fd_ = -1;                   // kept open to ask whether the file changed; -1: none
+  int slot_ = -1;                 // its place among the views a cut-short read is caught in; -1: none
   FileStamp opened_{};
 };
 

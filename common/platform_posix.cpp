@@ -404,7 +404,7 @@ void UnregisterView(int slot) {
 
 FileStamp StampOf(const struct stat& info) {
   return FileStamp{static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
-                         info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+                   info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (board[i]) files[i] = ImportedFile{*board[i], {}};
   }
-  return WriteBoard(directory, files, force, [](const char*, const char*) {}, [] { return std::string(); });
+  return WriteBoard(
+      directory, files, force, [](const char*, const char*) {}, [] { return std::string(); });
 }
 
 std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
