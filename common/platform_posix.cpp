@@ -343,28 +343,34 @@ void PassOnBusError(int signal, siginfo_t* info, void* context) {
   if (sent) raise(SIGBUS);
 }
 
-void OnBusError(int signal, siginfo_t* info, void* context) {
-  const int savedErrno = errno;
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+// Puts zero pages over the view whose file pages hold `address`, from its
+// page on; false when it lies in no view.
+bool ZeroTheRestOfItsView(std::uintptr_t address) {
   const std::size_t page = faultPageSize.load(std::memory_order_relaxed);
   for (LiveView& view : liveViews) {
-    if (info->si_code <= 0) break;
     const std::uintptr_t start = view.start.load(std::memory_order_acquire);
     const std::size_t length = view.length.load(std::memory_order_acquire);
     if (start == 0 || address < start || address - start >= length) continue;
-    // A plain system call: anonymous zero pages over the view from the
-    // faulting page to the end of its file pages.
+    // A plain system call: anonymous zero pages from the faulting page to
+    // the end of the view's file pages.
     const std::uintptr_t from = address / page * page;
     if (mmap(reinterpret_cast<void*>(from), start + length - from, PROT_READ | PROT_WRITE,
              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
-      break;
+      return false;
     }
     view.cutShort.store(true, std::memory_order_release);
-    errno = savedErrno;
-    return;
+    return true;
   }
+  return false;
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  // Only a fault (si_code above zero) has an address; a signal sent by a
+  // process has none.
+  const bool caught = info->si_code > 0 && ZeroTheRestOfItsView(reinterpret_cast<std::uintptr_t>(info->si_addr));
   errno = savedErrno;
-  PassOnBusError(signal, info, context);
+  if (!caught) PassOnBusError(signal, info, context);
 }
 
 // Installs the handler, once; false when the system refused it.

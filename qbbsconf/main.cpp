@@ -31,10 +31,11 @@ schema   writes the JSON Schema of the document on standard output.
   --version  show the version and exit
 
 Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, a board file is no regular file, another import held DIR
-for 10 seconds, an existing file would be replaced without --force,
-standard output could not be written, or memory ran out; 2 a wrong command
-line or a document with problems (nothing written).
+read or written, the document changed while it was read, a board file is
+no regular file, another import held DIR for 10 seconds, an existing file
+would be replaced without --force, standard output could not be written,
+or memory ran out; 2 a wrong command line or a document with problems
+(nothing written).
 
 For the document's members, see man qbbsconf.
 )";

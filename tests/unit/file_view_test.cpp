@@ -157,7 +157,7 @@ TEST(FileViewDeathTest, AFaultInNoViewStillEndsTheProcess) {
 #ifdef QBBS_UNDER_ASAN
   // The address sanitizer's own handler was there before: it reports the
   // fault and aborts.
-  EXPECT_EXIT(TouchPastTheEndOfACutFile(viewed, cut), ::testing::KilledBySignal(SIGABRT), "AddressSanitizer");
+  EXPECT_EXIT(TouchPastTheEndOfACutFile(viewed, cut), ::testing::KilledBySignal(SIGABRT), "AddressSanitizer: BUS");
 #else
   EXPECT_EXIT(TouchPastTheEndOfACutFile(viewed, cut), ::testing::KilledBySignal(SIGBUS), "");
 #endif
