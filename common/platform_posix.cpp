@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -298,6 +299,120 @@ namespace {
 
 std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
+// A file cut short under its mapping raises SIGBUS when a page past its new
+// end is touched. The handler puts zero pages over the rest of such a view
+// and marks it, so that the read goes on and the reader can tell. It sees
+// only this registry of the views alive, kept in lock-free atomics.
+struct LiveView {
+  std::atomic<bool> taken{false};
+  std::atomic<std::uintptr_t> start{0};  // 0 while it is being taken or let go of
+  std::atomic<std::size_t> length{0};    // the bytes of its file pages
+  std::atomic<bool> cutShort{false};
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<std::uintptr_t>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
+constexpr int MaxLiveViews = 16;
+LiveView liveViews[MaxLiveViews];
+std::atomic<std::size_t> faultPageSize{0};
+// Set once, before the handler is installed.
+struct sigaction previousBusAction {};
+
+// A fault in no view is a real one: it goes to the handler that was there
+// before, or ends the process as SIGBUS does by default.
+void PassOnBusError(int signal, siginfo_t* info, void* context) {
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction != nullptr) {
+    previousBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  const auto handler = previousBusAction.sa_handler;
+  if (handler != SIG_DFL && handler != SIG_IGN) {
+    handler(signal);
+    return;
+  }
+  // A signal sent by a process (si_code SI_USER and the like, not above
+  // zero) that was ignored stays ignored.
+  const bool sent = info->si_code <= 0;
+  if (handler == SIG_IGN && sent) return;
+  // The default action: the faulting access, done again when this returns,
+  // faults again and ends the process; a signal sent is sent again, to be
+  // taken once this returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(SIGBUS, &fallback, nullptr);
+  if (sent) raise(SIGBUS);
+}
+
+// Puts zero pages over the view whose file pages hold `address`, from its
+// page on; false when it lies in no view.
+bool ZeroTheRestOfItsView(std::uintptr_t address) {
+  const std::size_t page = faultPageSize.load(std::memory_order_relaxed);
+  for (LiveView& view : liveViews) {
+    const std::uintptr_t start = view.start.load(std::memory_order_acquire);
+    const std::size_t length = view.length.load(std::memory_order_acquire);
+    if (start == 0 || address < start || address - start >= length) continue;
+    // A plain system call: anonymous zero pages from the faulting page to
+    // the end of the view's file pages.
+    const std::uintptr_t from = address / page * page;
+    if (mmap(reinterpret_cast<void*>(from), start + length - from, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+      return false;
+    }
+    view.cutShort.store(true, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  // Only a fault (si_code above zero) has an address; a signal sent by a
+  // process has none.
+  const bool caught = info->si_code > 0 && ZeroTheRestOfItsView(reinterpret_cast<std::uintptr_t>(info->si_addr));
+  errno = savedErrno;
+  if (!caught) PassOnBusError(signal, info, context);
+}
+
+// Installs the handler, once; false when the system refused it.
+bool CatchBusErrors() {
+  static const bool installed = [] {
+    faultPageSize.store(PageSize(), std::memory_order_relaxed);
+    if (sigaction(SIGBUS, nullptr, &previousBusAction) != 0) return false;
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  return installed;
+}
+
+// The place taken for the file pages at `start`; -1 when all are taken.
+int RegisterView(char* start, std::size_t length) {
+  for (int slot = 0; slot < MaxLiveViews; ++slot) {
+    LiveView& view = liveViews[slot];
+    bool free = false;
+    if (!view.taken.compare_exchange_strong(free, true, std::memory_order_acq_rel)) continue;
+    view.cutShort.store(false, std::memory_order_relaxed);
+    view.length.store(length, std::memory_order_relaxed);
+    view.start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_release);
+    return slot;
+  }
+  return -1;
+}
+
+void UnregisterView(int slot) {
+  LiveView& view = liveViews[slot];
+  view.start.store(0, std::memory_order_release);
+  view.length.store(0, std::memory_order_relaxed);
+  view.taken.store(false, std::memory_order_release);
+}
+
+FileStamp StampOf(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+                   info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
 std::optional<FileView> FileView::Open(const std::string& path, std::size_t limit, bool& tooLarge) {
@@ -309,7 +424,7 @@ std::optional<FileView> FileView::Open(const std::string& path, std::size_t limi
     return std::nullopt;
   }
   tooLarge = static_cast<std::uintmax_t>(info.st_size) > limit;
-  if (tooLarge) {
+  if (tooLarge || !CatchBusErrors()) {
     close(fd);
     return std::nullopt;
   }
@@ -323,22 +438,45 @@ std::optional<FileView> FileView::Open(const std::string& path, std::size_t limi
     close(fd);
     return std::nullopt;
   }
-  if (size > 0 && mmap(base, fileRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+  // Registered before the file is mapped, so that no fault finds its pages
+  // unknown.
+  const int slot = size > 0 ? RegisterView(static_cast<char*>(base), fileRoom) : -1;
+  if ((size > 0 && slot < 0) ||
+      (size > 0 && mmap(base, fileRoom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)) {
+    if (slot >= 0) UnregisterView(slot);
     munmap(base, mapped);
     close(fd);
     return std::nullopt;
   }
-  close(fd);
-  return FileView(static_cast<char*>(base), size, mapped);
+  // The descriptor stays open: the size and times it reaches are those of
+  // this file even when its name is given to another.
+  return FileView(static_cast<char*>(base), size, mapped, fd, slot, StampOf(info));
 }
 
+// The view's registered place goes with it: its pages stay where they are.
 FileView::FileView(FileView&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapped_(other.mapped_), releasedUpTo_(other.releasedUpTo_) {
+    : data_(other.data_),
+      size_(other.size_),
+      mapped_(other.mapped_),
+      releasedUpTo_(other.releasedUpTo_),
+      fd_(other.fd_),
+      slot_(other.slot_),
+      opened_(other.opened_) {
   other.data_ = nullptr;
+  other.fd_ = -1;
+  other.slot_ = -1;
 }
 
 FileView::~FileView() {
+  if (slot_ >= 0) UnregisterView(slot_);
   if (data_) munmap(data_, mapped_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool FileView::Changed() const {
+  if (slot_ >= 0 && liveViews[slot_].cutShort.load(std::memory_order_acquire)) return true;
+  struct stat info {};
+  return fd_ < 0 || fstat(fd_, &info) != 0 || StampOf(info) != opened_;
 }
 
 void FileView::Release(const char* from, const char* to) {

@@ -338,4 +338,8 @@ FileView::~FileView() { std::free(data_); }
 
 void FileView::Release(const char*, const char*) {}
 
+// The bytes were read whole when the view was opened: what another process
+// does to the file afterwards reaches none of them.
+bool FileView::Changed() const { return false; }
+
 }  // namespace qbbs::platform

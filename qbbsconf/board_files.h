@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,13 @@ inline constexpr int FolderLockSeconds = 10;
 std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
 
 // The same for the files of a document read in place; `done` is told of
-// each stretch of the document that has been written out.
+// each stretch of the document that has been written out. `changed` gives
+// the problem when the document is no longer as it was read, empty while
+// it is: asked once every temporary is written and synced, before
+// anything is renamed, and when a temporary could not be written; when it
+// gives one, that is the only problem and nothing is renamed.
 std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& files, bool force,
-                                    const std::function<void(const char* from, const char* to)>& done);
+                                    const std::function<void(const char* from, const char* to)>& done,
+                                    const std::function<std::string()>& changed);
 
 }  // namespace qbbs

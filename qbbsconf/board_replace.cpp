@@ -7,6 +7,8 @@
 //   2. each file is written and synced under a temporary name beside its
 //      target, with the access of the file it replaces, and each old file
 //      gets a second name (a hard link, or a copy where there are none);
+//      a document read in place must be as it was read once the
+//      temporaries are written, or they are removed again;
 //   3. the temporaries are renamed over their targets. When a rename fails,
 //      the targets already replaced get their old files back from the
 //      second names (a new file is removed again).
@@ -26,6 +28,7 @@ namespace {
 
 using platform::FileKind;
 using DocumentDone = std::function<void(const char* from, const char* to)>;
+using DocumentChanged = std::function<std::string()>;
 
 std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
@@ -145,7 +148,7 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
 }
 
 std::vector<std::string> Replace(const std::string& directory, const ImportedFiles& board, bool force,
-                                 const DocumentDone& done) {
+                                 const DocumentDone& done, const DocumentChanged& changed) {
   std::vector<Replacement> files;
   std::vector<const ImportedFile*> contents;
   std::vector<std::string> problems;
@@ -169,12 +172,20 @@ std::vector<std::string> Replace(const std::string& directory, const ImportedFil
   };
   // All temporaries before any second name, which changes the old file's
   // link count: a temporary that fails leaves the folder as it was.
+  // A document changed under the import fails the write of its bytes past
+  // the records (zero bytes where it was cut short) or gives bytes of two
+  // versions: that, not the write, is the problem.
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string problem;
     if (!WriteTemporary(files[i], *contents[i], done, problem)) {
       removeLeftovers();
+      if (std::string documentProblem = changed(); !documentProblem.empty()) return {documentProblem};
       return {problem + std::string(Unchanged)};
     }
+  }
+  if (std::string documentProblem = changed(); !documentProblem.empty()) {
+    removeLeftovers();
+    return {documentProblem};
   }
   for (Replacement& file : files) {
     std::string problem;
@@ -213,11 +224,12 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Board& b
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (board[i]) files[i] = ImportedFile{*board[i], {}};
   }
-  return WriteBoard(directory, files, force, [](const char*, const char*) {});
+  return WriteBoard(
+      directory, files, force, [](const char*, const char*) {}, [] { return std::string(); });
 }
 
 std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
-                                    const DocumentDone& done) {
+                                    const DocumentDone& done, const DocumentChanged& changed) {
   int error = 0;
   const FileKind kind = platform::KindOf(directory, error);
   if (kind != FileKind::Folder) {
@@ -231,7 +243,7 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Imported
             " seconds; nothing was written"};
   }
   if (!lock.Held()) return {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
-  std::vector<std::string> problems = Replace(directory, board, force, done);
+  std::vector<std::string> problems = Replace(directory, board, force, done, changed);
   platform::UnlockFolder(lock);
   return problems;
 }

@@ -31,10 +31,11 @@ schema   writes the JSON Schema of the document on standard output.
   --version  show the version and exit
 
 Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, a board file is no regular file, another import held DIR
-for 10 seconds, an existing file would be replaced without --force,
-standard output could not be written, or memory ran out; 2 a wrong command
-line or a document with problems (nothing written).
+read or written, the document changed while it was read, a board file is
+no regular file, another import held DIR for 10 seconds, an existing file
+would be replaced without --force, standard output could not be written,
+or memory ran out; 2 a wrong command line or a document with problems
+(nothing written).
 
 For the document's members, see man qbbsconf.
 )";
@@ -191,7 +192,15 @@ std::optional<std::string> ReadDocument(const std::string& file, std::string& pr
 // document nor the board is held in memory whole.
 // The reader changes the text it reads; a problem's place is named in the
 // text as the file holds it, read again for that.
+// Another process may cut the document short or rewrite it meanwhile: the
+// bytes read are then not the document's, and nothing of them is written.
+// That is checked once it is read, before any of its problems is named
+// (zero bytes read in place of a cut-off end would be named as one), and
+// again once every file is written under its temporary name.
 int ImportMapped(qbbs::platform::FileView& view, const std::string& file, const std::string& directory, bool force) {
+  const auto changed = [&]() -> std::string {
+    return view.Changed() ? file + ": changed while it was read; nothing was written" : std::string();
+  };
   const auto done = [&](const char* from, const char* to) { view.Release(from, to); };
   std::string original;
   const auto readAgain = [&]() -> std::string_view {
@@ -202,8 +211,9 @@ int ImportMapped(qbbs::platform::FileView& view, const std::string& file, const 
     return original;
   };
   const qbbs::ImportedDocument read = qbbs::ReadDocumentInPlace(std::span(view.Data(), view.Size()), done, readAgain);
+  if (const std::string problem = changed(); !problem.empty()) return Complain({problem}, Failed);
   if (!read.problems.empty()) return Complain(read.problems, WrongUse);
-  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done);
+  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done, changed);
   return problems.empty() ? 0 : Complain(problems, Failed);
 }
 

@@ -3,11 +3,13 @@
 // files that are pipes, inputs that never end and messages that carry
 // hostile text. An import leaves the board whole, old or new, and says why.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,13 @@ FolderState StateWithoutLock(const fs::path& folder) {
   std::erase_if(state, [](const auto& entry) { return fs::path(entry.first).filename() == ".qbbsconf.lock"; });
   return state;
 }
+
+// A document whose events file has 400000 bytes past its last record:
+// 800000 digits of the document from `tail` on.
+struct LongTailDocument {
+  std::string text;
+  std::size_t tail = 0;
+};
 
 // Holds the lock that an import into `folder` takes, as another import
 // would, until it goes.
@@ -151,6 +160,22 @@ class QbbsconfSafetyTest : public ProgramTest {
 
   // The document of the board in `folder`, which holds one whole document.
   std::string DocumentOf(const fs::path& folder) { return Qbbsconf({"export", folder.string()}).output; }
+
+#ifndef _WIN32
+  // The demo board with 400000 bytes of 0xAB past its last event record.
+  LongTailDocument LongTail() {
+    const fs::path source = NewFolder("long-tail");
+    for (const char* file : BoardFiles) WriteBytes(source / file, ReadBytes(Board() / file));
+    WriteBytes(source / "EVENTCFG.DAT", ReadBytes(Board() / "EVENTCFG.DAT") + std::string(400000, '\xab'));
+    LongTailDocument document{DocumentOf(source)};
+    const std::string member = "\"bytesPastLastRecord\": {\"events\": \"";
+    const std::size_t at = document.text.find(member);
+    EXPECT_NE(at, std::string::npos);
+    document.tail = at + member.size();
+    EXPECT_EQ(document.text.find_first_not_of("ab", document.tail), document.tail + 800000);
+    return document;
+  }
+#endif
 
   std::string demo_;
   std::string other_;
@@ -369,6 +394,133 @@ TEST_F(QbbsconfSafetyTest, ImportsIntoOneFolderRunInTurn) {
   const std::string left = DocumentOf(target);
   EXPECT_TRUE(left == demo_ || left == other_) << "a board that mixes the two documents";
   EXPECT_EQ(Listing(target), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
+}
+
+#ifndef _WIN32
+// Runs an import of `file` into `target` under strace with `options`, and
+// once the trace shows `seen` the `times`-th time (as the import makes that
+// call), `change`s the document as another process would; `change` also
+// tells when the run may go on.
+RunResult ImportChangedOnTheWay(const std::string& strace, const std::vector<std::string>& options,
+                                const fs::path& trace, std::string_view seen, std::size_t times, const fs::path& file,
+                                const fs::path& target, const std::function<void()>& change) {
+  std::vector<std::string> wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", trace.string()};
+  wrapper.insert(wrapper.end(), options.begin(), options.end());
+  std::atomic<bool> ended = false;
+  RunResult r;
+  std::thread run([&] {
+    r = RunProgram("qbbsconf", {.workDir = file.parent_path(),
+                                .withTerminal = false,
+                                .wrapper = wrapper,
+                                .arguments = {"import", file.string(), target.string(), "--force"}});
+    ended = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  bool traced = false;
+  while (!ended && !traced && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string calls = ReadBytes(trace);
+    std::size_t found = 0;
+    for (std::size_t at = calls.find(seen); at != std::string::npos; at = calls.find(seen, at + 1)) ++found;
+    traced = found >= times;
+  }
+  EXPECT_TRUE(traced) << "the import made no " << seen << ") call number " << times;
+  change();
+  run.join();
+  return r;
+}
+#endif
+
+// A document file that another process cuts short or rewrites after the
+// import has read it, while the import waits for the folder (another holds
+// it; the trace tells when the import first tries): its bytes past the
+// last event record, read from the file again as the temporaries are
+// written, are no longer the document's. Nothing is written, no temporary
+// is left, and the document is named.
+TEST_F(QbbsconfSafetyTest, ADocumentChangedWhileTheImportWaitsForTheFolderWritesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows reads the document into memory whole before anything of it is checked";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it tells when the import waits for the folder";
+  const LongTailDocument document = LongTail();
+  struct ChangeCase {
+    const char* what;
+    std::string name;
+    std::string shown;
+    void (*change)(const fs::path& file, const LongTailDocument& document);
+  };
+  const ChangeCase cases[] = {
+      {"cut short within its bytes past the last record", "cut\x1b[2J.json", "cut\\u001b[2J.json",
+       [](const fs::path& file, const LongTailDocument& document) { fs::resize_file(file, document.tail + 400000); }},
+      {"rewritten in place, the same size", "rewritten.json", "rewritten.json",
+       [](const fs::path& file, const LongTailDocument& document) {
+         std::string other = document.text;
+         std::replace(other.begin() + static_cast<std::ptrdiff_t>(document.tail),
+                      other.begin() + static_cast<std::ptrdiff_t>(document.tail + 800000), 'b', 'c');
+         const int fd = open(file.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+         // The file system's clock may be coarser than the time the import
+         // took so far: the time is set a second on, as a clock that ticked
+         // would set it.
+         struct stat info {};
+         ASSERT_EQ(fstat(fd, &info), 0);
+         const timespec times[2] = {{0, UTIME_OMIT}, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+         ASSERT_EQ(futimens(fd, times), 0);
+         close(fd);
+       }},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = OldBoard(std::string("target-") + c.what);
+    const fs::path file = DocumentFile(document.text, c.name);
+    HeldLock other(target);
+    RunResult r =
+        ImportChangedOnTheWay(strace, {"-e", "trace=flock"}, NewFolder(std::string("trace-") + c.what) / "log",
+                              "flock(", 1, file, target, [&] {
+                                c.change(file, document);
+                                other.Release();
+                              });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: " + (file.parent_path() / c.shown).string() +
+                            ": changed while it was read; nothing was written\n");
+    ExpectOldBoard(target);
+  }
+#endif
+}
+
+// A document file cut short while the import reads it: the reader finds
+// zero bytes where the file ends now, which are no problem of the
+// document's. The import is held up where it first lets go of a page it
+// has read.
+TEST_F(QbbsconfSafetyTest, ADocumentCutShortWhileItIsReadIsNamedAsChanged) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows reads the document into memory whole before anything of it is checked";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it holds the import up as it reads";
+  // A sanitizer's start-up makes calls of its own: counted on a run that
+  // reads nothing, the reader's first is the one after them.
+  const fs::path calibration = NewFolder("calibration") / "log";
+  RunResult version = Qbbsconf({"--version"}, {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o",
+                                                           calibration.string(), "-e", "trace=madvise"}});
+  ASSERT_EQ(version.status, 0) << version.errors;
+  const std::string calls = ReadBytes(calibration);
+  const std::size_t first = static_cast<std::size_t>(std::count(calls.begin(), calls.end(), '\n')) + 1;
+
+  const LongTailDocument document = LongTail();
+  const fs::path file = DocumentFile(document.text);
+  const fs::path target = OldBoard("target");
+  RunResult r = ImportChangedOnTheWay(
+      strace, {"-e", "trace=madvise", "-e", "inject=madvise:delay_enter=1000000:when=" + std::to_string(first)},
+      NewFolder("trace") / "log", "madvise(", first, file, target,
+      [&] { fs::resize_file(file, document.tail + 400000); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + file.string() + ": changed while it was read; nothing was written\n");
+  ExpectOldBoard(target);
+#endif
 }
 
 // A named pipe or a device is refused wherever it is found, without
