@@ -56,8 +56,8 @@ class TextInPlace {
   // Whether the text read last was changed where it stands before `to`.
   bool ChangedBefore(const char* to) const { return firstChange_ && firstChange_ < to; }
   // Whether the text read last, at [text, end) and not changed where it
-  // stands, is hexadecimal digits in pairs. What was let go of of a long
-  // one was checked before, so that it need not be read in again.
+  // stands, is hexadecimal digits in pairs. The stretches of a long one
+  // that were let go of were checked then, so they are not read in again.
   bool LastTextIsHex(const char* text, const char* end) const;
 
  private:
