@@ -38,10 +38,6 @@ struct Meaning {
   static const Meaning Flags;
   // A text-mode colour number, a code named by ColourNames.
   static const Meaning Colour;
-
-  friend constexpr bool operator==(const Meaning& a, const Meaning& b) {
-    return a.kind == b.kind && a.codeTexts.data() == b.codeTexts.data() && a.codeTexts.size() == b.codeTexts.size();
-  }
 };
 
 inline constexpr Meaning Meaning::Plain{};

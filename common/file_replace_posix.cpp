@@ -7,25 +7,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/file_kind_posix.h"
 #include "common/file_replace.h"
+#include "common/platform.h"
 
 namespace qbbs::platform {
 namespace {
-
-FileKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
-  if (S_ISFIFO(mode)) return FileKind::Pipe;
-  if (S_ISSOCK(mode)) return FileKind::Socket;
-  return FileKind::Other;
-}
-
-bool Closed(int fd, int& error) {
-  if (close(fd) == 0 || errno == EINTR) return true;
-  error = errno;
-  return false;
-}
 
 // Copies the bytes of `fd` to `out`; false with `error` set.
 bool CopyBytes(int fd, int out, int& error) {
@@ -38,14 +25,9 @@ bool CopyBytes(int fd, int out, int& error) {
       return false;
     }
     if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        error = put < 0 ? errno : EIO;
-        return false;
-      }
-      done += put;
+    if (const Status written = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got))); !written) {
+      error = written.Error();
+      return false;
     }
   }
 }
@@ -71,7 +53,9 @@ bool CopyFile(const std::string& path, const std::string& keep, int& error) {
   bool copied = CopyBytes(fd, out, error) && fsync(out) == 0;
   if (!copied && error == 0) error = errno;
   close(fd);
-  copied = Closed(out, error) && copied;
+  const Status closed = CloseFile(out);
+  if (!closed) error = closed.Error();
+  copied = closed && copied;
   if (!copied) unlink(keep.c_str());
   return copied;
 }

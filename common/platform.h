@@ -167,18 +167,8 @@ std::string ErrorText(int errorNumber);
 // The value of an environment variable; empty when unset.
 std::string EnvironmentValue(const char* name);
 
-// Creates `path` as a new, empty file for writing; -1 when it cannot be
-// created or a file of that name exists already.
-int CreateNewFile(const std::string& path);
-
 // Makes everything written to `fd` reach the disk.
 bool SyncFile(int fd);
-
-// Puts the file `from` in the place of `to` in one step, replacing a file of
-// that name: the name holds the old file or the new one, never a part.
-bool MoveIntoPlace(const std::string& from, const std::string& to);
-
-bool RemoveFile(const std::string& path);
 
 // What the system tells of a file that shows it changed: its size, its
 // modification time and its change time.

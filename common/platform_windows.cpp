@@ -287,18 +287,7 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
-int CreateNewFile(const std::string& path) {
-  return _sopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
-                _S_IREAD | _S_IWRITE);
-}
-
 bool SyncFile(int fd) { return _commit(fd) == 0; }
-
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool RemoveFile(const std::string& path) { return _unlink(path.c_str()) == 0; }
 
 // The file is read into memory whole: there is nothing to let go of.
 std::optional<FileView> FileView::Open(const std::string& path, std::size_t limit, bool& tooLarge) {

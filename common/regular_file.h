@@ -19,11 +19,6 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error);
 // for its writer). -1 with `error` set when it cannot.
 int OpenInput(const std::string& path, int& error);
 
-// Whether this run may read and write `path`, the access with which the
-// report programs count a configuration file as present. False with
-// `error` set when not.
-bool MayReadAndWrite(const std::string& path, int& error);
-
 // Reads from `fd` until it ends, at most `limit` bytes: nothing more is
 // read, so that an endless stream takes no more memory than that. Sets
 // `tooLarge` when there is more. Nothing, with `error` set, when a read

@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_kind_posix.h"
 #include "common/regular_file.h"
 
 namespace qbbs::platform {
@@ -26,12 +26,7 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error) {
     close(fd);
     return -1;
   }
-  kind = S_ISREG(info.st_mode)                            ? FileKind::Regular
-         : S_ISDIR(info.st_mode)                          ? FileKind::Folder
-         : S_ISFIFO(info.st_mode)                         ? FileKind::Pipe
-         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileKind::Device
-         : S_ISSOCK(info.st_mode)                         ? FileKind::Socket
-                                                          : FileKind::Other;
+  kind = KindOfMode(info.st_mode);
   if (kind != FileKind::Regular) {
     close(fd);
     return -1;
@@ -43,12 +38,6 @@ int OpenInput(const std::string& path, int& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) error = errno;
   return fd;
-}
-
-bool MayReadAndWrite(const std::string& path, int& error) {
-  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return true;
-  error = errno;
-  return false;
 }
 
 long ReadSome(int fd, char* buffer, std::size_t want, int& error) {

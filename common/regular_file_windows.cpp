@@ -28,17 +28,6 @@ int OpenInput(const std::string& path, int& error) {
   return fd;
 }
 
-bool MayReadAndWrite(const std::string& path, int& error) {
-  // Opened as the report programs open it, shared with every program.
-  const int fd = _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  _close(fd);
-  return true;
-}
-
 long ReadSome(int fd, char* buffer, std::size_t want, int& error) {
   const int got = _read(fd, buffer, static_cast<unsigned>(want));
   if (got < 0) error = errno;

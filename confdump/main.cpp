@@ -1,6 +1,6 @@
 // CONFDUMP: writes the system configuration of QUICKCFG.DAT to 275ZIV.OUT.
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "board/config_record.h"
 #include "common/frame.h"

@@ -29,8 +29,8 @@ struct ArchiveOperand {
 // rest is INSIDE. Anything else is taken for a folder.
 std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand);
 
-// The board that an operand names, or the problems, each a message line
-// (names escaped). Without FOLDER, the one folder of the archive (and of
+// The board that an operand names, or the problems, each a message line.
+// Without FOLDER, the one folder of the archive (and of
 // those inside it) that holds board files.
 FoundBoard ReadArchivedBoard(const ArchiveOperand& operand);
 

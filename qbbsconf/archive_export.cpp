@@ -7,7 +7,6 @@
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
 #include "qbbsconf/regular_file.h"
-#include "qbbsconf/shown_text.h"
 
 namespace qbbs {
 namespace {
@@ -41,7 +40,7 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
   FoundBoard found;
   const std::string& path = operand.archive;
   auto fail = [&](const std::string& problem) {
-    found.problems.push_back(Shown(problem));
+    found.problems.push_back(problem);
     return found;
   };
   std::string problem;
@@ -61,7 +60,7 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
   auto problemsOf = [&](const std::optional<std::string>& place) {
     for (const MemberProblem& left : contents.problems) {
       if (!place || (!left.board.empty() && InsideText(left.board) == *place)) {
-        found.problems.push_back(Shown(path + ":" + InsideText(left.inside) + ": " + left.reason));
+        found.problems.push_back(path + ":" + InsideText(left.inside) + ": " + left.reason);
       }
     }
   };

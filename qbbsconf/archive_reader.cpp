@@ -117,13 +117,6 @@ std::pair<std::string, std::string> FolderAndName(std::string_view member) {
   return {std::string(folder), std::string(member.substr(slash + 1))};
 }
 
-std::optional<std::size_t> BoardKindOf(std::string_view name) {
-  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
-    if (SameNameIgnoringCase(name, BoardFileKinds[i].fileName)) return i;
-  }
-  return std::nullopt;
-}
-
 // The board files of one folder, by name as stored. The name of the file
 // in capitals is taken first, otherwise the first in byte order, as for a
 // folder on disk; a name given twice keeps its last member, which is what

@@ -6,6 +6,7 @@
 #include "board/event_record.h"
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
+#include "common/locate.h"
 #include "qbbsconf/document_shape.h"
 #include "qbbsconf/json_values.h"
 #include "qbbsconf/record_export.h"
@@ -16,6 +17,7 @@ namespace {
 // How far a file's records go: the records shown (at most the list's
 // room) and the bytes after them.
 struct FileExtent {
+  std::size_t size = 0;
   std::size_t records = 0;
   std::size_t tailSize = 0;
 };
@@ -24,6 +26,7 @@ template <class Record>
 FileExtent ExportFile(FileShape<Record> shape, std::span<const std::uint8_t> bytes, DocumentWriter& out) {
   constexpr std::size_t Size = LayoutSize<Record>();
   FileExtent extent;
+  extent.size = bytes.size();
   extent.records = std::min(bytes.size() / Size, shape.records);
   extent.tailSize = bytes.size() - extent.records * Size;
   if (shape.single) {
@@ -71,20 +74,27 @@ bool ExportDocument(const FileBytes& file, const DocumentWriter::Sink& sink, boo
     });
     out.Close();
   }
+  // A file given again with another length is no longer the file whose
+  // records the document holds.
+  bool same = true;
   if (anyTail) {
     out.Name(TailsMember);
     out.OpenObject(true);
     ForEachFile([&](auto shape, const BoardFileKind& kind, std::size_t index) {
       const std::optional<FileExtent>& extent = extents[index];
-      if (!extent || (extent->tailSize == 0 && !(shape.single && extent->records == 0))) return;
+      if (!same || !extent || (extent->tailSize == 0 && !(shape.single && extent->records == 0))) return;
       const Bytes* bytes = extent->tailSize > 0 ? file(index) : nullptr;
+      if (extent->tailSize > 0 && (!bytes || bytes->size() != extent->size)) {
+        same = false;
+        return;
+      }
       out.Name(kind.section);
       out.Hex(bytes ? std::span<const std::uint8_t>(*bytes).last(extent->tailSize) : std::span<const std::uint8_t>());
     });
     out.Close();
   }
   out.Close();
-  return out.Finish();
+  return out.Finish() && same;
 }
 
 namespace {
@@ -101,6 +111,13 @@ std::string DocumentText(const Board& board, bool oneLine) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> BoardKindOf(std::string_view name) {
+  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+    if (SameNameIgnoringCase(name, BoardFileKinds[i].fileName)) return i;
+  }
+  return std::nullopt;
+}
 
 std::string ExportDocument(const Board& board) { return DocumentText(board, false); }
 

@@ -32,6 +32,9 @@ inline constexpr std::array<BoardFileKind, 4> BoardFileKinds = {{
     {"EVENTCFG.DAT", "events", "events", "event"},
 }};
 
+// The index in BoardFileKinds of the file named `name` in any letter case.
+std::optional<std::size_t> BoardKindOf(std::string_view name);
+
 // The bytes of each file, in the order of BoardFileKinds; nothing for a file
 // that is absent.
 using Bytes = std::vector<std::uint8_t>;
@@ -59,7 +62,8 @@ std::string OneLineDocument(const Board& board);
 // gives the bytes of file i of BoardFileKinds, nothing when it is absent;
 // it may be asked for a file twice (its records, then the bytes past
 // them), and the bytes it gives are used only until it is asked again.
-// False when `sink` failed.
+// False when `sink` failed, or when a file asked for twice was not given
+// again with its length.
 using FileBytes = std::function<const Bytes*(std::size_t index)>;
 bool ExportDocument(const FileBytes& file, const DocumentWriter::Sink& sink, bool oneLine = false);
 

@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::size_t> BoardKindOf(std::string_view name) {
-  for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
-    if (SameNameIgnoringCase(name, BoardFileKinds[i].fileName)) return i;
-  }
-  return std::nullopt;
-}
-
 // A message or the progress line. A standard error that cannot be written
 // has nowhere to say so; the exit status still tells.
 void ToStandardError(std::string_view text) { static_cast<void>(platform::WriteAll(2, text)); }

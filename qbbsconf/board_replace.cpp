@@ -79,7 +79,8 @@ bool WriteTemporary(Replacement& file, const ImportedFile& content, const Docume
         const platform::Status closed = platform::CloseFile(fd);
         if (written && closed) return true;
         writeProblem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
-        platform::RemoveFile(path);
+        int ignored = 0;
+        platform::RemoveEntry(path, ignored);
         return false;
       },
       "cannot be created", problem);

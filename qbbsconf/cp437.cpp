@@ -20,7 +20,11 @@ constexpr std::array<char16_t, 128> HighHalf = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+}  // namespace
+
 char32_t CharacterOf(std::uint8_t byte) { return byte < 128 ? byte : HighHalf[byte - 128]; }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

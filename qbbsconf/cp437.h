@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qbbs::cp437 {
+
+// The character of a code page 437 byte; every byte has one.
+char32_t CharacterOf(std::uint8_t byte);
 
 // The UTF-8 text of code page 437 bytes; every byte has a character.
 std::string ToUtf8(std::string_view bytes);

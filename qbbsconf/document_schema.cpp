@@ -6,19 +6,12 @@
 
 #include "qbbsconf/cp437.h"
 #include "qbbsconf/document_members.h"
+#include "qbbsconf/document_shape.h"
 
 namespace qbbs {
 namespace {
 
 using Form = DocumentMember::Form;
-
-// The code point of a UTF-8 text of one character.
-char32_t CodePointOf(std::string_view utf8) {
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<std::uint8_t>(utf8[i])); };
-  if (utf8.size() == 1) return byte(0);
-  if (utf8.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-  return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-}
 
 std::string Escaped(char32_t c) {
   char text[8];
@@ -30,7 +23,7 @@ std::string Escaped(char32_t c) {
 std::string Cp437Pattern() {
   std::vector<char32_t> characters;
   for (int byte = 0; byte < 256; ++byte) {
-    characters.push_back(CodePointOf(cp437::ToUtf8(std::string(1, static_cast<char>(byte)))));
+    characters.push_back(cp437::CharacterOf(static_cast<std::uint8_t>(byte)));
   }
   std::sort(characters.begin(), characters.end());
   std::string pattern = "^[";
@@ -126,10 +119,10 @@ Json DocumentSchema() {
   Json described = Json::array();
   for (const DocumentMember& member : members) {
     if (member.form == Form::Records) {
-      dependent[member.name] = {{"required", {"recordCounts"}},
-                                {"properties", {{"recordCounts", {{"required", {member.name}}}}}}};
+      dependent[member.name] = {{"required", {RecordCountsMember}},
+                                {"properties", {{RecordCountsMember, {{"required", {member.name}}}}}}};
     }
-    if (member.form == Form::Records || member.name == "systemConfiguration") {
+    if (member.form == Form::Records || member.name == BoardFileKinds[0].section) {
       described.push_back({{"required", {member.name}}});
     } else if (member.form == Form::Object) {
       described.push_back({{"required", {member.name}}, {"properties", {{member.name, {{"minProperties", 1}}}}}});

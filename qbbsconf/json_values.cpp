@@ -5,17 +5,6 @@
 
 namespace qbbs {
 
-std::string HexOf(std::span<const std::uint8_t> bytes) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    hex.push_back(Digits[b >> 4]);
-    hex.push_back(Digits[b & 15]);
-  }
-  return hex;
-}
-
 std::span<const std::uint8_t> WithoutTrailingZeros(std::span<const std::uint8_t> bytes) {
   std::size_t size = bytes.size();
   while (size > 0 && bytes[size - 1] == 0) --size;

@@ -18,8 +18,6 @@ namespace qbbs {
 // document lists the fields in record order.
 using Json = nlohmann::ordered_json;
 
-// Two lower-case hexadecimal digits per byte.
-std::string HexOf(std::span<const std::uint8_t> bytes);
 // `bytes` without its trailing zero bytes.
 std::span<const std::uint8_t> WithoutTrailingZeros(std::span<const std::uint8_t> bytes);
 bool AllZero(std::span<const std::uint8_t> bytes);

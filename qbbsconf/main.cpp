@@ -40,10 +40,10 @@ or memory ran out; 2 a wrong command line or a document with problems
 For the document's members, see man qbbsconf.
 )";
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -82,20 +82,27 @@ void OutOfMemory() {
 
 // Every message line is shown with its control characters escaped: it
 // carries texts of the document, file names and words of the command line.
+// Messages go out in one write each, however many lines they have. A
+// standard error that cannot be written has nowhere to say so; the exit
+// status still tells.
+void ToStandardError(std::string_view text) { static_cast<void>(qbbs::platform::WriteAll(2, text)); }
+
 int Complain(const std::vector<std::string>& problems, int status) {
-  for (const std::string& problem : problems) std::cerr << "qbbsconf: " << qbbs::Shown(problem) << '\n';
+  std::string lines;
+  for (const std::string& problem : problems) lines += "qbbsconf: " + qbbs::Shown(problem) + '\n';
+  ToStandardError(lines);
   return status;
 }
 
 int UsageError(const std::string& problem) {
-  std::cerr << "qbbsconf: " << qbbs::Shown(problem) << " (see qbbsconf --help)\n";
+  ToStandardError("qbbsconf: " + qbbs::Shown(problem) + " (see qbbsconf --help)\n");
   return WrongUse;
 }
 
 // False, with a message, when standard output was closed.
 bool OutputOpen() {
   if (!outputClosed) return true;
-  std::cerr << "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n";
+  ToStandardError("qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
   return false;
 }
 
@@ -103,10 +110,10 @@ bool WriteOut(std::string_view text) {
   if (!OutputOpen()) return false;
   const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
   if (written) return true;
-  std::cerr << "qbbsconf: "
-            << qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
-                                   qbbs::platform::IsTerminal(2))
-            << '\n';
+  ToStandardError("qbbsconf: " +
+                  qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
+                                      qbbs::platform::IsTerminal(2)) +
+                  '\n');
   return false;
 }
 
@@ -135,17 +142,21 @@ int ExportFound(const std::optional<std::string>& directory) {
   if (!any) return NoBoardFound();
   qbbs::Bytes bytes;
   std::string problem;
-  bool written = true;
+  // A file is read again for the bytes past its records.
+  std::array<std::optional<std::size_t>, qbbs::BoardFileKinds.size()> sizes;
   const bool done = qbbs::ExportDocument(
       [&](std::size_t index) -> const qbbs::Bytes* {
-        if (located.paths[index].empty()) return nullptr;
-        if (problem.empty() && !qbbs::ReadBoardFile(located.paths[index], bytes, problem)) bytes.clear();
+        const std::string& path = located.paths[index];
+        if (path.empty()) return nullptr;
+        if (!problem.empty() || !qbbs::ReadBoardFile(path, bytes, problem)) return nullptr;
+        if (sizes[index] && *sizes[index] != bytes.size()) problem = path + ": changed while it was read";
+        sizes[index] = bytes.size();
         return &bytes;
       },
       // Nothing more goes out once a file could not be read.
-      [&](std::string_view piece) { return problem.empty() && (written = WriteOut(piece)); });
+      [&](std::string_view piece) { return problem.empty() && WriteOut(piece); });
   if (!problem.empty()) return Complain({problem}, Failed);
-  return done && written ? 0 : Failed;
+  return done ? 0 : Failed;
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).

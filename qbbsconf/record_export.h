@@ -18,6 +18,7 @@
 #include "board/record_layout.h"
 #include "common/renderers.h"
 #include "qbbsconf/cp437.h"
+#include "qbbsconf/document_shape.h"
 #include "qbbsconf/document_writer.h"
 #include "qbbsconf/json_values.h"
 
@@ -132,7 +133,7 @@ void ExportRecord(DocumentWriter& out, std::span<const std::uint8_t> bytes, int 
   Record record = DecodeRecord<Record>(bytes);
   out.OpenObject();
   if (number != 0) {
-    out.Name("number");
+    out.Name(NumberMember);
     out.Integer(number);
   }
   RecordExporter exporter(out, bytes);

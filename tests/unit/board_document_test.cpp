@@ -196,6 +196,27 @@ TEST(BoardDocument, TheDemoBoardComesBackByteForByte) {
   EXPECT_EQ(RoundTrip(demo), demo);
 }
 
+// The bytes past a file's records are asked for once the lists are
+// written; a file that comes back with another length by then is another
+// file, and no document is made of the two.
+TEST(BoardDocument, AFileGivenAgainWithAnotherLengthGivesNoDocument) {
+  Bytes events = build::EventFileBytes({{.status = 1}});
+  events.resize(30 * build::EventBytes + 5, 0xee);  // 30 records and 5 bytes past them
+  for (const std::size_t again : {std::size_t{0}, events.size() - 1, events.size() + 1}) {
+    int asked = 0;
+    Bytes given;
+    const bool done = ExportDocument(
+        [&](std::size_t index) -> const Bytes* {
+          if (index != Events) return nullptr;
+          given = ++asked == 1 ? events : Bytes(again, 0xee);
+          return &given;
+        },
+        [](std::string_view) { return true; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(done) << again << " bytes the second time";
+  }
+}
+
 TEST(BoardDocument, TheSameFilesGiveTheSameDocument) {
   const Board demo = DemoBoard();
   const std::string document = ExportDocument(demo);
