@@ -12,8 +12,9 @@ namespace qbbs::platform {
 
 // Opens `path` for reading without waiting, and keeps it only when it is a
 // regular file. -1 when it cannot be opened (`error` set) or is of another
-// kind (`kind` tells which, `error` 0).
-int OpenRegularFile(const std::string& path, FileKind& kind, int& error);
+// kind (`kind` tells which, `error` 0). With `followLink` false a symbolic
+// link is not followed and cannot be opened (on systems that have them).
+int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool followLink = true);
 
 // Opens `path` for reading, as any input is opened (a named pipe waits
 // for its writer). -1 with `error` set when it cannot.

@@ -9,11 +9,11 @@
 
 namespace qbbs::platform {
 
-int OpenRegularFile(const std::string& path, FileKind& kind, int& error) {
+int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool followLink) {
   error = 0;
   // Without blocking, so that a named pipe does not wait for a writer nor
   // a device for data; a regular file reads the same either way.
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     error = errno;
     kind = error == ENOENT ? FileKind::Absent : FileKind::Unknown;

@@ -10,7 +10,7 @@
 
 namespace qbbs::platform {
 
-int OpenRegularFile(const std::string& path, FileKind& kind, int& error) {
+int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool) {
   error = 0;
   kind = KindOf(path, error);
   if (kind != FileKind::Regular) return -1;

@@ -6,19 +6,20 @@
 #include "common/locate.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
-#include "qbbsconf/regular_file.h"
+#include "qbbsconf/board_files.h"
 
 namespace qbbs {
 namespace {
 
 // INSIDE as InsideText writes it: the folder (after the last ':') without a
-// leading "./" or "/" or a trailing "/", the root as ".".
+// leading "./" or a trailing "/", the root ("/" too) as ".". A leading "/"
+// stays: an archive may hold members by absolute names, and their folder
+// is named so.
 std::string NormalInside(std::string inside) {
   const std::size_t colon = inside.rfind(':');
   std::string_view folder(inside);
   folder.remove_prefix(colon == std::string::npos ? 0 : colon + 1);
   while (folder.starts_with("./")) folder.remove_prefix(2);
-  while (folder.starts_with('/')) folder.remove_prefix(1);
   while (folder.ends_with('/')) folder.remove_suffix(1);
   if (folder.empty()) folder = ".";
   return inside.substr(0, colon == std::string::npos ? 0 : colon + 1) + std::string(folder);

@@ -165,6 +165,7 @@ class Reader {
   std::uint64_t inflated_ = 0;
   std::string stop_;
   std::vector<std::uint8_t> scratch_;
+  std::unique_ptr<std::uint8_t[]> chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize);
 };
 
 bool Reader::HeapAllowed() {
@@ -186,16 +187,15 @@ Reader::Got Reader::ReadData(struct archive* a, std::vector<std::uint8_t>& into,
                              std::string& error) {
   const std::size_t target = into.size() + limit;
   while (into.size() < target) {
-    const std::size_t at = into.size();
-    const std::size_t want = std::min(ChunkSize, target - at);
-    into.resize(at + want);
-    const la_ssize_t got = archive_read_data(a, into.data() + at, want);
+    // Through a chunk of its own, so that only the bytes read are added:
+    // most members are far shorter than a chunk.
+    const std::size_t want = std::min(ChunkSize, target - into.size());
+    const la_ssize_t got = archive_read_data(a, chunk_.get(), want);
     if (got < 0) {
-      into.resize(at);
       error = ErrorOf(a);
       return Got::Failed;
     }
-    into.resize(at + static_cast<std::size_t>(got));
+    into.insert(into.end(), chunk_.get(), chunk_.get() + got);
     if (!Count(static_cast<std::size_t>(got))) return Got::Failed;
     if (got == 0) return Got::Whole;
   }

@@ -19,12 +19,12 @@ std::string TooLarge(const std::string& path) {
   return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
 }
 
-// Opens the regular file at `path` for reading without waiting on it; -1,
-// with `problem` set, when it is of another kind or cannot be opened.
-int OpenBoardFile(const std::string& path, std::string& problem) {
+}  // namespace
+
+int OpenRegularFile(const std::string& path, bool followLink, std::string& problem) {
   platform::FileKind kind = platform::FileKind::Unknown;
   int error = 0;
-  const int fd = platform::OpenRegularFile(path, kind, error);
+  const int fd = platform::OpenRegularFile(path, kind, error, followLink);
   if (fd < 0 && error == 0) {
     problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
   } else if (fd < 0) {
@@ -33,10 +33,12 @@ int OpenBoardFile(const std::string& path, std::string& problem) {
   return fd;
 }
 
+namespace {
+
 // Whether the file at `path` can be read and is no larger than
 // MaxBoardFileSize; false, with `problem` set, when not.
 bool CheckBoardFile(const std::string& path, std::string& problem) {
-  const int fd = OpenBoardFile(path, problem);
+  const int fd = OpenRegularFile(path, true, problem);
   if (fd < 0) return false;
   (void)platform::CloseFile(fd);
   std::error_code error;
@@ -105,8 +107,8 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
   return located;
 }
 
-bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem) {
-  const int fd = OpenBoardFile(path, problem);
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink) {
+  const int fd = OpenRegularFile(path, followLink, problem);
   if (fd < 0) return false;
   // Straight into `bytes`, one byte past the limit telling that there is
   // more; a read that fails sets errno, the end of the file does not.

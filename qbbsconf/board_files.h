@@ -39,10 +39,16 @@ struct FoundBoard {
   std::vector<std::string> problems;
 };
 
+// The descriptor of the regular file at `path`, opened for reading without
+// waiting, or -1 with `problem` set: "PATH: cannot be read (reason)", or
+// "PATH: a named pipe, not a regular file" and the like. With `followLink`
+// false a symbolic link is not followed and cannot be read.
+int OpenRegularFile(const std::string& path, bool followLink, std::string& problem);
+
 // Reads the regular file at `path`, at most MaxBoardFileSize bytes of it,
 // into `bytes`, whose room is kept from one file to the next; false, with
 // `problem` set, when it cannot.
-bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem);
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink = true);
 
 // How long an import waits for another one into the same folder to end.
 inline constexpr int FolderLockSeconds = 10;

@@ -11,7 +11,7 @@
 #include "common/platform.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/archive_reader.h"
-#include "qbbsconf/regular_file.h"
+#include "qbbsconf/board_files.h"
 #include "qbbsconf/shown_text.h"
 
 namespace qbbs {
@@ -41,7 +41,8 @@ class BoardFinder {
 
  private:
   void WalkFolder(const std::string& folder);
-  void LookAtFile(const std::string& path);
+  // `named`: a path given on the command line.
+  void LookAtFile(const std::string& path, bool named);
   void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
@@ -57,6 +58,7 @@ class BoardFinder {
   std::string out_;
   bool skipped_ = false;
   bool writeFailed_ = false;
+  Bytes bytes_;  // room for one board file, kept from one to the next
 };
 
 void BoardFinder::Walk(const std::string& path) {
@@ -68,7 +70,7 @@ void BoardFinder::Walk(const std::string& path) {
   } else if (fs::is_directory(status)) {
     WalkFolder(path);
   } else {
-    LookAtFile(path);
+    LookAtFile(path, true);
   }
 }
 
@@ -95,7 +97,7 @@ void BoardFinder::WalkFolder(const std::string& folder) {
     if (entry.folder) {
       WalkFolder(path);
     } else if (entry.regular && !BoardKindOf(entry.name)) {
-      LookAtFile(path);
+      LookAtFile(path, false);
     }
   }
 }
@@ -120,8 +122,10 @@ void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty()) continue;
     std::string problem;
-    board[i] = ReadBoardFileAt(JoinPath(folder, names[i]), problem);
-    if (!board[i]) {
+    // A name of the listing is a regular file, not a link to one.
+    if (ReadBoardFile(JoinPath(folder, names[i]), bytes_, problem, false)) {
+      board[i] = bytes_;
+    } else {
       Skipped(problem);
       whole = false;
     }
@@ -129,11 +133,13 @@ void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry
   if (whole) Emit(folder, nullptr, board, names);
 }
 
-void BoardFinder::LookAtFile(const std::string& path) {
+void BoardFinder::LookAtFile(const std::string& path, bool named) {
   ++files_;
   ShowProgress();
   std::string problem;
-  const int fd = OpenRegularFile(path, false, problem);
+  // A path given is taken as it leads, a link too; a name of a listing is
+  // a regular file, not a link to one.
+  const int fd = OpenRegularFile(path, named, problem);
   if (fd < 0) {
     Skipped(problem);
     return;

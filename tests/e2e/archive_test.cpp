@@ -183,8 +183,8 @@ TEST_F(ArchiveTest, AnArchiveThatCannotServeGivesStatusOneAndSaysWhy) {
 
 // A small collection: a folder board, an archive with a board and another
 // archive inside it, a broken archive, a board behind a name with control
-// bytes beside an oversized one, a symbolic link to a board folder, a file
-// of no archive format.
+// bytes beside an oversized one and boards by relative and absolute names,
+// a symbolic link to a board folder, a file of no archive format.
 class CollectionTest : public ArchiveTest {
  protected:
   void SetUp() override {
@@ -200,6 +200,7 @@ class CollectionTest : public ArchiveTest {
     std::vector<Member> e = DemoMembers("x\x1b[31m");
     e.push_back({"big/QUICKCFG.DAT", {}, MaxBoardFileSizeForTests + 1});
     e.push_back({"../../QUICKCFG.DAT", build::Bytes(19, 0)});
+    e.push_back({"/abs/QUICKCFG.DAT", build::Bytes(19, 0)});
     Put(root_ / "d" / "e.tgz", ArchiveOf(ArchiveFormat::TarGzip, e));
     Put(root_ / "notes.txt", {'n', 'o', '\n'});
     fs::create_directory_symlink(root_ / "a-board", root_ / "link");
@@ -220,7 +221,7 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
   RunResult r = Qbbsconf({"find", root});
   EXPECT_EQ(r.status, 1) << "something was skipped";
   const std::vector<std::string> lines = Lines(r.output);
-  ASSERT_EQ(lines.size(), 5u) << r.output.substr(0, 2000);
+  ASSERT_EQ(lines.size(), 6u) << r.output.substr(0, 2000);
   struct Expected {
     std::string path;
     std::optional<std::vector<std::string> > inside;
@@ -232,6 +233,7 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
       {root + "/b.zip", std::vector<std::string>{"QBBS"}, "QBBS/quickcfg.dat", root + "/b.zip:QBBS"},
       {root + "/b.zip", std::vector<std::string>{"old/inner.7z", ""}, "quickcfg.dat", root + "/b.zip:old/inner.7z:."},
       {root + "/d/e.tgz", std::vector<std::string>{"../.."}, "../../QUICKCFG.DAT", root + "/d/e.tgz:../.."},
+      {root + "/d/e.tgz", std::vector<std::string>{"/abs"}, "/abs/QUICKCFG.DAT", root + "/d/e.tgz:/abs"},
       {root + "/d/e.tgz", std::vector<std::string>{"x\x1b[31m"}, "x\x1b[31m/quickcfg.dat", root + "/d/e.tgz:x\x1b[31m"},
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -244,10 +246,10 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     }
     EXPECT_EQ(line["location"], expected[i].exportOperand) << i;
     EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
-    EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
+    EXPECT_EQ(line["files"].size(), i == 3 || i == 4 ? 1u : 4u) << i;
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
   }
-  EXPECT_NE(lines[4].find("x\\u001b[31m"), std::string::npos) << "JSON escapes the control byte";
+  EXPECT_NE(lines[5].find("x\\u001b[31m"), std::string::npos) << "JSON escapes the control byte";
   const std::vector<std::string> errors = Lines(r.errors);
   ASSERT_EQ(errors.size(), 2u) << r.errors;
   EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];
@@ -265,13 +267,18 @@ TEST_F(CollectionTest, ANameWithControlBytesIsEscapedInAMessage) {
 }
 
 TEST_F(CollectionTest, WithNothingSkippedTheStatusIsZeroAndNothingIsShownWithoutATerminal) {
-  RunResult r = Qbbsconf({"find", (root_ / "b.zip").string(), (root_ / "a-board").string(), (root_ / "link").string()});
+  const fs::path archiveLink = NewFolder("links") / "b-link.zip";
+  fs::create_symlink(root_ / "b.zip", archiveLink);
+  RunResult r = Qbbsconf({"find", (root_ / "b.zip").string(), (root_ / "a-board").string(), (root_ / "link").string(),
+                          archiveLink.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   const std::vector<std::string> lines = Lines(r.output);
-  ASSERT_EQ(lines.size(), 4u) << "the paths in the order given; a link given by name is followed";
+  ASSERT_EQ(lines.size(), 6u) << "the paths in the order given; a link given by name is followed";
   EXPECT_EQ(Json::parse(lines[2])["path"], (root_ / "a-board").string());
   EXPECT_EQ(Json::parse(lines[3])["path"], (root_ / "link").string());
+  EXPECT_EQ(Json::parse(lines[4])["path"], archiveLink.string());
+  EXPECT_EQ(Json::parse(lines[5])["location"], archiveLink.string() + ":old/inner.7z:.");
 }
 
 TEST_F(CollectionTest, AFailedWriteEndsTheRunWithStatusOne) {
