@@ -12,10 +12,6 @@
 #include "tests/e2e/program_test.h"
 
 #ifdef QBBS_ARCHIVES
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -314,40 +310,12 @@ TEST_F(CollectionTest, EachLimitIsMetWithOneLineThatNamesTheArchiveAndTheWalkGoe
   EXPECT_EQ(Json::parse(lines[0])["path"], (limits / "z-board").string()) << "the walk went on";
 }
 
-// A run whose standard error is a terminal (a pseudo-terminal read here),
-// standard output going to `output`.
-std::string TerminalOfRun(const std::vector<std::string>& arguments, const fs::path& output, int& status) {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || dup2(out, 1) < 0) _exit(126);
-    std::vector<char*> argv;
-    const std::string program = ProgramPath("qbbsconf").string();
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
-    shown.append(buffer, static_cast<std::size_t>(got));
-  close(master);
-  int wait = 0;
-  waitpid(pid, &wait, 0);
-  status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-  return shown;
-}
-
 TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd) {
-  int status = -1;
-  const fs::path output = NewFolder("output") / "lines";
-  const std::string shown =
-      TerminalOfRun({"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}, output, status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(Lines(ReadBytes(output)).size(), 3u);
+  RunResult r = Run("qbbsconf", {.errorsOnTerminal = true,
+                                 .arguments = {"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.output).size(), 3u);
+  const std::string& shown = r.display;
   ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 files and 0 archives looked at, 0 boards found")) << shown;
   const std::size_t last = shown.rfind("\rqbbsconf: ");
   const std::size_t width = shown.find_first_of('\r', last + 1) - last - 1;

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -46,13 +45,6 @@ std::vector<std::string> Listing(const fs::path& folder) {
 std::string SystemText(int error) { return std::strerror(error); }
 
 #ifndef _WIN32
-// A sanitizer build's leak check cannot run under a tracer: the tracer's
-// own setting for the program, which an inherited one would hide.
-std::string NoLeakCheck() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-}
-
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;

@@ -2,7 +2,6 @@
 // made to fail under strace, and qbbsconf short of descriptors or memory.
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -20,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class ResourceMessagesTest : public ProgramTest {};
-
-// A sanitizer build's leak check cannot run under a tracer.
-std::string NoLeakCheck() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-}
 
 const ProgramCase& Filedump() {
   const auto& cases = ProgramCases();

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -29,12 +28,6 @@ namespace qbbs::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A sanitizer build's leak check cannot run under a tracer or a limit.
-std::vector<std::string> NoLeakCheck() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {"ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"};
-}
 
 class RunSafetyTest : public ProgramTest, public ::testing::WithParamInterface<ProgramCase> {
  protected:
@@ -304,7 +297,7 @@ TEST_P(RunSafetyTest, NoConfigurationFileIsOpenedForWriting) {
     const fs::path trace = NewFolder("trace") / "calls";
     std::vector<std::string> wrapper = {strace, "-f",          "-qq", "-e", "trace=open,openat,openat2,creat",
                                         "-o",   trace.string()};
-    wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()[0]});
+    wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()});
     RunResult run = Run(c.program, {.quickbbs = Board().string(), .wrapper = wrapper});
     ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -345,7 +338,7 @@ TEST_P(RunSafetyTest, TooFewDescriptorsEndWithRuntimeError4) {
       const std::string n = std::to_string(limit);
       RunResult run = Run(
           c.program,
-          {.withTerminal = terminal, .wrapper = {prlimit, "--nofile=" + n + ":" + n}, .environment = NoLeakCheck()});
+          {.withTerminal = terminal, .wrapper = {prlimit, "--nofile=" + n + ":" + n}, .environment = {NoLeakCheck()}});
       seen.insert(run.status);
       if (run.status == 0) {
         EXPECT_EQ(Report(c.reportName), complete);

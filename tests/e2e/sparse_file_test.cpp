@@ -2,7 +2,6 @@
 // them: the report is that of the small file, and the program reads only
 // the records it needs, in a few reads of many records, counted under strace.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
+#include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
 namespace {
@@ -67,10 +67,7 @@ TEST_P(SparseFileTest, AFourGibibyteFileReadsOnlyTheRecordsNeeded) {
   const fs::path trace = NewFolder("trace") / "calls";
   std::vector<std::string> wrapper = {strace, "-qq",         "-y", "-s", "0", "-e", "trace=" + TracedCalls,
                                       "-o",   trace.string()};
-  // A sanitizer build's leak check cannot run under a tracer.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  wrapper.insert(wrapper.begin() + 1,
-                 {"-E", "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0"});
+  wrapper.insert(wrapper.begin() + 1, {"-E", NoLeakCheck()});
   RunResult big = Run(c.program, {.wrapper = wrapper});
   EXPECT_EQ(big.status, 0);
   EXPECT_EQ(Report(c.reportName), smallReport);
