@@ -1,6 +1,5 @@
 #include "common/text_stream.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,12 +75,16 @@ void TextStream::BannerLine(std::string_view text) {
 
 void TextStream::Flush() {
   if (InMemory() || held_ == 0) return;
-  if (!FlushQuietly()) Fail("write", errno);
+  if (const platform::Status written = WriteHeld(); !written) Fail("write", written.Error());
 }
 
 bool TextStream::FlushQuietly() noexcept {
   if (InMemory() || closed_ || held_ == 0) return true;
-  const bool written = static_cast<bool>(platform::WriteAll(fd_, {buffer_.get(), held_}));
+  return static_cast<bool>(WriteHeld());
+}
+
+platform::Status TextStream::WriteHeld() noexcept {
+  const platform::Status written = platform::WriteAll(fd_, {buffer_.get(), held_});
   // What could not be written is dropped: writing it again cannot succeed
   // and would only repeat the failure.
   held_ = 0;

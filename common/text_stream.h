@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/system_result.h"
+
 namespace qbbs {
 
 class TextStream;
@@ -92,6 +94,8 @@ class TextStream {
   // Writes out what another stream of the same order holds, before this
   // one takes its turn.
   void FlushOtherHolder();
+  // Writes out and drops what the stream holds.
+  platform::Status WriteHeld() noexcept;
   [[noreturn]] void Fail(std::string_view action, int error);
 
   int fd_ = -1;

@@ -101,8 +101,8 @@ struct ImportedDocument {
   std::list<std::string> keptTexts;
 };
 
-// Reads the document in `text` in place: the reader changes it, and the 16
-// bytes after it are zero. The files' bytes past their records are read
+// Reads the document in `text` in place: the reader changes it, and the
+// byte after it is zero. The files' bytes past their records are read
 // again from `text` when they are written. `done(from, to)` is told of each
 // stretch of `text` that the reader has read; after it, the stretch may
 // read again as it was before the reader changed it. `original` gives the

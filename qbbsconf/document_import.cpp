@@ -116,6 +116,7 @@ struct ListedRecord {
 };
 
 struct ListFile {
+  std::size_t room = 0;  // how many records the file has room for
   bool present = false;
   std::size_t entries = 0;
   std::vector<ListedRecord> records;
@@ -134,7 +135,9 @@ class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Do
  public:
   // Members given twice go to `duplicates`: a document that has any is
   // ambiguous, and only they are named.
-  DocumentReader(Problems& problems, Problems& duplicates) : problems_(problems), duplicates_(duplicates) {}
+  DocumentReader(Problems& problems, Problems& duplicates) : problems_(problems), duplicates_(duplicates) {
+    ForEachFile([&](auto shape, const BoardFileKind&, std::size_t index) { lists_[index].room = shape.records; });
+  }
 
   bool Null() { return Scalar(Json(nullptr)); }
   bool Bool(bool b) { return Scalar(Json(b)); }
@@ -365,10 +368,7 @@ void DocumentReader::Member(const std::string& name, Json value) {
 void DocumentReader::Entry(Json value) {
   const BoardFileKind& kind = BoardFileKinds[listIndex_];
   const std::size_t entry = ++list_->entries;
-  std::size_t room = 0;
-  ForEachFile([&](auto shape, const BoardFileKind&, std::size_t index) {
-    if (index == listIndex_) room = shape.records;
-  });
+  const std::size_t room = list_->room;
   if (entry > room || !value.is_object()) {
     ReportDuplicates(PlaceOfEntry(kind, entry));
     // EndList names a list that is too long.
@@ -407,10 +407,7 @@ void DocumentReader::Entry(Json value) {
 }
 
 void DocumentReader::EndList() {
-  std::size_t room = 0;
-  ForEachFile([&](auto shape, const BoardFileKind&, std::size_t index) {
-    if (index == listIndex_) room = shape.records;
-  });
+  const std::size_t room = list_->room;
   if (list_->entries > room) {
     problems_.Add(std::string(BoardFileKinds[listIndex_].place),
                   std::to_string(list_->entries) + " records, at most " + std::to_string(room));
@@ -573,8 +570,8 @@ ImportedDocument ReadDocumentInPlace(std::span<char> text,
   DocumentReader reader(problems, duplicates);
   rapidjson::Reader parser;
   // Read in place: each text is taken where it stands, never copied piece
-  // by piece, and the reader needs no stack of its own. The reader scans
-  // 16 bytes at a time, up to 15 past the text's end: they are zero bytes.
+  // by piece, and the reader needs no stack of its own. It stops at the
+  // zero byte after the text.
   TextInPlace stream(text.data(), done);
   reader.Track(&stream);
   const rapidjson::ParseResult parsed = parser.Parse<rapidjson::kParseInsituFlag>(stream, reader);
@@ -615,7 +612,7 @@ bool ImportedFile::Write(const std::function<bool(std::span<const std::uint8_t>)
 }
 
 ImportedBoard ImportDocument(const std::string& text) {
-  std::string copy(text.size() + 16, '\0');
+  std::string copy(text.size() + 1, '\0');
   std::copy(text.begin(), text.end(), copy.begin());
   // What the reader is done with comes back as it was, as a mapped file's
   // pages do.
