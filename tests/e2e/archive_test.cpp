@@ -10,12 +10,14 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_test.h"
+#include "tests/e2e/qbbsconf_fixture.h"
 
 #ifdef QBBS_ARCHIVES
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/letter_case.h"
 #endif
 
 namespace qbbs::test {
@@ -23,14 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ArchiveTest : public ProgramTest {
- protected:
-  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
-    options.arguments = std::move(arguments);
-    options.withTerminal = false;
-    return Run("qbbsconf", options);
-  }
-};
+class ArchiveTest : public QbbsconfFixture {};
 
 #ifndef QBBS_ARCHIVES
 
@@ -54,16 +49,11 @@ using Json = nlohmann::ordered_json;
 // The largest board file a document describes: 1 MiB.
 constexpr std::uint64_t MaxBoardFileSizeForTests = 1 << 20;
 
-std::string Lower(std::string name) {
-  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return name;
-}
-
 // The demo board's files in `folder` of an archive, in small letters.
 std::vector<Member> DemoMembers(const std::string& folder) {
   std::vector<Member> members;
   for (const build::BoardFile& file : build::DemoBoardFiles()) {
-    members.push_back({folder.empty() ? Lower(file.name) : folder + "/" + Lower(file.name), file.bytes});
+    members.push_back({folder.empty() ? SmallLetters(file.name) : folder + "/" + SmallLetters(file.name), file.bytes});
   }
   return members;
 }
@@ -187,7 +177,8 @@ class CollectionTest : public ArchiveTest {
     root_ = NewFolder("collection");
     fs::create_directories(root_ / "a-board");
     fs::create_directories(root_ / "d");
-    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(root_ / "a-board" / Lower(file.name), file.bytes);
+    for (const build::BoardFile& file : build::DemoBoardFiles())
+      Put(root_ / "a-board" / SmallLetters(file.name), file.bytes);
     std::vector<Member> b = DemoMembers("QBBS");
     b.push_back({"old/inner.7z", ArchiveOf(ArchiveFormat::SevenZip, DemoMembers(""))});
     Put(root_ / "b.zip", ArchiveOf(ArchiveFormat::Zip, b));

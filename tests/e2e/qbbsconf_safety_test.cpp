@@ -26,6 +26,7 @@
 
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/program_test.h"
+#include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
@@ -34,13 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* BoardFiles[] = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string SystemText(int error) { return std::strerror(error); }
 
@@ -103,10 +97,10 @@ class HeldLock {
 #endif
 };
 
-class QbbsconfSafetyTest : public ProgramTest {
+class QbbsconfSafetyTest : public QbbsconfFixture {
  protected:
   void SetUp() override {
-    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(Board() / file.name, file.bytes);
+    PutDemoBoard(Board());
     demo_ = Qbbsconf({"export", Board().string()}).output;
     ASSERT_FALSE(demo_.empty());
     // The same board with other bytes in every file.
@@ -118,18 +112,6 @@ class QbbsconfSafetyTest : public ProgramTest {
       other_.replace(at, from.size(), to);
     }
     ASSERT_NE(other_, demo_);
-  }
-
-  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
-    options.arguments = std::move(arguments);
-    options.withTerminal = false;
-    return Run("qbbsconf", options);
-  }
-
-  fs::path DocumentFile(const std::string& text, const std::string& name = "board.json") {
-    const fs::path file = NewFolder("documents") / name;
-    WriteBytes(file, text);
-    return file;
   }
 
   RunResult Import(const std::string& document, const fs::path& folder, RunOptions options = {}) {

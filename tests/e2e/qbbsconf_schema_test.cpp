@@ -16,6 +16,7 @@
 #include "examples/generator/file_area_file.h"
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_test.h"
+#include "tests/e2e/qbbsconf_fixture.h"
 
 namespace qbbs::test {
 namespace {
@@ -58,7 +59,7 @@ std::string Quoted(const fs::path& path) {
   return quoted;
 }
 
-class QbbsconfSchemaTest : public ProgramTest {
+class QbbsconfSchemaTest : public QbbsconfFixture {
  protected:
   void SetUp() override {
     const std::string missing = ValidatorMissing();
@@ -68,10 +69,6 @@ class QbbsconfSchemaTest : public ProgramTest {
     ASSERT_EQ(r.errors, "");
     schema_ = NewFolder("schema") / "qbbsconf.schema.json";
     WriteBytes(schema_, r.output);
-  }
-
-  RunResult Qbbsconf(std::vector<std::string> arguments) {
-    return Run("qbbsconf", {.withTerminal = false, .arguments = std::move(arguments)});
   }
 
   // The document of the files in `files` (name, bytes), from a folder of its own.

@@ -16,31 +16,15 @@
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
+#include "tests/e2e/qbbsconf_fixture.h"
 
 namespace qbbs::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class QbbsconfTest : public ProgramTest {
+class QbbsconfTest : public QbbsconfFixture {
  protected:
-  void PutDemoBoard(const fs::path& folder) {
-    for (const build::BoardFile& file : build::DemoBoardFiles()) Put(folder / file.name, file.bytes);
-  }
-
-  RunResult Qbbsconf(std::vector<std::string> arguments, RunOptions options = {}) {
-    options.arguments = std::move(arguments);
-    options.withTerminal = false;
-    return Run("qbbsconf", options);
-  }
-
   // The document of `folder`, checked to have been written without a word
   // on standard error.
   std::string Export(const fs::path& folder) {
@@ -51,9 +35,7 @@ class QbbsconfTest : public ProgramTest {
   }
 
   RunResult Import(const std::string& document, const fs::path& folder, bool force = false) {
-    const fs::path file = NewFolder("documents") / "board.json";
-    WriteBytes(file, document);
-    std::vector<std::string> arguments = {"import", file.string(), folder.string()};
+    std::vector<std::string> arguments = {"import", DocumentFile(document).string(), folder.string()};
     if (force) arguments.push_back("--force");
     return Qbbsconf(arguments);
   }
