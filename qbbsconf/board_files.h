@@ -53,18 +53,15 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, 
 // How long an import waits for another one into the same folder to end.
 inline constexpr int FolderLockSeconds = 10;
 
-// Writes every file of `board` into `directory`, all of them or none: with
-// the folder locked against other imports, every target is checked (a
-// regular file, replaced only with `force`, or absent), each file is
-// written under a temporary name beside its target with the access of the
-// file it replaces, and the temporaries are renamed into place, each old
-// file kept under a second name until all are in place, so that a rename
-// that fails puts the old files back. Returns the problems, empty when all
-// files are in place.
-std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force);
-
-// The same for the files of a document read in place; `done` is told of
-// each stretch of the document that has been written out. `changed` gives
+// Writes every file that a document read in place describes into
+// `directory`, all of them or none: with the folder locked against other
+// imports, every target is checked (a regular file, replaced only with
+// `force`, or absent), each file is written under a temporary name beside
+// its target with the access of the file it replaces, and the temporaries
+// are renamed into place, each old file kept under a second name until all
+// are in place, so that a rename that fails puts the old files back.
+// Returns the problems, empty when all files are in place. `done` is told
+// of each stretch of the document that has been written out. `changed` gives
 // the problem when the document is no longer as it was read, empty while
 // it is: asked once every temporary is written and synced, before
 // anything is renamed, and when a temporary could not be written; when it

@@ -220,15 +220,6 @@ std::vector<std::string> Replace(const std::string& directory, const ImportedFil
 
 }  // namespace
 
-std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
-  ImportedFiles files;
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    if (board[i]) files[i] = ImportedFile{*board[i], {}};
-  }
-  return WriteBoard(
-      directory, files, force, [](const char*, const char*) {}, [] { return std::string(); });
-}
-
 std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
                                     const DocumentDone& done, const DocumentChanged& changed) {
   int error = 0;

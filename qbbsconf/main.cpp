@@ -40,12 +40,14 @@ or memory ran out; 2 a wrong command line or a document with problems
 For the document's members, see man qbbsconf.
 )";
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,9 +243,16 @@ int Import(const std::string& file, const std::string& directory, bool force) {
   }
   const std::optional<std::string> text = ReadDocument(file, problem, status);
   if (!text) return Complain({problem}, status);
-  const qbbs::ImportedBoard imported = qbbs::ImportDocument(*text);
-  if (!imported.problems.empty()) return Complain(imported.problems, WrongUse);
-  const std::vector<std::string> problems = qbbs::WriteBoard(directory, imported.board, force);
+  // Read in place in a copy, the text as it came naming a problem's place;
+  // the files are written from the copy.
+  std::string copy(text->size() + 1, '\0');
+  std::copy(text->begin(), text->end(), copy.begin());
+  const auto done = [](const char*, const char*) {};
+  const qbbs::ImportedDocument read =
+      qbbs::ReadDocumentInPlace(std::span(copy.data(), text->size()), done, [&] { return std::string_view(*text); });
+  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
+  const std::vector<std::string> problems =
+      qbbs::WriteBoard(directory, read.files, force, done, [] { return std::string(); });
   return problems.empty() ? 0 : Complain(problems, Failed);
 }
 

@@ -36,6 +36,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* BoardFiles[] = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
 
+// A shell command that imports the document file $1 from standard input
+// into the folder $2; $0 is the program.
+constexpr const char* FromStandardInput = "exec \"$0\" import - \"$2\" < \"$1\"";
+
 std::string SystemText(int error) { return std::strerror(error); }
 
 #ifndef _WIN32
@@ -696,8 +700,27 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.errors, "qbbsconf: not a JSON document: " + c.problem + "\n");
     EXPECT_TRUE(Listing(target).empty());
+#ifndef _WIN32
+    // The same document on standard input, which is read into memory.
+    r = Qbbsconf({DocumentFile(c.text).string(), target.string()}, {.wrapper = {"/bin/sh", "-c", FromStandardInput}});
+    EXPECT_EQ(r.status, 2) << "standard input";
+    EXPECT_EQ(r.errors, "qbbsconf: not a JSON document: " + c.problem + "\n") << "standard input";
+    EXPECT_TRUE(Listing(target).empty());
+#endif
   }
 }
+
+#ifndef _WIN32
+TEST_F(QbbsconfSafetyTest, ADocumentOnStandardInputIsImportedAsOneInAFile) {
+  const fs::path target = NewFolder("target");
+  RunResult r =
+      Qbbsconf({DocumentFile(demo_).string(), target.string()}, {.wrapper = {"/bin/sh", "-c", FromStandardInput}});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors, "");
+  for (const char* file : BoardFiles) EXPECT_EQ(ReadBytes(target / file), ReadBytes(Board() / file)) << file;
+  EXPECT_EQ(Listing(target).size(), 4u) << "no temporary left";
+}
+#endif
 
 TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
   std::string document = demo_;
