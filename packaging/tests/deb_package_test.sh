@@ -55,8 +55,8 @@ for p in "${programs[@]}"; do
     [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
   done
   # The manual page's examples use the packaged demo board.
-  gzip -dc "$scratch/root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g' | grep -qF "/$doc/examples" ||
-    { echo "the manual page of $p does not point at /$doc/examples"; status=1; }
+  page=$(gzip -dc "$scratch/root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')
+  grep -qF "/$doc/examples" <<<"$page" || { echo "the manual page of $p does not point at /$doc/examples"; status=1; }
   if [ -z "${report[$p]:-}" ]; then
     echo "$p writes no demo-board report known here: only its files were checked"
     continue

@@ -71,7 +71,10 @@ for p in "${programs[@]}"; do
     { echo "share/man/man1/$p.1.gz keeps a name or time stamp"; status=1; }
   # The installed page is found by name through the prefix's manual path.
   if command -v man >/dev/null; then
-    name=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$p" 2>/dev/null | sed -n '/^NAME/{n;p;q}' | tr -s ' ')
+    # Read whole before it is searched: a reader that stopped at its line
+    # would leave man writing into a closed pipe.
+    shown=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$p" 2>/dev/null) || true
+    name=$(sed -n '/^NAME/{n;p;q}' <<<"$shown" | tr -s ' ')
     case "$name" in
       *"$p - "*) ;;
       *) echo "man $p through the prefix shows no NAME line for $p: '$name'"; status=1 ;;

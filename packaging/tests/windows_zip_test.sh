@@ -28,7 +28,8 @@ for p in "${programs[@]}"; do expected+=("$p.exe" "man/$p.txt"); done
 for f in "${demo_files[@]}"; do expected+=("demo-board/$f"); done
 want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(cd "$top" && find . -type f -printf '%P\n' | sort)
-[ "$got" = "$want" ] || { echo "the zip's files differ from the expected list"; diff <(echo "$want") <(echo "$got"); status=1; }
+[ "$got" = "$want" ] ||
+  { echo "the zip's files differ from the expected list"; diff <(echo "$want") <(echo "$got") || true; status=1; }
 
 for p in "${programs[@]}"; do
   page=$top/man/$p.txt
@@ -36,8 +37,9 @@ for p in "${programs[@]}"; do
   # Plain text with CR LF line ends: no overstriking, no escape codes.
   if grep -q $'[\b\e]' "$page"; then echo "man/$p.txt holds control codes"; status=1; fi
   [ "$(grep -c $'\r$' "$page")" = "$(wc -l <"$page")" ] || { echo "man/$p.txt has lines without CR LF"; status=1; }
-  tr -d '\r' <"$page" | grep -Eq "^ *$p +- " || { echo "man/$p.txt has no NAME line for $p"; status=1; }
-  tr -d '\r' <"$page" | grep -q "demo-board" || { echo "man/$p.txt does not point at the zip's demo-board"; status=1; }
+  text=$(tr -d '\r' <"$page")
+  grep -Eq "^ *$p +- " <<<"$text" || { echo "man/$p.txt has no NAME line for $p"; status=1; }
+  grep -q "demo-board" <<<"$text" || { echo "man/$p.txt does not point at the zip's demo-board"; status=1; }
 done
 for f in LICENSE README.md; do
   cmp -s "$top/$f" "$source/$f" || { echo "$f in the zip differs from the source tree's"; status=1; }

@@ -115,7 +115,7 @@ for p in "${programs[@]}"; do
     grep -qF "not found" "$work/console" && fail "$p: the not-found message reached the console"
   fi
   if [ $status -ne 0 ]; then
-    echo "--- what the console of $p received:"; cat -v "$work/text" | head -40
+    echo "--- what the console of $p received:"; cat -v "$work/text" | sed -n 1,40p
   fi
 done
 
