@@ -32,12 +32,15 @@ test-windows:
 
 # The Windows zip (in WINDOWS_BUILD, reusing the build of test-windows),
 # checked by running each of its programs under Wine on its demo board
-# against the same program of the Linux build (BUILD).
+# against the same program of the Linux build (BUILD), which also gives the
+# zip qbbsconf's schema and qbbsconf(5): the cross build cannot run the
+# programs that write them.
 package-windows:
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target package_windows
 	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) qbbsconf
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) qbbsconf qbbsconf_schema document_manual_page
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DQBBS_HOST_BUILD=$(abspath $(BUILD)) $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target package_windows
 	cmake/run-under-wine.sh $(WINDOWS_BUILD) packaging/tests/windows_zip_test.sh \
 	  "$$(ls -1t $(WINDOWS_BUILD)/*-windows-x64.zip | head -1)" $(BUILD)/bin
 

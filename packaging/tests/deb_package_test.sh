@@ -54,9 +54,16 @@ for p in "${programs[@]}"; do
   for f in "${files[@]}"; do
     [ -f "$scratch/root/$f" ] || { echo "the package lacks /$f"; status=1; }
   done
-  # The manual page's examples use the packaged demo board.
+  # The manual page's examples use the packaged demo board, and qbbsconf's
+  # pages name the packaged schema.
   page=$(gzip -dc "$scratch/root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')
   grep -qF "/$doc/examples" <<<"$page" || { echo "the manual page of $p does not point at /$doc/examples"; status=1; }
+  if [ "$p" = qbbsconf ]; then
+    schema=/usr/share/qbbs-config-dump/qbbsconf-2.schema.json
+    grep -qF "$schema" <<<"$page" || { echo "qbbsconf(1) does not name $schema"; status=1; }
+    page=$(gzip -dc "$scratch/root/usr/share/man/man5/qbbsconf.5.gz" | sed 's/\\-/-/g')
+    grep -qF "$schema" <<<"$page" || { echo "qbbsconf(5) does not name $schema"; status=1; }
+  fi
   if [ -z "${report[$p]:-}" ]; then
     echo "$p writes no demo-board report known here: only its files were checked"
     continue

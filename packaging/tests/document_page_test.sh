@@ -2,7 +2,7 @@
 # The manual page of the document, made at build time: it renders with no
 # warning from groff (all warnings on) and from man, has the sections a
 # reader looks for, and carries the schema's description of every member,
-# word for word as roff writes it.
+# word for word as roff writes it, with no placeholder left unfilled.
 # Usage: document_page_test.sh SCHEMA PAGE
 set -euo pipefail
 schema=$1 page=$2
@@ -17,6 +17,8 @@ fi
 for section in NAME DESCRIPTION MEMBERS FILES EXAMPLES "SEE ALSO"; do
   grep -q "^\.SH \"\?$section\"\?$" "$page" || { echo "$page: no $section section"; status=1; }
 done
+# The schema's installed path is filled in.
+! grep -n '@[A-Z_]*@' "$page" || { echo "$page: a placeholder is left unfilled"; status=1; }
 if ! command -v python3 >/dev/null; then
   echo "python3 is not installed: the page's members were not compared with the schema"
   exit $status

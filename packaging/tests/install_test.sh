@@ -2,10 +2,11 @@
 # Installs the build into a fresh prefix, stripped as `make install` does,
 # and checks that exactly the expected files arrived: each program, stripped
 # and runnable; its manual page, compressed without a name or time stamp,
-# naming the demo board's folder in this prefix and otherwise unchanged; the
-# copyright file, the changelog and the demo board; with qbbsconf, its bash
-# completion, the schema of its document and the document's manual page in
-# section 5.
+# naming the demo board's folder and the schema in this prefix and otherwise
+# unchanged; the copyright file, the changelog and the demo board; with
+# qbbsconf, its bash completion, the schema of its document and the
+# document's manual page in section 5. No page names a path under /usr/share,
+# and every installed path a page names is there.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR PACKAGE PROGRAM...
 set -euo pipefail
 cmake=$1 build=$2 source=$3 package=$4
@@ -33,12 +34,21 @@ if [ "$got" != "$want" ]; then
   exit 1
 fi
 
+# SOURCE as the page installed in this prefix: the demo board's folder and
+# the schema filled in as roff text (each hyphen escaped).
+filled_page() {
+  local page examples=$prefix/$doc/examples
+  page=$(<"$1")
+  page=${page//@QBBS_EXAMPLES_DIR@/"${examples//-/\\-}"}
+  printf '%s\n' "${page//@QBBS_SCHEMA_FILE@/"${prefix//-/\\-}/${schema//-/\\-}"}"
+}
+
 status=0
 if [ -f "$prefix/$schema" ]; then
   "$prefix/bin/qbbsconf" schema | cmp -s - "$prefix/$schema" ||
     { echo "$schema is not what qbbsconf schema writes"; status=1; }
-  gzip -dc "$prefix/$document_page" | cmp -s - "$build/man5/qbbsconf.5" ||
-    { echo "$document_page does not hold the page made in the build"; status=1; }
+  gzip -dc "$prefix/$document_page" | cmp -s - <(filled_page "$build/man5/qbbsconf.5.in") ||
+    { echo "$document_page does not hold the page made in the build, naming $prefix/$schema"; status=1; }
 fi
 for f in "$source"/examples/demo-board/*; do
   cmp -s "$f" "$prefix/$doc/examples/$(basename "$f")" || { echo "$doc/examples/$(basename "$f") differs"; status=1; }
@@ -57,15 +67,8 @@ for p in "${programs[@]}"; do
     *.symtab* | *.debug_*) echo "bin/$p is not stripped"; status=1 ;;
   esac
   gz="$prefix/share/man/man1/$p.1.gz"
-  # The page as written, naming the demo board where this prefix holds it
-  # (as roff text: each hyphen escaped).
-  page=$(<"$source/man/$p.1")
-  examples="$prefix/$doc/examples"
-  escaped=${examples//-/\\-}
-  printf '%s\n' "${page//@QBBS_EXAMPLES_DIR@/"$escaped"}" >"$prefix.$p.1"
-  gzip -dc "$gz" | cmp -s - "$prefix.$p.1" ||
-    { echo "share/man/man1/$p.1.gz does not hold man/$p.1 naming $examples"; status=1; }
-  rm -f "$prefix.$p.1"
+  gzip -dc "$gz" | cmp -s - <(filled_page "$source/man/$p.1") ||
+    { echo "share/man/man1/$p.1.gz does not hold man/$p.1 naming $prefix/$doc/examples and $prefix/$schema"; status=1; }
   # gzip -n: the header's time stamp is zero and no file name is stored (flags byte 0).
   [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
     { echo "share/man/man1/$p.1.gz keeps a name or time stamp"; status=1; }
@@ -80,5 +83,23 @@ for p in "${programs[@]}"; do
       *) echo "man $p through the prefix shows no NAME line for $p: '$name'"; status=1 ;;
     esac
   fi
+done
+
+# Every installed page as text (roff's \- and \e as the characters they
+# stand for): no path under /usr/share, this prefix being elsewhere, and each
+# path it names in this prefix, or under the prefix as a FILES entry
+# (".I share/..."), is installed.
+pattern=$(sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$prefix")
+for gz in "$prefix"/share/man/man*/*.gz; do
+  page=${gz#"$prefix/"}
+  text=$(gzip -dc "$gz" | sed 's/\\-/-/g; s/\\e/\\/g')
+  if grep -q '/usr/share' <<<"$text"; then
+    echo "$page names /usr/share, installed in $prefix:"; grep -n '/usr/share' <<<"$text"; status=1
+  fi
+  named=$(grep -oE "$pattern/[^][ \"'),;]*" <<<"$text" | sed 's/[.:]$//' | sort -u) || true
+  named+=$'\n'$(sed -n 's|^\.I \(share/[^ ]*\)$|'"$prefix"'/\1|p' <<<"$text")
+  while IFS= read -r path; do
+    [ -z "$path" ] || [ -e "$path" ] || { echo "$page names ${path#"$prefix/"}, which is not installed"; status=1; }
+  done <<<"$named"
 done
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the Windows zip and checks what it holds (the five programs,
-# README.md, LICENSE, each manual page as plain text, the demo board), then
+# README.md, LICENSE, each manual page as plain text naming the zip's own
+# files, qbbsconf(5) among them, qbbsconf's schema, the demo board), then
 # runs each program under Wine on the zip's demo board and the same program
 # of the Linux build on the same board: each must end with status 0, and the
 # Windows report (qbbsconf: its document) must equal the Linux one byte for
@@ -23,7 +24,8 @@ tops=("$scratch"/unpacked/*)
 top=${tops[0]}
 
 status=0
-expected=(README.md LICENSE)
+schema=qbbsconf-2.schema.json
+expected=(README.md LICENSE "$schema" man/qbbsconf.5.txt)
 for p in "${programs[@]}"; do expected+=("$p.exe" "man/$p.txt"); done
 for f in "${demo_files[@]}"; do expected+=("demo-board/$f"); done
 want=$(printf '%s\n' "${expected[@]}" | sort)
@@ -31,16 +33,33 @@ got=$(cd "$top" && find . -type f -printf '%P\n' | sort)
 [ "$got" = "$want" ] ||
   { echo "the zip's files differ from the expected list"; diff <(echo "$want") <(echo "$got") || true; status=1; }
 
-for p in "${programs[@]}"; do
-  page=$top/man/$p.txt
+# Each page, and the text in it that names a file of the zip: the demo board
+# in each program's page, the schema in qbbsconf's two.
+declare -A names=([qbbsconf.5]=$schema)
+for p in "${programs[@]}"; do names[$p]=demo-board; done
+names[qbbsconf]+=" $schema"
+for page_name in "${!names[@]}"; do
+  page=$top/man/$page_name.txt
   [ -f "$page" ] || continue
   # Plain text with CR LF line ends: no overstriking, no escape codes.
-  if grep -q $'[\b\e]' "$page"; then echo "man/$p.txt holds control codes"; status=1; fi
-  [ "$(grep -c $'\r$' "$page")" = "$(wc -l <"$page")" ] || { echo "man/$p.txt has lines without CR LF"; status=1; }
+  if grep -q $'[\b\e]' "$page"; then echo "man/$page_name.txt holds control codes"; status=1; fi
+  [ "$(grep -c $'\r$' "$page")" = "$(wc -l <"$page")" ] || { echo "man/$page_name.txt has lines without CR LF"; status=1; }
   text=$(tr -d '\r' <"$page")
-  grep -Eq "^ *$p +- " <<<"$text" || { echo "man/$p.txt has no NAME line for $p"; status=1; }
-  grep -q "demo-board" <<<"$text" || { echo "man/$p.txt does not point at the zip's demo-board"; status=1; }
+  grep -Eq "^ *${page_name%.5} +- " <<<"$text" || { echo "man/$page_name.txt has no NAME line for ${page_name%.5}"; status=1; }
+  for named in ${names[$page_name]}; do
+    grep -qF "$named" <<<"$text" || { echo "man/$page_name.txt does not name the zip's $named"; status=1; }
+  done
+  if grep -q '/usr/' <<<"$text"; then
+    echo "man/$page_name.txt names a path in /usr, which the zip has not:"; grep -n '/usr/' <<<"$text"; status=1
+  fi
 done
+# The schema is the one the Linux build's qbbsconf writes (the cross build's
+# own has no report labels in its descriptions: it cannot run the tool that
+# finds them).
+if [ -f "$top/$schema" ]; then
+  "$linux/qbbsconf" schema | cmp -s - "$top/$schema" ||
+    { echo "$schema in the zip is not what the Linux build's qbbsconf schema writes"; status=1; }
+fi
 for f in LICENSE README.md; do
   cmp -s "$top/$f" "$source/$f" || { echo "$f in the zip differs from the source tree's"; status=1; }
 done

@@ -1,30 +1,54 @@
 #!/usr/bin/env bash
 # Packs the Windows programs into a zip: the five .exe files, README.md,
 # LICENSE, the manual pages as UTF-8 text with CR LF line ends (man/*.txt,
-# their examples naming the zip's demo-board folder) and the demo board
-# (demo-board/). Everything sits in one folder named as the zip, without it
-# the zip's name. Uses zip where installed, else CMake's own zip writer.
-# Usage: make_zip.sh ZIP SOURCE_DIR BIN_DIR CMAKE PROGRAM...
+# qbbsconf(5) as man/qbbsconf.5.txt), the JSON Schema of qbbsconf's document
+# (qbbsconf-2.schema.json) and the demo board (demo-board/). The pages name
+# the zip's own demo-board folder and schema file. Everything sits in one
+# folder named as the zip, without it the zip's name. A cross build cannot
+# run qbbsconf or the tool that writes qbbsconf(5): the schema and that page
+# come from the Linux build HOST_BUILD. Uses zip where installed, else
+# CMake's own zip writer.
+# Usage: make_zip.sh ZIP SOURCE_DIR BIN_DIR CMAKE HOST_BUILD PROGRAM...
 set -euo pipefail
-zip=$1 source=$2 bin=$3 cmake=$4
-shift 4
+zip=$1 source=$2 bin=$3 cmake=$4 host=$5
+shift 5
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || { echo "no programs given" >&2; exit 1; }
 command -v groff >/dev/null || { echo "groff is needed for the manual pages (Debian: groff-base)" >&2; exit 1; }
+schema_name=qbbsconf-2.schema.json
+schema=$host/share/$schema_name document_page=$host/man5/qbbsconf.5.in
+if [[ " ${programs[*]} " == *" qbbsconf "* ]]; then
+  how="the Windows zip takes qbbsconf's schema and qbbsconf(5) from a Linux build of this tree"
+  how+=" (configure with -DQBBS_HOST_BUILD=DIR, as make package-windows does)"
+  [ -n "$host" ] || { echo "no Linux build named: $how" >&2; exit 1; }
+  for f in "$schema" "$document_page"; do
+    [ -f "$f" ] || { echo "$f: not found: $how" >&2; exit 1; }
+  done
+fi
 
 name=$(basename "$zip" .zip)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 top=$scratch/$name
 mkdir -p "$top/man" "$top/demo-board"
+
+# The page SOURCE as TEXT: the zip's files named relative to its folder;
+# plain text, without bold or underline by overstriking or escape codes.
+page_text() {
+  "$cmake" -DSOURCE="$1" -DOUTPUT="$scratch/page" -DEXAMPLES=demo-board -DSCHEMA="$schema_name" \
+    -P "$source/cmake/configure-manual-page.cmake"
+  GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou -ww "$scratch/page" 2>"$scratch/groff.log" |
+    sed 's/$/\r/' >"$2"
+  [ ! -s "$scratch/groff.log" ] || { cat "$scratch/groff.log" >&2; exit 1; }
+}
+
 for p in "${programs[@]}"; do
   cp "$bin/$p.exe" "$top/"
-  "$cmake" -DSOURCE="$source/man/$p.1" -DOUTPUT="$scratch/$p.1" -DEXAMPLES=demo-board \
-    -P "$source/cmake/configure-manual-page.cmake"
-  # Plain text: no bold or underline by overstriking or escape codes.
-  GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou -ww "$scratch/$p.1" 2>"$scratch/groff.log" |
-    sed 's/$/\r/' >"$top/man/$p.txt"
-  [ ! -s "$scratch/groff.log" ] || { cat "$scratch/groff.log" >&2; exit 1; }
+  page_text "$source/man/$p.1" "$top/man/$p.txt"
+  if [ "$p" = qbbsconf ]; then
+    page_text "$document_page" "$top/man/qbbsconf.5.txt"
+    cp "$schema" "$top/$schema_name"
+  fi
 done
 cp "$source/README.md" "$source/LICENSE" "$top/"
 cp "$source"/examples/demo-board/* "$top/demo-board/"
