@@ -81,6 +81,30 @@ std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, 
   return found.file ? found.file->Path() : "";
 }
 
+// Each file `name` of the folders where the report programs look that the
+// lookup passed over: there, but not to be opened for writing.
+void NotePassedOver(SearchFolders& folders, std::string_view name, LocatedBoard& located) {
+  for (FolderEntries& folder : folders.Both()) {
+    const MatchedName match = MatchFileName(folder, name);
+    if (!match.name) continue;
+    const std::string path = JoinPath(folder.Folder(), *match.name);
+    const platform::Result<int> fd = platform::OpenConfigFile(path, platform::ConfigSharing::DenyNone);
+    if (fd) {
+      // Writable by now: another process changed it meanwhile.
+      (void)platform::CloseFile(*fd);
+      continue;
+    }
+    located.passedOver.push_back(path + ": exists but may not be written" + Reason(fd.Error()));
+    if (located.passedOverFolder.empty()) located.passedOverFolder = folder.Shown();
+  }
+}
+
+// Whether `located` holds no file and no problem.
+bool NothingFound(const LocatedBoard& located) {
+  return located.problems.empty() &&
+         std::all_of(located.paths.begin(), located.paths.end(), [](const std::string& path) { return path.empty(); });
+}
+
 }  // namespace
 
 std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem) {
@@ -103,6 +127,16 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
         std::find(located.problems.begin(), located.problems.end(), problem) == located.problems.end()) {
       located.problems.push_back(problem);
     }
+  }
+  if (!NothingFound(located)) return located;
+  if (given) {
+    // A folder that may be searched but not listed still answers for the
+    // exact names; one that holds none of them is named.
+    if (const auto& entries = given->Entries(); !entries) {
+      located.problems.push_back(given->Shown() + ": cannot be read" + Reason(entries.Error()));
+    }
+  } else {
+    for (const BoardFileKind& kind : BoardFileKinds) NotePassedOver(folders, kind.fileName, located);
   }
   return located;
 }

@@ -25,10 +25,17 @@ std::string ConfigFileIn(const std::string& directory, std::string_view name, st
 // them: the path of each file found (empty for one that is absent), and a
 // problem for each that is present but cannot be read, is no regular file,
 // or is larger than MaxBoardFileSize. Nothing waits for a named pipe or a
-// device.
+// device. A directory that holds none of the files and cannot be listed
+// is a problem ("DIR: cannot be read (reason)"): it is no empty board.
+// Where the report programs look, a file counts as found only where it may
+// be written; when none is found, `passedOver` names each that is there
+// but may not be written, with the reason, and `passedOverFolder` the
+// folder of the first.
 struct LocatedBoard {
   std::array<std::string, BoardFileKinds.size()> paths;
   std::vector<std::string> problems;
+  std::vector<std::string> passedOver;
+  std::string passedOverFolder;
 };
 LocatedBoard LocateBoard(const std::optional<std::string>& directory);
 

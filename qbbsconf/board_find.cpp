@@ -32,6 +32,11 @@ struct Entry {
   std::string Key() const { return folder ? name + '/' : name; }
 };
 
+// "1 file", "0 files", "2 files".
+std::string Counted(std::uint64_t count, std::string_view thing) {
+  return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s");
+}
+
 class BoardFinder {
  public:
   BoardFinder() : progress_(platform::IsTerminal(2)) {}
@@ -43,6 +48,7 @@ class BoardFinder {
   void WalkFolder(const std::string& folder);
   // `named`: a path given on the command line.
   void LookAtFile(const std::string& path, bool named);
+  void LookAtArchive(const std::string& path, bool named);
   void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
@@ -106,17 +112,15 @@ void BoardFinder::WalkFolder(const std::string& folder) {
 // them: the name in capitals first, otherwise the first in byte order.
 void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries) {
   std::array<std::string, BoardFileKinds.size()> names;
-  bool any = false;
+  std::uint64_t boardFiles = 0;
   for (const Entry& entry : entries) {
     const std::optional<std::size_t> kind = entry.regular ? BoardKindOf(entry.name) : std::nullopt;
     if (!kind) continue;
-    ++files_;
+    ++boardFiles;
     // The entries are in byte order, so the first one seen is the first.
     if (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty()) names[*kind] = entry.name;
-    any = true;
   }
-  if (!any) return;
-  ShowProgress();
+  if (boardFiles == 0) return;
   Board board;
   bool whole = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -131,11 +135,20 @@ void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry
     }
   }
   if (whole) Emit(folder, nullptr, board, names);
+  // Counted once they are read; a name in another letter case beside one
+  // taken is looked at no further.
+  files_ += boardFiles;
+  ShowProgress();
 }
 
+// The progress line counts the file once it is done with.
 void BoardFinder::LookAtFile(const std::string& path, bool named) {
+  LookAtArchive(path, named);
   ++files_;
   ShowProgress();
+}
+
+void BoardFinder::LookAtArchive(const std::string& path, bool named) {
   std::string problem;
   // A path given is taken as it leads, a link too; a name of a listing is
   // a regular file, not a link to one.
@@ -208,8 +221,8 @@ void BoardFinder::ShowProgress() {
   const auto now = std::chrono::steady_clock::now();
   if (shownWidth_ > 0 && now - lastShown_ < std::chrono::milliseconds(100)) return;
   lastShown_ = now;
-  std::string text = "qbbsconf: " + std::to_string(files_) + " files and " + std::to_string(archives_) +
-                     " archives looked at, " + std::to_string(boards_) + " boards found";
+  std::string text = "qbbsconf: " + Counted(files_, "file") + " and " + Counted(archives_, "archive") + " looked at, " +
+                     Counted(boards_, "board") + " found";
   const std::size_t width = text.size();
   if (width < shownWidth_) text.append(shownWidth_ - width, ' ');
   shownWidth_ = width;

@@ -1,75 +1,29 @@
-// What `qbbsconf --help` writes first; the lookup, options and exit statuses
-// that every report program shares follow it.
-constexpr const char* Usage = R"(Usage: qbbsconf export [DIR]
-       qbbsconf import FILE DIR [--force]
-       qbbsconf find PATH...
-       qbbsconf schema
-       qbbsconf --help | --version
-Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
-MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
-files back from such a document, byte for byte.
-
-export   writes the document of every file present on standard output. The
-         files are taken from DIR, or without DIR from where the report
-         programs find them: the current directory, then the folder named by
-         QUICKBBS. A file that is absent is absent from the document.
-         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
-         the board inside it is read without unpacking it; FOLDER names its
-         folder there, needed when several hold board files.
-import   writes the files that the document FILE ("-": standard input)
-         describes into the folder DIR. The whole document is checked
-         before anything is written; then, with DIR locked against other
-         imports (waiting up to 10 seconds for one), every file is written
-         under a temporary name in DIR, with the access of the file it
-         replaces, and all are renamed into place: all of them or, when
-         anything fails, none. A document may be at most 32 MiB.
-find     writes one JSON line for each board in the folders under each PATH
-         and in the archives there (status 1 when anything was skipped).
-schema   writes the JSON Schema of the document on standard output.
-  --force    replace files that DIR holds already
-  --help     show this text and exit
-  --version  show the version and exit
-
-Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, the document changed while it was read, a board file is
-no regular file, another import held DIR for 10 seconds, an existing file
-would be replaced without --force, standard output could not be written,
-or memory ran out; 2 a wrong command line or a document with problems
-(nothing written).
-
-For the document's members, see man qbbsconf.
-)";
-
-#include <algorithm>
+// qbbsconf: a board's configuration files as one JSON document and back,
+// the commands told apart and their messages written.
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/cannot_message.h"
 #include "common/platform.h"
-#include "common/regular_file.h"
 #include "common/standard_options.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/board_files.h"
+#include "qbbsconf/document_input.h"
 #include "qbbsconf/document_schema.h"
+#include "qbbsconf/exit_status.h"
 #include "qbbsconf/shown_text.h"
+#include "qbbsconf/usage_text.h"
 
 namespace {
 
-constexpr int Failed = 1;
-constexpr int WrongUse = 2;
-
-// The largest document read: a few times the largest that any board
-// within MaxBoardFileSize gives, so that an endless stream ends early.
-constexpr std::size_t MaxDocumentSize = 32 << 20;
+using qbbs::Failed;
+using qbbs::WrongUse;
 
 // Whether standard output was closed when the run started; its descriptor
 // then holds the null device, where everything written would be lost.
@@ -119,8 +73,19 @@ bool WriteOut(std::string_view text) {
   return false;
 }
 
-int NoBoardFound() {
-  return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
+// No board file was found; where the report programs look, some may be
+// there that may only be read, each named with the reason.
+int NoBoardFound(const qbbs::LocatedBoard& located = {}) {
+  std::vector<std::string> lines = {
+      "no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"};
+  if (!located.passedOver.empty()) {
+    lines.insert(lines.end(), located.passedOver.begin(), located.passedOver.end());
+    lines.push_back(
+        "without DIR only files that may be written are taken, as the report programs take them; "
+        "qbbsconf export " +
+        located.passedOverFolder + " reads them as they are");
+  }
+  return Complain(lines, Failed);
 }
 
 // A board inside an archive, read whole first: its files are small.
@@ -141,7 +106,7 @@ int ExportFound(const std::optional<std::string>& directory) {
   if (!located.problems.empty()) return Complain(located.problems, Failed);
   bool any = false;
   for (const std::string& path : located.paths) any = any || !path.empty();
-  if (!any) return NoBoardFound();
+  if (!any) return NoBoardFound(located);
   qbbs::Bytes bytes;
   std::string problem;
   // A file is read again for the bytes past its records.
@@ -170,115 +135,35 @@ int Export(const std::optional<std::string>& directory) {
   return archive ? ExportArchived(*archive) : ExportFound(directory);
 }
 
-std::string TooLargeDocument(const std::string& file) {
-  return file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be";
-}
-
-// The text of the document `file` ("-": standard input), at most
-// MaxDocumentSize bytes; nothing, with the problem and its exit status,
-// when it cannot be had.
-std::optional<std::string> ReadDocument(const std::string& file, std::string& problem, int& status) {
-  int error = 0;
-  const int fd = file == "-" ? 0 : qbbs::platform::OpenInput(file, error);
-  status = Failed;
-  if (fd < 0) {
-    problem = file + ": cannot be read (" + qbbs::platform::ErrorText(error) + ")";
-    return std::nullopt;
-  }
-  bool tooLarge = false;
-  std::optional<std::string> text = qbbs::platform::ReadUpTo(fd, MaxDocumentSize, tooLarge, error);
-  if (fd != 0) (void)qbbs::platform::CloseFile(fd);
-  if (!text) {
-    problem = file + ": cannot be read (" + qbbs::platform::ErrorText(error) + ")";
-    return std::nullopt;
-  }
-  if (tooLarge) {
-    problem = TooLargeDocument(file);
-    status = WrongUse;
-    return std::nullopt;
-  }
-  return text;
-}
-
-// A document in a regular file is read where the system maps it, and the
-// pages read are let go of as the files are built, so that neither the
-// document nor the board is held in memory whole.
-// The reader changes the text it reads; a problem's place is named in the
-// text as the file holds it, read again for that.
-// Another process may cut the document short or rewrite it meanwhile: the
-// bytes read are then not the document's, and nothing of them is written.
-// That is checked once it is read, before any of its problems is named
-// (zero bytes read in place of a cut-off end would be named as one), and
-// again once every file is written under its temporary name.
-int ImportMapped(qbbs::platform::FileView& view, const std::string& file, const std::string& directory, bool force) {
-  const auto changed = [&]() -> std::string {
-    return view.Changed() ? file + ": changed while it was read; nothing was written" : std::string();
-  };
-  const auto done = [&](const char* from, const char* to) { view.Release(from, to); };
-  std::string original;
-  const auto readAgain = [&]() -> std::string_view {
-    std::string problem;
-    int status = 0;
-    std::optional<std::string> text = ReadDocument(file, problem, status);
-    original = text ? std::move(*text) : std::string();
-    return original;
-  };
-  const qbbs::ImportedDocument read = qbbs::ReadDocumentInPlace(std::span(view.Data(), view.Size()), done, readAgain);
-  if (const std::string problem = changed(); !problem.empty()) return Complain({problem}, Failed);
-  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
-  const std::vector<std::string> problems = qbbs::WriteBoard(directory, read.files, force, done, changed);
-  return problems.empty() ? 0 : Complain(problems, Failed);
+int Ended(const qbbs::CommandEnd& end) {
+  return end.problems.empty() ? end.status : Complain(end.problems, end.status);
 }
 
 int Import(const std::string& file, const std::string& directory, bool force) {
-  std::string problem;
-  int status = 0;
-  if (file != "-") {
-    // Only a regular file is mapped, and only one within the limit; any
-    // other, and one the system cannot map, is read as a stream.
-    bool tooLarge = false;
-    std::optional<qbbs::platform::FileView> view = qbbs::platform::FileView::Open(file, MaxDocumentSize, tooLarge);
-    if (view) return ImportMapped(*view, file, directory, force);
-    if (tooLarge) return Complain({TooLargeDocument(file)}, WrongUse);
-  }
-  const std::optional<std::string> text = ReadDocument(file, problem, status);
-  if (!text) return Complain({problem}, status);
-  // Read in place in a copy, the text as it came naming a problem's place;
-  // the files are written from the copy.
-  std::string copy(text->size() + 1, '\0');
-  std::copy(text->begin(), text->end(), copy.begin());
-  const auto done = [](const char*, const char*) {};
-  const qbbs::ImportedDocument read =
-      qbbs::ReadDocumentInPlace(std::span(copy.data(), text->size()), done, [&] { return std::string_view(*text); });
-  if (!read.problems.empty()) return Complain(read.problems, WrongUse);
-  const std::vector<std::string> problems =
-      qbbs::WriteBoard(directory, read.files, force, done, [] { return std::string(); });
-  return problems.empty() ? 0 : Complain(problems, Failed);
+  return Ended(qbbs::WithDocument(file, [&](const qbbs::ImportedFiles& files, const auto& done, const auto& changed) {
+    std::vector<std::string> problems = qbbs::WriteBoard(directory, files, force, done, changed);
+    return qbbs::CommandEnd{problems.empty() ? 0 : Failed, std::move(problems)};
+  }));
 }
 
-}  // namespace
+// The document read and checked as import reads it, and nothing written.
+int Check(const std::string& file) {
+  return Ended(qbbs::WithDocument(
+      file, [](const qbbs::ImportedFiles&, const auto&, const auto&) { return qbbs::CommandEnd{}; }));
+}
 
-int main(int argc, char* argv[]) {
-  outputClosed = qbbs::platform::PrepareProcess().outputWasClosed;
-  std::set_new_handler(OutOfMemory);
-  std::vector<std::string> words(argv + 1, argv + argc);
-  if (words.size() == 1 && words[0] == "--help") return WriteOut(Usage) ? 0 : Failed;
-  if (words.size() == 1 && words[0] == "--version")
-    return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
-               ? 0
-               : Failed;
-  if (words.empty()) return UsageError("no command given");
-
-  const std::string command = words[0];
+// The command `command` with the words after it, none of which asks for
+// help.
+int RunCommand(const std::string& command, const std::vector<std::string>& words) {
   std::vector<std::string> operands;
   bool force = false;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    if (words[i] == "--force" && command == "import") {
+  for (const std::string& word : words) {
+    if (word == "--force" && command == "import") {
       force = true;
-    } else if (words[i].size() > 1 && words[i][0] == '-') {
-      return UsageError("unknown option " + words[i]);
+    } else if (word.size() > 1 && word[0] == '-') {
+      return UsageError("unknown option " + word);
     } else {
-      operands.push_back(words[i]);
+      operands.push_back(word);
     }
   }
   if (command == "export") {
@@ -293,9 +178,39 @@ int main(int argc, char* argv[]) {
     if (!operands.empty()) return UsageError("schema takes no operand");
     return WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed;
   }
-  if (command == "import") {
-    if (operands.size() != 2) return UsageError("import takes a document and a directory");
-    return Import(operands[0], operands[1], force);
+  if (command == "check") {
+    if (operands.size() != 1) return UsageError("check takes one document");
+    return Check(operands[0]);
   }
-  return UsageError("unknown command " + command);
+  if (operands.size() != 2) return UsageError("import takes a document and a directory");
+  return Import(operands[0], operands[1], force);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  outputClosed = qbbs::platform::PrepareProcess().outputWasClosed;
+  std::set_new_handler(OutOfMemory);
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) return UsageError("no command given");
+  const std::string& first = words[0];
+  // -h or --help alone, or before a command: `qbbsconf --help export` is
+  // `qbbsconf export --help`.
+  if (qbbs::AsksForHelp(first)) {
+    if (words.size() == 1) return WriteOut(qbbs::Usage()) ? 0 : Failed;
+    if (words.size() > 2) return UsageError(first + " takes at most one command");
+    if (!qbbs::IsCommand(words[1])) return UsageError("unknown command " + words[1]);
+    return WriteOut(qbbs::CommandUsage(words[1])) ? 0 : Failed;
+  }
+  if (words.size() == 1 && first == "--version")
+    return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
+               ? 0
+               : Failed;
+  if (!qbbs::IsCommand(first)) return UsageError("unknown command " + first);
+  const std::vector<std::string> rest(words.begin() + 1, words.end());
+  // Asked anywhere after the command, help is all that is done.
+  for (const std::string& word : rest) {
+    if (qbbs::AsksForHelp(word)) return WriteOut(qbbs::CommandUsage(first)) ? 0 : Failed;
+  }
+  return RunCommand(first, rest);
 }

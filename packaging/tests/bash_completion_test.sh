@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of qbbsconf offers the subcommands that `qbbsconf
 # --help` names and its two options first, then each subcommand's options
-# and, in a folder with a file and a subfolder, file or folder names as its
-# operands take them.
+# (--help among them) and, in a folder with a file and a subfolder, file or
+# folder names as its operands take them.
 # Usage: bash_completion_test.sh COMPLETION QBBSCONF
 set -euo pipefail
 completion=$1 qbbsconf=$(realpath "$2")
@@ -45,7 +45,8 @@ complete_line "qbbsconf nonsense "
 complete_line "qbbsconf export " board doc.json "two words"
 complete_line "qbbsconf export b" board
 complete_line "qbbsconf export board " 
-complete_line "qbbsconf export --" 
+complete_line "qbbsconf export --" --help
+complete_line "qbbsconf export -" --help
 
 complete_line "qbbsconf find " board doc.json "two words"
 complete_line "qbbsconf find board d" doc.json
@@ -55,10 +56,18 @@ complete_line "qbbsconf import d" doc.json
 complete_line "qbbsconf import doc.json " board "two words"
 complete_line "qbbsconf import --force doc.json " board "two words"
 complete_line "qbbsconf import doc.json board " --force
-complete_line "qbbsconf import doc.json board --" --force
-complete_line "qbbsconf import --" --force
+complete_line "qbbsconf import doc.json board --" --force --help
+complete_line "qbbsconf import --" --force --help
+complete_line "qbbsconf import --f" --force
+complete_line "qbbsconf find --" --help
+
+complete_line "qbbsconf ch" check
+complete_line "qbbsconf check " board doc.json "two words"
+complete_line "qbbsconf check d" doc.json
+complete_line "qbbsconf check doc.json " 
+complete_line "qbbsconf check --" --help
 
 complete_line "qbbsconf sc" schema
 complete_line "qbbsconf schema " 
-complete_line "qbbsconf schema --" 
+complete_line "qbbsconf schema --" --help
 exit $status

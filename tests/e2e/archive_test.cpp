@@ -307,13 +307,39 @@ TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Lines(r.output).size(), 3u);
   const std::string& shown = r.display;
-  ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 files and 0 archives looked at, 0 boards found")) << shown;
+  ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 file and 2 archives looked at, 2 boards found")) << shown;
   const std::size_t last = shown.rfind("\rqbbsconf: ");
   const std::size_t width = shown.find_first_of('\r', last + 1) - last - 1;
   std::string erased(width + 2, ' ');
   erased.front() = erased.back() = '\r';
   EXPECT_EQ(shown.substr(last + 1 + width), erased) << "erased at the end";
   EXPECT_EQ(shown.find('\n'), std::string::npos);
+}
+
+// The progress line counts what the walk is done with, each count in the
+// singular or the plural as it calls for: first shown once the first
+// folder's board files, or the first file, have been looked at.
+TEST_F(CollectionTest, TheProgressLineCountsWhatIsDoneInTheSingularOrThePlural) {
+  Put(root_ / "one.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers("QBBS")));
+  struct ProgressCase {
+    const char* what;
+    fs::path path;
+    std::string first;  // the first progress line
+  };
+  const ProgressCase cases[] = {
+      {"a folder of four board files", root_ / "a-board", "4 files and 0 archives looked at, 1 board found"},
+      {"a file of no archive format", root_ / "notes.txt", "1 file and 0 archives looked at, 0 boards found"},
+      {"an archive of one board", root_ / "one.zip", "1 file and 1 archive looked at, 1 board found"},
+      {"an archive with one inside it", root_ / "b.zip", "1 file and 2 archives looked at, 2 boards found"},
+  };
+  for (const ProgressCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = Run("qbbsconf", {.errorsOnTerminal = true, .arguments = {"find", c.path.string()}});
+    EXPECT_EQ(r.status, 0);
+    const std::string& shown = r.display;
+    ASSERT_TRUE(shown.starts_with('\r')) << shown;
+    EXPECT_EQ(shown.substr(1, shown.find('\r', 1) - 1), "qbbsconf: " + c.first) << shown;
+  }
 }
 
 #endif

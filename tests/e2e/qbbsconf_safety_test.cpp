@@ -646,6 +646,56 @@ TEST_F(QbbsconfSafetyTest, ADocumentFileIsTakenUpToTheLimitAndRefusedPastIt) {
   EXPECT_TRUE(Listing(untouched).empty());
 }
 
+// Named, on standard input from a file, or through a pipe, a document of
+// exactly 33554432 bytes is taken by import and check alike, and one byte
+// more is refused with status 2, nothing written.
+TEST_F(QbbsconfSafetyTest, ADocumentIsTakenUpToTheLimitAndRefusedPastItHoweverItComes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the streams are made by a POSIX shell";
+#else
+  constexpr std::size_t Limit = 32u << 20;
+  ASSERT_EQ(Limit, 33554432u);
+  struct SizeCase {
+    const char* what;
+    std::size_t size;
+    int status;
+  };
+  const SizeCase sizes[] = {{"at the limit", Limit, 0}, {"one byte past it", Limit + 1, 2}};
+  // $0 the program, $1 the document, $2 the command, $3 the folder (import's).
+  struct WayCase {
+    const char* what;
+    const char* command;
+    bool named;  // the message names the file, not standard input ("-")
+  };
+  const WayCase ways[] = {
+      {"named", "exec \"$0\" \"$2\" \"$1\" ${3:+\"$3\"}", true},
+      {"on standard input from the file", "exec \"$0\" \"$2\" - ${3:+\"$3\"} < \"$1\"", false},
+      {"through a pipe", "cat \"$1\" | \"$0\" \"$2\" - ${3:+\"$3\"}", false},
+  };
+  for (const SizeCase& size : sizes) {
+    const fs::path document = DocumentFile(demo_ + std::string(size.size - demo_.size(), ' '));
+    for (const WayCase& way : ways) {
+      for (const std::string verb : {"import", "check"}) {
+        SCOPED_TRACE(std::string(size.what) + ", " + way.what + ", " + verb);
+        const fs::path target = NewFolder(std::string("target ") + size.what + " " + way.what + " " + verb);
+        const RunResult r = Qbbsconf({document.string(), verb, verb == "import" ? target.string() : std::string()},
+                                     {.wrapper = {"/bin/sh", "-c", way.command}});
+        EXPECT_EQ(r.status, size.status) << r.errors;
+        const std::string shown = way.named ? document.string() : "-";
+        EXPECT_EQ(r.errors, size.status == 0
+                                ? ""
+                                : "qbbsconf: " + shown + ": larger than 33554432 bytes, the most a document may be\n");
+        if (verb == "import" && size.status == 0) {
+          EXPECT_EQ(DocumentOf(target), demo_);
+        } else {
+          EXPECT_TRUE(Listing(target).empty());
+        }
+      }
+    }
+  }
+#endif
+}
+
 // Memory is limited to less than a document at the limit needs when it is
 // read from standard input, which holds it whole. A document file is read
 // where the system maps it, a stretch at a time, and the same document

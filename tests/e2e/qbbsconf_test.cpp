@@ -287,7 +287,10 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
       {{"import", "board.json"}, "import takes a document and a directory"},
       {{"import", "board.json", "a", "b"}, "import takes a document and a directory"},
       {{"import", "--quiet", "board.json", "a"}, "unknown option --quiet"},
-      {{"--help", "export"}, "unknown command --help"},
+      {{"--help", "export", "import"}, "--help takes at most one command"},
+      {{"check"}, "check takes one document"},
+      {{"check", "a.json", "b.json"}, "check takes one document"},
+      {{"check", "--force", "a.json"}, "unknown option --force"},
       {{"schema", "board.json"}, "schema takes no operand"},
   };
   for (const auto& [arguments, problem] : cases) {

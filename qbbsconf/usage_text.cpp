@@ -1,0 +1,114 @@
+#include "qbbsconf/usage_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qbbs {
+namespace {
+
+struct CommandHelp {
+  std::string_view name;
+  std::string_view synopsis;  // what follows "qbbsconf "
+  std::string_view paragraph;
+  std::string_view options;  // its own, beside -h and --help
+};
+
+constexpr std::array<CommandHelp, 5> Commands = {{
+    {"export", "export [DIR]",
+     R"(export   writes the document of every file present on standard output. The
+         files are taken from DIR, or without DIR from where the report
+         programs find them: the current directory, then the folder named by
+         QUICKBBS, each file only where it may be written. A file that is
+         absent is absent from the document.
+         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
+         the board inside it is read without unpacking it; FOLDER names its
+         folder there, needed when several hold board files.
+)",
+     ""},
+    {"import", "import FILE DIR [--force]",
+     R"(import   writes the files that the document FILE ("-": standard input)
+         describes into the folder DIR. The whole document is checked
+         before anything is written; then, with DIR locked against other
+         imports (waiting up to 10 seconds for one), every file is written
+         under a temporary name in DIR, with the access of the file it
+         replaces, and all are renamed into place: all of them or, when
+         anything fails, none. A document may be at most 32 MiB.
+)",
+     "  --force     replace files that DIR holds already\n"},
+    {"check", "check FILE",
+     R"(check    reads and checks the document FILE ("-": standard input) as
+         import does, and writes nothing: when it would import, nothing is
+         shown and the status is 0; otherwise every problem is named with
+         its place, as import names it, and the status is 2. No folder is
+         looked at.
+)",
+     ""},
+    {"find", "find PATH...",
+     R"(find     writes one JSON line for each board in the folders under each PATH
+         and in the archives there (status 1 when anything was skipped).
+)",
+     ""},
+    {"schema", "schema",
+     R"(schema   writes the JSON Schema of the document on standard output.
+)",
+     ""},
+}};
+
+constexpr std::string_view About = R"(Writes the configuration files of a QuickBBS 2.75 board (QUICKCFG.DAT,
+MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
+files back from such a document, byte for byte.
+)";
+
+constexpr std::string_view ExitStatus = R"(
+Exit status: 0 done; 1 no configuration file found, a file could not be
+read or written, the document changed while it was read, a board file is
+no regular file, another import held DIR for 10 seconds, an existing file
+would be replaced without --force, standard output could not be written,
+or memory ran out; 2 a wrong command line or a document with problems
+(nothing written).
+)";
+
+constexpr std::string_view Manuals = R"(
+The document's members are listed in man 5 qbbsconf; qbbsconf itself is
+described in man qbbsconf.
+)";
+
+const CommandHelp* HelpOf(std::string_view command) {
+  const auto found =
+      std::find_if(Commands.begin(), Commands.end(), [&](const CommandHelp& help) { return help.name == command; });
+  return found == Commands.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+bool IsCommand(std::string_view word) { return HelpOf(word) != nullptr; }
+
+bool AsksForHelp(std::string_view word) { return word == "-h" || word == "--help"; }
+
+std::string Usage() {
+  std::string text = "Usage: ";
+  for (const CommandHelp& help : Commands) text.append("qbbsconf ").append(help.synopsis).append("\n       ");
+  text += "qbbsconf COMMAND -h | --help\n       qbbsconf -h | --help | --version\n";
+  text += About;
+  text += '\n';
+  for (const CommandHelp& help : Commands) text += help.paragraph;
+  for (const CommandHelp& help : Commands) text += help.options;
+  text += "  -h, --help  show this text, or after a command that command's, and exit\n";
+  text += "  --version   show the version and exit\n";
+  text += ExitStatus;
+  text += Manuals;
+  return text;
+}
+
+std::string CommandUsage(std::string_view command) {
+  const CommandHelp* help = HelpOf(command);
+  if (!help) return "";
+  std::string text = "Usage: qbbsconf " + std::string(help->synopsis) + "\n\n";
+  text += help->paragraph;
+  text += help->options;
+  text += "  -h, --help  show this text and exit\n";
+  text += Manuals;
+  return text;
+}
+
+}  // namespace qbbs
