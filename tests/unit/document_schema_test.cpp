@@ -150,7 +150,7 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
             Json::parse(R"(["Standard", "NetMail", "EMail", "EchoMail"])"));
   EXPECT_EQ(area["properties"]["maxMessages"]["maximum"], 65535);
   EXPECT_EQ(area["properties"]["bytes136to147"]["maxLength"], 24);
-  EXPECT_EQ(area["properties"]["security4"]["properties"]["flagsD"]["pattern"], "^[X-]{8}$");
+  EXPECT_EQ(area["properties"]["security4"]["properties"]["flagsD"]["pattern"], R"(^[X-]{8}$(?!\n))");
   EXPECT_EQ(schema["$defs"]["event"]["properties"]["number"]["maximum"], 30);
   EXPECT_EQ(schema["$defs"]["event"]["properties"]["days"]["anyOf"][0]["items"]["enum"].size(), 8u);
   const Json& config = schema["$defs"]["systemConfiguration"];
