@@ -40,6 +40,10 @@ std::string Cp437Pattern() {
 
 constexpr const char* Cp437Text = "#/$defs/cp437Text";
 
+// The end of a pattern: Python's `$` also matches before a last line end,
+// the look-ahead keeps it to the end of the text, as ECMA-262's `$` is.
+constexpr const char* TextEnd = "$(?!\\n)";
+
 Json IntegerSchema(long long min, long long max) { return {{"type", "integer"}, {"minimum", min}, {"maximum", max}}; }
 
 Json NamesOf(const std::vector<std::string>& names) {
@@ -77,13 +81,14 @@ Json FormSchema(const DocumentMember& m) {
     case Form::Days:
       return {{"anyOf", {{{"type", "array"}, {"items", {{"enum", NamesOf(m.names)}}}}, IntegerSchema(m.min, m.max)}}};
     case Form::Flags:
-      return {{"type", "string"}, {"pattern", "^[X-]{8}$"}};
+      return {{"type", "string"}, {"pattern", std::string("^[X-]{8}") + TextEnd}};
     case Form::Text:
-      return {{"$ref", Cp437Text}, {"maxLength", m.size}};
+      return {{"type", "string"}, {"$ref", Cp437Text}, {"maxLength", m.size}};
     case Form::Characters:
-      return {{"$ref", Cp437Text}, {"minLength", m.size}, {"maxLength", m.size}};
+      return {{"type", "string"}, {"$ref", Cp437Text}, {"minLength", m.size}, {"maxLength", m.size}};
     case Form::Hex:
-      return {{"type", "string"}, {"maxLength", 2 * m.size}, {"pattern", "^(?:[0-9A-Fa-f]{2})*$"}};
+      return {
+          {"type", "string"}, {"maxLength", 2 * m.size}, {"pattern", std::string("^(?:[0-9A-Fa-f]{2})*") + TextEnd}};
     case Form::List:
       return {{"type", "array"}, {"minItems", m.size}, {"maxItems", m.size}, {"items", FormSchema(m.members[0])}};
     case Form::Object:
@@ -114,18 +119,21 @@ Json DocumentSchema() {
   };
   schema.update(ObjectSchema(members));
 
-  // Each list needs its file's record count.
+  // Each list needs its file's record count. A member that `required` names
+  // is defined beside it, as a strict validator asks; `true` adds nothing to
+  // what the document's own properties say of it.
   Json dependent = Json::object();
   Json described = Json::array();
   for (const DocumentMember& member : members) {
     if (member.form == Form::Records) {
-      dependent[member.name] = {{"required", {RecordCountsMember}},
-                                {"properties", {{RecordCountsMember, {{"required", {member.name}}}}}}};
+      const Json counted = {{"type", "object"}, {"required", {member.name}}, {"properties", {{member.name, true}}}};
+      dependent[member.name] = {{"required", {RecordCountsMember}}, {"properties", {{RecordCountsMember, counted}}}};
     }
     if (member.form == Form::Records || member.name == BoardFileKinds[0].section) {
-      described.push_back({{"required", {member.name}}});
+      described.push_back({{"required", {member.name}}, {"properties", {{member.name, true}}}});
     } else if (member.form == Form::Object) {
-      described.push_back({{"required", {member.name}}, {"properties", {{member.name, {{"minProperties", 1}}}}}});
+      const Json notEmpty = {{"type", "object"}, {"minProperties", 1}};
+      described.push_back({{"required", {member.name}}, {"properties", {{member.name, notEmpty}}}});
     }
   }
   schema["dependentSchemas"] = std::move(dependent);

@@ -1,6 +1,7 @@
-// `qbbsconf schema` checked with a validator of its own: Debian's
-// python3-jsonschema, draft 2020-12. Every document that export writes, of
-// whatever board, passes it; each edit that import refuses, it refuses too.
+// `qbbsconf schema` checked with two validators of draft 2020-12: Debian's
+// python3-jsonschema and ajv in strict mode. Every document that export
+// writes, of whatever board, passes each; each edit that import refuses,
+// each refuses too; ajv compiles the schema without a word.
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -17,6 +18,7 @@
 #include "examples/generator/msg_area_file.h"
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
+#include "tests/support/schema_validators.h"
 
 namespace qbbs::test {
 namespace {
@@ -25,45 +27,9 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using build::Bytes;
 
-// Checks the schema against the draft's own meta-schema, then writes, for
-// each document named after it, "valid" or "invalid at PATH: what".
-constexpr const char* ValidatorScript = R"(import json, sys
-from jsonschema import Draft202012Validator
-from jsonschema.exceptions import best_match
-schema = json.load(open(sys.argv[1], encoding='utf-8'))
-Draft202012Validator.check_schema(schema)
-validator = Draft202012Validator(schema)
-with open(sys.argv[2], 'w', encoding='utf-8') as out:
-    for path in sys.argv[3:]:
-        error = best_match(validator.iter_errors(json.load(open(path, encoding='utf-8'))))
-        out.write('valid\n' if error is None else 'invalid at %s: %s\n' % (error.json_path, error.message[:200]))
-)";
-
-// Why the validator cannot be run here; empty when it can.
-std::string ValidatorMissing() {
-#ifdef _WIN32
-  return "python3 with jsonschema is not run from the Windows build";
-#else
-  if (FindTool("python3").empty()) return "python3 is not installed";
-  if (std::system("python3 -c 'import jsonschema' >/dev/null 2>&1") != 0) {
-    return "python3 has no jsonschema (package python3-jsonschema)";
-  }
-  return "";
-#endif
-}
-
-std::string Quoted(const fs::path& path) {
-  std::string quoted(1, '\'');
-  quoted += path.string();
-  quoted += '\'';
-  return quoted;
-}
-
 class QbbsconfSchemaTest : public QbbsconfFixture {
  protected:
   void SetUp() override {
-    const std::string missing = ValidatorMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
     const RunResult r = Qbbsconf({"schema"});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.errors, "");
@@ -80,28 +46,22 @@ class QbbsconfSchemaTest : public QbbsconfFixture {
     return r.output;
   }
 
-  // The validator's verdict on each document, in order.
-  std::vector<std::string> Verdicts(const std::vector<std::string>& documents) {
-    const fs::path folder = NewFolder("validation");
-    WriteBytes(folder / "validate.py", ValidatorScript);
-    std::string command =
-        "python3 " + Quoted(folder / "validate.py") + " " + Quoted(schema_) + " " + Quoted(folder / "verdicts");
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-      const fs::path document = folder / ("document" + std::to_string(i) + ".json");
-      WriteBytes(document, documents[i]);
-      command += ' ';
-      command += Quoted(document);
-    }
-    EXPECT_EQ(std::system((command + " 2>" + Quoted(folder / "errors")).c_str()), 0) << ReadBytes(folder / "errors");
-    std::vector<std::string> verdicts;
-    const std::string text = ReadBytes(folder / "verdicts");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      verdicts.push_back(text.substr(start, end - start));
-    }
-    return verdicts;
+  fs::path schema_;
+};
+
+// The same checks under each validator.
+class SchemaValidatorTest : public QbbsconfSchemaTest, public testing::WithParamInterface<SchemaValidator> {
+ protected:
+  void SetUp() override {
+    const std::string missing = ValidatorMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    QbbsconfSchemaTest::SetUp();
   }
 
-  fs::path schema_;
+  // The validator's verdict on each document, in order.
+  std::vector<std::string> Verdicts(const std::vector<std::string>& documents) {
+    return test::Verdicts(GetParam(), schema_, documents, NewFolder("validation"));
+  }
 };
 
 Bytes RandomBytes(std::mt19937& random, std::size_t count) {
@@ -129,7 +89,7 @@ Bytes Patched(Bytes bytes, std::size_t offset, std::initializer_list<std::uint8_
   return bytes;
 }
 
-TEST_F(QbbsconfSchemaTest, EveryExportedDocumentIsValid) {
+TEST_P(SchemaValidatorTest, EveryExportedDocumentIsValid) {
   std::vector<std::string> documents = {Export(build::DemoBoardFiles(), "demo")};
 
   // Damaged and short files, built from field values.
@@ -174,7 +134,7 @@ struct Edit {
   std::optional<Json> value;
 };
 
-TEST_F(QbbsconfSchemaTest, WhatImportRefusesTheSchemaRefuses) {
+TEST_P(SchemaValidatorTest, WhatImportRefusesTheSchemaRefuses) {
   const std::string demo = Export(build::DemoBoardFiles(), "demo");
   const Edit edits[] = {
       {"a text too long", "/messageAreas/0/areaName", std::string(41, 'x')},
@@ -184,6 +144,7 @@ TEST_F(QbbsconfSchemaTest, WhatImportRefusesTheSchemaRefuses) {
       {"an unknown colour", "/systemConfiguration/foreground", "Purple"},
       {"an unknown day", "/events/0/days", Json::array({"Monday", "Funday"})},
       {"a flag set of other characters", "/fileAreas/0/downloadSecurity/flagsA", "XXXXXXX+"},
+      {"a flag set and a line end", "/fileAreas/0/downloadSecurity/flagsA", "XXXXXXXX\n"},
       {"a number out of range", "/systemConfiguration/comPort", 40000},
       {"a level below zero", "/messageAreas/0/security1/level", -1},
       {"a record number past the list's room", "/events/0/number", 31},
@@ -192,6 +153,7 @@ TEST_F(QbbsconfSchemaTest, WhatImportRefusesTheSchemaRefuses) {
       {"too few matrix addresses", "/systemConfiguration/matrixZone", Json::array({1, 2})},
       {"kept bytes of an odd digit count", "/systemConfiguration/extraSpace", "abc"},
       {"kept bytes past their room", "/events/0/bytes8to18", std::string(24, '0')},
+      {"kept bytes and a line end", "/systemConfiguration/extraSpace", "00\n"},
       {"an unknown member of a record", "/fileAreas/0/colour", 1},
       {"an unknown member of the document", "/comment", "made by hand"},
       {"an unknown member of a security block", "/messageAreas/0/security2/flagsE", "--------"},
@@ -219,7 +181,7 @@ TEST_F(QbbsconfSchemaTest, WhatImportRefusesTheSchemaRefuses) {
   const fs::path folder = NewFolder("imported");
   for (std::size_t i = 0; i < documents.size(); ++i) {
     SCOPED_TRACE(edits[i].what);
-    EXPECT_EQ(verdicts[i].rfind("invalid at ", 0), 0u) << verdicts[i];
+    EXPECT_EQ(verdicts[i].rfind("invalid: ", 0), 0u) << verdicts[i];
     const fs::path file = NewFolder("edit" + std::to_string(i)) / "board.json";
     WriteBytes(file, documents[i]);
     const RunResult r = Qbbsconf({"import", file.string(), folder.string()});
@@ -241,6 +203,20 @@ TEST_F(QbbsconfSchemaTest, TheSchemaIsTheSameOnEveryRunAndTakesNoOperand) {
   EXPECT_EQ(extra.status, 2);
   EXPECT_EQ(extra.output, "");
 }
+
+// ajv in strict mode refuses a schema that requires a member it does not
+// define beside `required`, and warns of a length or a member count without
+// the type it applies to; the schema gives it no cause for either.
+TEST_F(QbbsconfSchemaTest, AjvCompilesTheSchemaStrictWithoutAWord) {
+  const std::string missing = ValidatorMissing(SchemaValidator::Ajv);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const AjvCompiled compiled = AjvCompile(schema_, NewFolder("ajv"));
+  EXPECT_EQ(compiled.status, 0);
+  EXPECT_EQ(compiled.errors, "");
+  EXPECT_EQ(compiled.output, "schema " + schema_.string() + " is valid\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Validators, SchemaValidatorTest, testing::ValuesIn(SchemaValidators), TestNameOf);
 
 }  // namespace
 }  // namespace qbbs::test

@@ -1,13 +1,14 @@
-// The schema of the document, checked with python3-jsonschema: every
-// document that export writes is valid, and each kind of edit that import
-// refuses is refused by the schema too.
+// The schema of the document, checked with python3-jsonschema and with ajv:
+// every document that export writes is valid, and each kind of edit that
+// import refuses is refused by the schema too, with the same place and
+// keyword under each validator.
 #include "qbbsconf/document_schema.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,44 +16,33 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
 #include "qbbsconf/board_document.h"
+#include "tests/support/schema_validators.h"
 
 namespace qbbs {
 namespace {
 
 namespace fs = std::filesystem;
 using build::Bytes;
+using test::SchemaValidator;
 
 enum FileIndex : std::size_t { Config = 0, MsgAreas = 1, FileAreas = 2, Events = 3 };
 
-class DocumentSchemaTest : public testing::Test {
+class DocumentSchemaTest : public testing::TestWithParam<SchemaValidator> {
  protected:
   void SetUp() override {
+    const std::string missing = test::ValidatorMissing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
     folder_ = fs::temp_directory_path() / ("qbbs-schema-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    Write("schema.json", DocumentSchemaText());
+    std::ofstream(folder_ / "schema.json", std::ios::binary) << DocumentSchemaText();
   }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path Write(const std::string& name, const std::string& text) {
-    std::ofstream(folder_ / name, std::ios::binary) << text;
-    return folder_ / name;
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
   }
 
   // The validator's line for each document, in order.
   std::vector<std::string> Validate(const std::vector<std::string>& documents) {
-    std::string command = "python3 ";
-    command.append(QBBS_SOURCE_DIR).append("/tests/unit/validate_documents.py ");
-    command.append((folder_ / "schema.json").string());
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-      command.append(" ").append(Write("document" + std::to_string(i) + ".json", documents[i]).string());
-    }
-    std::FILE* out = ::popen(command.c_str(), "r");
-    std::vector<std::string> lines;
-    if (!out) return lines;
-    char line[4096];
-    while (std::fgets(line, sizeof line, out)) lines.emplace_back(line, std::strcspn(line, "\n"));
-    EXPECT_EQ(::pclose(out), 0) << command;
-    return lines;
+    return test::Verdicts(GetParam(), folder_ / "schema.json", documents, folder_);
   }
 
   fs::path folder_;
@@ -73,7 +63,7 @@ Bytes Patched(Bytes bytes, std::size_t offset, std::initializer_list<std::uint8_
   return bytes;
 }
 
-TEST_F(DocumentSchemaTest, EveryExportedDocumentIsValid) {
+TEST_P(DocumentSchemaTest, EveryExportedDocumentIsValid) {
   std::vector<std::string> documents = {ExportDocument(DemoBoard())};
   // Random bytes of files of many lengths, up to the largest.
   std::mt19937 random(20261223);
@@ -100,7 +90,7 @@ TEST_F(DocumentSchemaTest, EveryExportedDocumentIsValid) {
 }
 
 // Each edit is refused by import with status 2 and by the schema.
-TEST_F(DocumentSchemaTest, EditsThatImportRefusesTheSchemaRefuses) {
+TEST_P(DocumentSchemaTest, EditsThatImportRefusesTheSchemaRefuses) {
   const std::string demo = ExportDocument(DemoBoard());
   struct Edit {
     const char* what;
@@ -150,7 +140,7 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
             Json::parse(R"(["Standard", "NetMail", "EMail", "EchoMail"])"));
   EXPECT_EQ(area["properties"]["maxMessages"]["maximum"], 65535);
   EXPECT_EQ(area["properties"]["bytes136to147"]["maxLength"], 24);
-  EXPECT_EQ(area["properties"]["security4"]["properties"]["flagsD"]["pattern"], "^[X-]{8}$");
+  EXPECT_EQ(area["properties"]["security4"]["properties"]["flagsD"]["pattern"], R"(^[X-]{8}$(?!\n))");
   EXPECT_EQ(schema["$defs"]["event"]["properties"]["number"]["maximum"], 30);
   EXPECT_EQ(schema["$defs"]["event"]["properties"]["days"]["anyOf"][0]["items"]["enum"].size(), 8u);
   const Json& config = schema["$defs"]["systemConfiguration"];
@@ -162,6 +152,8 @@ TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
   EXPECT_EQ(config["properties"]["foreground"]["anyOf"][0]["enum"][7], "Light grey");
   EXPECT_EQ(schema["properties"]["format"]["const"], "qbbsconf 2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Validators, DocumentSchemaTest, testing::ValuesIn(test::SchemaValidators), test::TestNameOf);
 
 }  // namespace
 }  // namespace qbbs

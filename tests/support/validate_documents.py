@@ -2,9 +2,10 @@
 """Checks documents against a JSON Schema (draft 2020-12).
 
 usage: validate_documents.py SCHEMA DOCUMENT...
-Writes one line per document: "valid", or "invalid" and the place and
-reason of the first error found. Exit status 0 unless the schema itself is
-no valid schema or a file cannot be read.
+Writes one line per document: "valid", or "invalid: /PLACE: KEYWORD", the
+place (a JSON pointer) and the keyword of the first error found. Exit
+status 0 unless the schema itself is no valid schema or a file cannot be
+read.
 """
 import json
 import sys
