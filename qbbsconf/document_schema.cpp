@@ -122,7 +122,7 @@ Json DocumentSchema() {
       dependent[member.name] = {{"required", {RecordCountsMember}},
                                 {"properties", {{RecordCountsMember, {{"required", {member.name}}}}}}};
     }
-    if (member.form == Form::Records || member.name == BoardFileKinds[0].section) {
+    if (member.form == Form::Records || member.name == BoardFileKinds[SystemConfigFile.position].section) {
       described.push_back({{"required", {member.name}}});
     } else if (member.form == Form::Object) {
       described.push_back({{"required", {member.name}}, {"properties", {{member.name, {{"minProperties", 1}}}}}});

@@ -52,6 +52,7 @@ For the document's members, see man qbbsconf.
 #include <string_view>
 #include <vector>
 
+#include "board/board_files.h"
 #include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
@@ -120,7 +121,9 @@ bool WriteOut(std::string_view text) {
 }
 
 int NoBoardFound() {
-  return Complain({"no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"}, Failed);
+  std::string names;
+  for (const std::string_view name : qbbs::BoardFileNames) names.append(names.empty() ? "" : ", ").append(name);
+  return Complain({"no configuration file found (" + names + ")"}, Failed);
 }
 
 // A board inside an archive, read whole first: its files are small.

@@ -74,7 +74,7 @@ std::string Literal(std::string_view text) {
 std::vector<Found> AllLabels() {
   std::vector<Found> found;
   FindLabels<ConfigRecord>(
-      BoardFileKinds[0].section, "confdump",
+      BoardFileKinds[SystemConfigFile.position].section, "confdump",
       [](const Bytes& bytes) {
         TextStream report;
         WriteConfigSections(report, DecodeRecord<ConfigRecord>(bytes));
@@ -82,7 +82,7 @@ std::vector<Found> AllLabels() {
       },
       found);
   FindLabels<MsgAreaRecord>(
-      BoardFileKinds[1].section, "maildump",
+      BoardFileKinds[MsgAreaFile.position].section, "maildump",
       [](const Bytes& bytes) {
         TextStream report;
         WriteAreaBlock(report, 1, DecodeRecord<MsgAreaRecord>(bytes));
@@ -90,7 +90,7 @@ std::vector<Found> AllLabels() {
       },
       found);
   FindLabels<FileAreaRecord>(
-      BoardFileKinds[2].section, "filedump",
+      BoardFileKinds[FileAreaFile.position].section, "filedump",
       [](const Bytes& bytes) {
         TextStream report;
         WriteFileAreaBlock(report, 1, DecodeRecord<FileAreaRecord>(bytes));
@@ -98,7 +98,7 @@ std::vector<Found> AllLabels() {
       },
       found);
   FindLabels<EventRecord>(
-      BoardFileKinds[3].section, "evntdump",
+      BoardFileKinds[EventFile.position].section, "evntdump",
       [](const Bytes& bytes) {
         TextStream report;
         MemoryRecords events(bytes);
