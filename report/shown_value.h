@@ -2,11 +2,7 @@
 // (board/field_meaning.h): the texts and widths are the reports' own.
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "board/field_meaning.h"
-#include "board/record_layout.h"
 #include "common/fixed_text.h"
 
 namespace qbbs {
@@ -23,18 +19,5 @@ namespace qbbs {
 //   otherwise;
 // - flags: eight characters, flag 1 first, "X" for a set flag, "-" otherwise.
 ShortText ShownInteger(long long value, const Meaning& meaning);
-
-// A counted text: its characters.
-template <std::size_t N>
-ShortText ShownText(const CountedString<N>& text) {
-  static_assert(N <= ShortText::Capacity, "a stored text fits a ShortText whole");
-  return text.Text();
-}
-
-// Characters stored one per byte: as they are, whatever bytes they are.
-template <std::size_t N>
-ShortText ShownText(const std::array<char, N>& chars) {
-  return std::string_view(chars.data(), chars.size());
-}
 
 }  // namespace qbbs
