@@ -3,10 +3,15 @@
 // report program's input, and the order every per-file table follows.
 #include "board/board_files.h"
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "board/code_tables.h"
 
 namespace qbbs {
 namespace {
@@ -48,6 +53,22 @@ TEST(BoardFiles, EachFileIsTypedByItsRecord) {
   EXPECT_TRUE((std::is_same_v<decltype(MsgAreaFile)::RecordType, MsgAreaRecord>));
   EXPECT_TRUE((std::is_same_v<decltype(FileAreaFile)::RecordType, FileAreaRecord>));
   EXPECT_TRUE((std::is_same_v<decltype(EventFile)::RecordType, EventRecord>));
+}
+
+// The board keeps the codes' names; how wide a report pads them is the
+// report's own.
+TEST(CodeNames, AreTheNamesWithoutAReportsPadding) {
+  EXPECT_EQ(MailTypeNames[1], "NetMail");
+  EXPECT_EQ(MessageStatusNames[0], "Both");
+  EXPECT_EQ(AliasPolicyNames[0], "No");
+  EXPECT_EQ(EventStatusNames[0], "Deleted");
+  EXPECT_EQ(ColourNames[0], "Black");
+  for (const auto& table :
+       {std::span<const std::string_view>(MailTypeNames), std::span<const std::string_view>(MessageStatusNames),
+        std::span<const std::string_view>(AliasPolicyNames), std::span<const std::string_view>(EventStatusNames),
+        std::span<const std::string_view>(ColourNames)}) {
+    for (const std::string_view name : table) EXPECT_FALSE(name.ends_with(' ')) << '"' << name << '"';
+  }
 }
 
 }  // namespace
