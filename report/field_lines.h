@@ -123,6 +123,8 @@ class PathFinder {
   }
 
   std::string_view rest_;
+  // What was left of the path outside each nested layout entered; layouts
+  // nest two deep at most, and a deeper one fails the compile here.
   std::string_view stack_[4] = {};
   std::size_t depth_ = 0;
   std::size_t matched_ = 0;
