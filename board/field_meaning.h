@@ -22,7 +22,7 @@ struct Meaning {
   enum class Kind {
     Plain,    // what its type says: a number, a text, characters, bytes or fields
     Boolean,  // a Boolean byte: 0 false, 1 true
-    Code,     // a code, named by the texts of its code table
+    Code,     // a code, named by the names of its code table
     Days,     // a set of days: bit 0 Sunday to bit 6 Saturday, bit 7 no day
     Flags,    // a flag set: flags 1 to 8 in bits 0 to 7
   };
