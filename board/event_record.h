@@ -23,7 +23,7 @@ struct EventRecord {
 
 template <class Visitor>
 constexpr void Layout(Visitor& v, EventRecord& r) {
-  v.Field("status", r.status, CodeNamed(EventStatusTexts));
+  v.Field("status", r.status, CodeNamed(EventStatusNames));
   v.Field("time", r.time);
   v.Field("errorLevel", r.errorLevel);
   v.Field("days", r.days, Meaning::Days);

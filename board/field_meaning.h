@@ -22,15 +22,14 @@ struct Meaning {
   enum class Kind {
     Plain,    // what its type says: a number, a text, characters, bytes or fields
     Boolean,  // a Boolean byte: 0 false, 1 true
-    Code,     // a code, named by the texts of its code table
+    Code,     // a code, named by the names of its code table
     Days,     // a set of days: bit 0 Sunday to bit 6 Saturday, bit 7 no day
     Flags,    // a flag set: flags 1 to 8 in bits 0 to 7
   };
 
   Kind kind = Kind::Plain;
-  // Code: the texts of the codes in code order, as the reports write them;
-  // a code's name is its text without the trailing spaces.
-  std::span<const std::string_view> codeTexts = {};
+  // Code: the names of the codes in code order.
+  std::span<const std::string_view> codeNames = {};
 
   static const Meaning Plain;
   static const Meaning Boolean;
@@ -46,9 +45,9 @@ inline constexpr Meaning Meaning::Days{Kind::Days};
 inline constexpr Meaning Meaning::Flags{Kind::Flags};
 inline constexpr Meaning Meaning::Colour{Kind::Code, ColourNames};
 
-// A code named by `texts`, the texts of codes 0, 1, ... (a table of
+// A code named by `names`, the names of codes 0, 1, ... (a table of
 // code_tables.h).
-constexpr Meaning CodeNamed(std::span<const std::string_view> texts) { return {Meaning::Kind::Code, texts}; }
+constexpr Meaning CodeNamed(std::span<const std::string_view> names) { return {Meaning::Kind::Code, names}; }
 
 namespace field_meaning_detail {
 // A stored integer: not a character, which is text.
@@ -73,7 +72,7 @@ constexpr bool MeaningFits(const Meaning& meaning) {
     case Meaning::Kind::Boolean:
       return Integers<T>;
     case Meaning::Kind::Code:
-      return Integers<T> && !meaning.codeTexts.empty();
+      return Integers<T> && !meaning.codeNames.empty();
     case Meaning::Kind::Days:
     case Meaning::Kind::Flags:
       return std::is_same_v<T, std::uint8_t>;

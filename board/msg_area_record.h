@@ -36,10 +36,10 @@ struct MsgAreaRecord {
 template <class Visitor>
 constexpr void Layout(Visitor& v, MsgAreaRecord& r) {
   v.Field("areaName", r.areaName);
-  v.Field("mailType", r.mailType, CodeNamed(MailTypeTexts));
-  v.Field("messageStatus", r.messageStatus, CodeNamed(MessageStatusTexts));
+  v.Field("mailType", r.mailType, CodeNamed(MailTypeNames));
+  v.Field("messageStatus", r.messageStatus, CodeNamed(MessageStatusNames));
   v.Field("combined", r.combined, Meaning::Boolean);
-  v.Field("aliases", r.aliases, CodeNamed(AliasPolicyTexts));
+  v.Field("aliases", r.aliases, CodeNamed(AliasPolicyNames));
   v.Field("akaAddress", r.akaAddress);
   v.Field("originLine", r.originLine);
   v.Field("allowDelete", r.allowDelete, Meaning::Boolean);

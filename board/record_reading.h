@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "board/board_files.h"
 #include "board/record_layout.h"
 #include "common/record_source.h"
 
@@ -35,6 +36,13 @@ bool ForEachRecord(RecordSource& source, int count, Use&& use) {
     first += static_cast<int>(wanted);
   }
   return true;
+}
+
+// The same over the records of a board's file that are read (records 1 to
+// file.records).
+template <class Record, class Use>
+bool ForEachRecord(const BoardFile<Record>& file, RecordSource& source, Use&& use) {
+  return ForEachRecord<Record>(source, static_cast<int>(file.records), use);
 }
 
 }  // namespace qbbs

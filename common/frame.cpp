@@ -65,13 +65,13 @@ void Frame::OpenConsole() {
   console_->ShowBlocksAsUnicode(terminals_.IsTerminal(1) && TerminalsShowUtf8());
 }
 
-void Frame::CreateReport(std::string_view name) {
+void Frame::CreateReport(std::string_view name, std::span<const std::string_view> inputNames) {
   std::string fileName(name);
   // Standard error takes the display's text where there is no terminal to
   // show it, and must then not be the report either.
   const OutputStream outputs[] = {{1, "standard output"}, {2, "standard error"}};
   const std::size_t checked = display_.fd == 2 ? 2 : 1;
-  GuardedReport report = OpenGuardedReport(fileName, {outputs, checked}, folders_, terminals_);
+  GuardedReport report = OpenGuardedReport(fileName, inputNames, {outputs, checked}, folders_, terminals_);
   if (report.fd < 0) {
     if (startUpError_ == 0) {
       startUpError_ = report.errorNumber;

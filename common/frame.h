@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,10 @@ class Frame final : public StreamOrder {
   void OpenConsole();
   // Creates the report in the current directory, emptying an older one. A
   // report that is standard output, standard error where it stands in for
-  // the display, or one of the board's files, and one that another process
-  // keeps locked, is refused before anything is emptied (report_guard.h).
-  void CreateReport(std::string_view name);
+  // the display, or a file of one of `inputNames` (all the board's files,
+  // read by this program or not), and one that another process keeps
+  // locked, is refused before anything is emptied (report_guard.h).
+  void CreateReport(std::string_view name, std::span<const std::string_view> inputNames);
   // Ends the run with a run-time error when a start-up step failed.
   void CheckStartUp();
 

@@ -17,11 +17,6 @@
 
 namespace qbbs {
 
-// The configuration files of a board, each of which any report program may
-// be pointed at: no report may be one of them.
-inline constexpr std::array<std::string_view, 4> BoardFileNames = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT",
-                                                                   "EVENTCFG.DAT"};
-
 // True when `name` is not empty and opens with the configuration files'
 // read and write access in `sharing` mode (so a write-protected file counts
 // as absent).

@@ -3,8 +3,9 @@
 namespace qbbs {
 
 ShortText YesNoText(std::uint8_t value) {
-  static constexpr std::string_view Texts[] = {"No ", "Yes"};
-  return CodeText(Texts, value);
+  if (value == 0) return std::string_view("No ");
+  if (value == 1) return std::string_view("Yes");
+  return LeftJustified(NumberText(value), 3);
 }
 
 std::string UpperCased(std::string_view text) {

@@ -27,12 +27,4 @@ ShortText LeftJustified(std::string_view text, std::size_t width);
 // A decimal number right-justified in `width` columns.
 ShortText RightJustified(long long number, std::size_t width);
 
-// A fixed text for each stored code, all of one width, or the code's number
-// left-justified in that width when the code has no text.
-template <std::size_t N>
-ShortText CodeText(const std::string_view (&texts)[N], unsigned code) {
-  if (code < N) return texts[code];
-  return LeftJustified(NumberText(code), texts[0].size());
-}
-
 }  // namespace qbbs

@@ -24,27 +24,28 @@ GuardedReport Refused(int fd, int errorNumber, std::string failure) {
   return {-1, errorNumber, std::move(failure)};
 }
 
-bool IsBoardFileName(std::string_view entry) {
-  return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),
+bool IsInputName(std::span<const std::string_view> inputNames, std::string_view entry) {
+  return std::any_of(inputNames.begin(), inputNames.end(),
                      [&](std::string_view name) { return SameNameIgnoringCase(entry, name); });
 }
 
-// Every path under which a board file may be found in `folder`: each entry
-// whose name is one of the board's file names in any case, or where the
-// folder cannot be listed, the names themselves. A folder that cannot be
+// Every path under which an input may be found in `folder`: each entry
+// whose name is one of `inputNames` in any case, or where the folder cannot
+// be listed, the names themselves. A folder that cannot be
 // listed for lack of descriptors or memory cannot be checked:
 // `resourceError` is then the error the run must end with instead of going
 // on unchecked.
-std::vector<std::string> BoardPathsIn(FolderEntries& folder, int& resourceError) {
+std::vector<std::string> InputPathsIn(FolderEntries& folder, std::span<const std::string_view> inputNames,
+                                      int& resourceError) {
   std::vector<std::string> paths;
   const platform::Result<std::vector<std::string>>& entries = folder.Entries();
   if (!entries) {
-    for (std::string_view name : BoardFileNames) paths.push_back(folder.Folder() + std::string(name));
+    for (std::string_view name : inputNames) paths.push_back(folder.Folder() + std::string(name));
     if (platform::ForLackOfResources(entries.Error())) resourceError = entries.Error();
     return paths;
   }
   for (const std::string& entry : *entries) {
-    if (IsBoardFileName(entry)) paths.push_back(folder.Folder() + entry);
+    if (IsInputName(inputNames, entry)) paths.push_back(folder.Folder() + entry);
   }
   return paths;
 }
@@ -73,7 +74,8 @@ std::optional<GuardedReport> TakeLock(int fd, const std::string& name, bool term
 
 }  // namespace
 
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs, SearchFolders& folders,
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames,
+                                std::span<const OutputStream> outputs, SearchFolders& folders,
                                 TerminalAnswers& terminals) {
   auto cannot = [&](std::string_view action, std::string_view what, const std::string& reason) {
     return CannotMessage(action, what, reason, terminals.IsTerminal(2));
@@ -103,7 +105,7 @@ GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputS
     }
     for (FolderEntries& folder : folders.Both()) {
       int resourceError = 0;
-      for (const std::string& path : BoardPathsIn(folder, resourceError)) {
+      for (const std::string& path : InputPathsIn(folder, inputNames, resourceError)) {
         const platform::Result<platform::FileIdentity>& input = folders.IdentityOf(path);
         if (input && report->SameFileAs(*input)) return refusedAsInput(path);
       }

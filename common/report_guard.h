@@ -30,11 +30,12 @@ struct OutputStream {
 // refused, before anything is written or emptied, when it cannot be
 // created, when it is the same file as one of `outputs` or as any entry of
 // the run's two folders (`folders`: the current directory and the QUICKBBS
-// directory) whose name is one of the board's file names (BoardFileNames)
-// in any mix of capitals and small letters, or when another process holds
-// it for longer than a run waits (five seconds). Paths in a failure are
-// shown as they are to appear on standard error (`terminals`).
-GuardedReport OpenGuardedReport(const std::string& name, std::span<const OutputStream> outputs, SearchFolders& folders,
+// directory) whose name is one of `inputNames` (the board's files) in any
+// mix of capitals and small letters, or when another process holds it for
+// longer than a run waits (five seconds). Paths in a failure are shown as
+// they are to appear on standard error (`terminals`).
+GuardedReport OpenGuardedReport(const std::string& name, std::span<const std::string_view> inputNames,
+                                std::span<const OutputStream> outputs, SearchFolders& folders,
                                 TerminalAnswers& terminals);
 
 }  // namespace qbbs

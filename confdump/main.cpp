@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "board/board_files.h"
 #include "board/config_record.h"
 #include "common/frame.h"
 #include "common/record_source.h"
@@ -44,10 +45,10 @@ int main(int argc, char* argv[]) {
   frame.ClearScreen();
   frame.OpenConsole();
   frame.CheckStartUp();
-  frame.CreateReport("275ZIV.OUT");  // a failure surfaces at the next check
+  frame.CreateReport("275ZIV.OUT", qbbs::BoardFileNames);  // a failure surfaces at the next check
   frame.CheckStartUp();
   frame.Console().EndLine();
-  qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");
+  qbbs::ConfigFile configFile = frame.LocateConfigFile(qbbs::SystemConfigFile.name);
 
   const std::optional<qbbs::ConfigRecord> record = ReadConfigFile(configFile);
   if (!record) frame.ReportReadError(configFile.Path());

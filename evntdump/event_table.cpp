@@ -1,27 +1,18 @@
 #include "evntdump/event_table.h"
 
-#include "board/code_tables.h"
+#include "board/board_files.h"
 #include "board/record_reading.h"
 #include "common/renderers.h"
 #include "common/text_stream.h"
+#include "evntdump/event_lines.h"
+#include "report/shown_fields.h"
 
 namespace qbbs {
 
-ShortText EventStatusText(std::uint8_t status) { return CodeText(EventStatusTexts, status); }
-
-ShortText DaysText(std::uint8_t days) {
-  ShortText text(7, 'D');
-  for (int bit = 6; bit >= 0; --bit) text[bit] = (days & (1u << bit)) ? 'Y' : 'N';
-  return text;
-}
-
 ShortText EventRow(int eventNumber, const EventRecord& event) {
-  ShortText row = RightJustified(eventNumber, 6);
-  row.Append(RightJustified(EventStatusText(event.status), 14));
-  row.Append(RightJustified(event.time, 5));
-  row.Append(RightJustified(YesNoText(event.forced), 10));
-  row.Append(RightJustified(event.errorLevel, 11));
-  row.Append(RightJustified(DaysText(event.days), 19));
+  const ShownFields<EventRecord> shown(event);
+  ShortText row = RightJustified(eventNumber, EventNumberWidth);
+  for (const EventColumn& column : EventColumns) row.Append(RightJustified(shown[column.field], column.width));
   return row;
 }
 
@@ -31,8 +22,8 @@ bool WriteEventTable(TextStream& report, RecordSource& events) {
   report.EndLine();
   report.Line("  Event #   Status    Time    Forced   Errorlevel    Days:SMTWTFS   ");
   report.Line(ShortText(" ").Append(72, '-'));
-  return ForEachRecord<EventRecord>(
-      events, MaxEvents, [&](int eventNumber, const EventRecord& event) { report.Line(EventRow(eventNumber, event)); });
+  return ForEachRecord(EventFile, events,
+                       [&](int eventNumber, const EventRecord& event) { report.Line(EventRow(eventNumber, event)); });
 }
 
 }  // namespace qbbs

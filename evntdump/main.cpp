@@ -1,6 +1,7 @@
 // EVNTDUMP: writes the event schedule of EVENTCFG.DAT to 275VORAR.OUT.
 #include <string_view>
 
+#include "board/board_files.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
@@ -36,12 +37,12 @@ int main(int argc, char* argv[]) {
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::Exclusive);
   frame.ClearScreen();
   frame.OpenConsole();
-  frame.CreateReport("275VORAR.OUT");
+  frame.CreateReport("275VORAR.OUT", qbbs::BoardFileNames);
   // A closed standard output ends the run here, after the report is made
   // (emptying an older one).
   frame.CheckStartUp();
-  frame.LocateConfigFile("QUICKCFG.DAT");  // must be present; closed at once, never read
-  qbbs::ConfigFile eventFile = frame.LocateConfigFile("EVENTCFG.DAT");
+  frame.LocateConfigFile(qbbs::SystemConfigFile.name);  // must be present; closed at once, never read
+  qbbs::ConfigFile eventFile = frame.LocateConfigFile(qbbs::EventFile.name);
 
   if (!qbbs::WriteEvntdumpReport(frame.Console(), frame.Screen(), frame.Report(), eventFile)) {
     frame.ReportReadError(eventFile.Path());

@@ -8,9 +8,9 @@ namespace qbbs {
 class RecordSource;
 class TextStream;
 
-// The 27-line block of one file area in use: heading, names and paths,
-// the three switches and the download, file search and file template
-// security, each section followed by an empty line.
+// The 27-line block of one file area in use (file_area_lines.h): heading,
+// names and paths, the three switches and the download, file search and
+// file template security, each section followed by an empty line.
 void WriteFileAreaBlock(TextStream& report, int areaNumber, const FileAreaRecord& area);
 
 // Reads areas 1 to 200 from `areas` in turn and writes the block of each one

@@ -1,4 +1,5 @@
 // FILEDUMP: writes the file areas of FILECFG.DAT to 275DARU.OUT.
+#include "board/board_files.h"
 #include "common/frame.h"
 #include "common/platform.h"
 #include "common/record_source.h"
@@ -44,12 +45,12 @@ int main(int argc, char* argv[]) {
   frame.OpenConsole();
   frame.CheckStartUp();
   frame.ClearScreen();
-  frame.CreateReport("275DARU.OUT");
+  frame.CreateReport("275DARU.OUT", qbbs::BoardFileNames);
   frame.CheckStartUp();
   // QUICKCFG.DAT must be found and open, but nothing is read from it; it
   // stays open until the end of the run.
-  const qbbs::ConfigFile configFile = frame.LocateConfigFile("QUICKCFG.DAT");
-  qbbs::ConfigFile areaFile = frame.LocateConfigFile("FILECFG.DAT");
+  const qbbs::ConfigFile configFile = frame.LocateConfigFile(qbbs::SystemConfigFile.name);
+  qbbs::ConfigFile areaFile = frame.LocateConfigFile(qbbs::FileAreaFile.name);
 
   if (!qbbs::WriteFiledumpReport(frame.Console(), frame.Report(), areaFile)) frame.ReportReadError(areaFile.Path());
 

@@ -1,6 +1,7 @@
 // MAILDUMP: writes the message areas of MSGCFG.DAT to 275ZOZ.OUT.
 #include <string_view>
 
+#include "board/board_files.h"
 #include "common/frame.h"
 #include "common/record_source.h"
 #include "common/standard_options.h"
@@ -35,13 +36,13 @@ int main(int argc, char* argv[]) {
   // always written through the terminal, so there is nothing to set.
   qbbs::Frame frame(Failures, qbbs::platform::ConfigSharing::DenyNone);
   frame.ClearScreen();
-  frame.CreateReport("275ZOZ.OUT");
+  frame.CreateReport("275ZOZ.OUT", qbbs::BoardFileNames);
   frame.OpenConsole();
   // A failed create or a closed standard output ends the run here, after
   // the report is made.
   frame.CheckStartUp();
   frame.Screen().EndLine();
-  qbbs::ConfigFile msgAreaFile = frame.LocateConfigFile("MSGCFG.DAT");
+  qbbs::ConfigFile msgAreaFile = frame.LocateConfigFile(qbbs::MsgAreaFile.name);
 
   if (!qbbs::WriteMaildumpReport(frame.Console(), frame.Screen(), frame.Report(), msgAreaFile)) {
     frame.ReportReadError(msgAreaFile.Path());

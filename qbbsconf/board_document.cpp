@@ -23,7 +23,7 @@ struct FileExtent {
 };
 
 template <class Record>
-FileExtent ExportFile(FileShape<Record> shape, std::span<const std::uint8_t> bytes, DocumentWriter& out) {
+FileExtent ExportFile(const BoardFile<Record>& shape, std::span<const std::uint8_t> bytes, DocumentWriter& out) {
   constexpr std::size_t Size = LayoutSize<Record>();
   FileExtent extent;
   extent.size = bytes.size();

@@ -11,26 +11,46 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "board/board_files.h"
 #include "qbbsconf/document_writer.h"
 #include "qbbsconf/json_values.h"
 
 namespace qbbs {
 
-// The configuration files in document order.
-struct BoardFileKind {
-  std::string_view fileName;  // "MSGCFG.DAT"
-  std::string_view section;   // its member of the document, "messageAreas"
-  std::string_view place;     // how problems name it, "message areas"
-  std::string_view record;    // how problems name one of its records, "message area" (5)
+// How the document names each of the board's files (board/board_files.h):
+// its member, how problems name it and one of its records.
+struct DocumentWords {
+  std::string_view section;  // its member of the document, "messageAreas"
+  std::string_view place;    // how problems name it, "message areas"
+  std::string_view record;   // how problems name one of its records, "message area" (5)
 };
-inline constexpr std::array<BoardFileKind, 4> BoardFileKinds = {{
-    {"QUICKCFG.DAT", "systemConfiguration", "system configuration", "system configuration"},
-    {"MSGCFG.DAT", "messageAreas", "message areas", "message area"},
-    {"FILECFG.DAT", "fileAreas", "file areas", "file area"},
-    {"EVENTCFG.DAT", "events", "events", "event"},
-}};
+template <class Record>
+inline constexpr DocumentWords WordsFor = {};
+template <>
+inline constexpr DocumentWords WordsFor<ConfigRecord> = {"systemConfiguration", "system configuration",
+                                                         "system configuration"};
+template <>
+inline constexpr DocumentWords WordsFor<MsgAreaRecord> = {"messageAreas", "message areas", "message area"};
+template <>
+inline constexpr DocumentWords WordsFor<FileAreaRecord> = {"fileAreas", "file areas", "file area"};
+template <>
+inline constexpr DocumentWords WordsFor<EventRecord> = {"events", "events", "event"};
+
+// Each of the board's files with its words, in the order of the board's
+// files, which is the document's order.
+struct BoardFileKind : DocumentWords {
+  std::string_view fileName;  // "MSGCFG.DAT"
+};
+inline constexpr std::array<BoardFileKind, BoardFileCount> BoardFileKinds = [] {
+  std::array<BoardFileKind, BoardFileCount> kinds{};
+  VisitBoardFiles([&](const auto& file) {
+    kinds[file.position] = {WordsFor<typename std::remove_cvref_t<decltype(file)>::RecordType>, file.name};
+  });
+  return kinds;
+}();
 
 // The index in BoardFileKinds of the file named `name` in any letter case.
 std::optional<std::size_t> BoardKindOf(std::string_view name);

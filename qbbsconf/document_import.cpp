@@ -351,10 +351,11 @@ void DocumentReader::Member(const std::string& name, Json value) {
   } else if (name == RecordCountsMember) {
     ReportDuplicates(std::string(RecordCountsMember));
     counts_ = std::move(value);
-  } else if (file == 0) {
+  } else if (file == SystemConfigFile.position) {
+    const std::string place(BoardFileKinds[SystemConfigFile.position].place);
     configGiven_ = true;
-    ReportDuplicates(std::string(BoardFileKinds[0].place));
-    config_ = ImportRecord<ConfigRecord>(value, std::string(BoardFileKinds[0].place), problems_);
+    ReportDuplicates(place);
+    config_ = ImportRecord<ConfigRecord>(value, place, problems_);
   } else if (file) {
     lists_[*file].present = true;
     problems_.Add(std::string(BoardFileKinds[*file].place), "expected a list of records, found " + Described(value));

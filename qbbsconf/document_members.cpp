@@ -6,6 +6,10 @@
 #include "board/event_record.h"
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
+#include "confdump/config_lines.h"
+#include "evntdump/event_lines.h"
+#include "filedump/file_area_lines.h"
+#include "maildump/msg_area_lines.h"
 #include "qbbsconf/board_document.h"
 #include "qbbsconf/document_shape.h"
 #include "qbbsconf/record_import.h"
@@ -130,9 +134,23 @@ std::string DescriptionOf(const DocumentMember& member) {
   return text;
 }
 
+std::vector<ReportLabel> ReportLabels() {
+  std::vector<ReportLabel> labels;
+  auto add = [&](const auto& file, std::string_view program, const std::vector<FieldLabel>& fields) {
+    const std::string section(BoardFileKinds[file.position].section);
+    for (const FieldLabel& field : fields) labels.push_back({section + "." + field.path, program, field.words});
+  };
+  add(SystemConfigFile, "confdump", ConfdumpLabels());
+  add(MsgAreaFile, "maildump", MaildumpLabels());
+  add(FileAreaFile, "filedump", FiledumpLabels());
+  add(EventFile, "evntdump", EvntdumpLabels());
+  return labels;
+}
+
 std::vector<DocumentMember> DocumentMembers() {
+  const std::vector<ReportLabel> reportLabels = ReportLabels();
   std::map<std::string, const ReportLabel*, std::less<>> labels;
-  for (const ReportLabel& label : ReportLabels()) labels.emplace(std::string(label.path), &label);
+  for (const ReportLabel& label : reportLabels) labels.emplace(label.path, &label);
 
   std::vector<DocumentMember> document;
   DocumentMember format;

@@ -70,13 +70,15 @@ std::vector<DocumentMember> DocumentMembers();
 std::string DescriptionOf(const DocumentMember& member);
 
 // The report label of each field, by its path ("messageAreas.security2.flagsB"):
-// made at build time from what the report programs write.
+// the label of the line that shows it, read from the report programs' line
+// tables (confdump/config_lines.h and its neighbours), whose printing
+// qbbsconf does not link.
 struct ReportLabel {
-  std::string_view path;
+  std::string path;
   std::string_view program;
-  std::string_view label;
+  std::string label;
 };
-std::span<const ReportLabel> ReportLabels();
+std::vector<ReportLabel> ReportLabels();
 
 namespace document_members_detail {
 
@@ -96,7 +98,7 @@ DocumentMember IntegerMember(std::string_view name, const Meaning& meaning) {
       break;
     case Meaning::Kind::Code:
       m.form = DocumentMember::Form::Code;
-      for (std::string_view text : meaning.codeTexts) m.names.emplace_back(CodeName(text));
+      for (std::string_view name : meaning.codeNames) m.names.emplace_back(name);
       break;
     case Meaning::Kind::Days:
       m.form = DocumentMember::Form::Days;

@@ -129,7 +129,7 @@ Json DocumentSchema() {
       const Json counted = {{"type", "object"}, {"required", {member.name}}, {"properties", {{member.name, true}}}};
       dependent[member.name] = {{"required", {RecordCountsMember}}, {"properties", {{RecordCountsMember, counted}}}};
     }
-    if (member.form == Form::Records || member.name == BoardFileKinds[0].section) {
+    if (member.form == Form::Records || member.name == BoardFileKinds[SystemConfigFile.position].section) {
       described.push_back({{"required", {member.name}}, {"properties", {{member.name, true}}}});
     } else if (member.form == Form::Object) {
       const Json notEmpty = {{"type", "object"}, {"minProperties", 1}};

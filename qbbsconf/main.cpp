@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_files.h"
 #include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/standard_options.h"
@@ -76,8 +77,9 @@ bool WriteOut(std::string_view text) {
 // No board file was found; where the report programs look, some may be
 // there that may only be read, each named with the reason.
 int NoBoardFound(const qbbs::LocatedBoard& located = {}) {
-  std::vector<std::string> lines = {
-      "no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)"};
+  std::string names;
+  for (const std::string_view name : qbbs::BoardFileNames) names.append(names.empty() ? "" : ", ").append(name);
+  std::vector<std::string> lines = {"no configuration file found (" + names + ")"};
   if (!located.passedOver.empty()) {
     lines.insert(lines.end(), located.passedOver.begin(), located.passedOver.end());
     lines.push_back(

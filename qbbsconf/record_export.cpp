@@ -12,8 +12,8 @@ void WriteInteger(DocumentWriter& out, const Meaning& meaning, long long value) 
       if (value == 0 || value == 1) return out.Boolean(value == 1);
       break;
     case Meaning::Kind::Code:
-      if (value >= 0 && static_cast<std::size_t>(value) < meaning.codeTexts.size()) {
-        return out.Text(CodeName(meaning.codeTexts[static_cast<std::size_t>(value)]));
+      if (value >= 0 && static_cast<std::size_t>(value) < meaning.codeNames.size()) {
+        return out.Text(meaning.codeNames[static_cast<std::size_t>(value)]);
       }
       break;
     case Meaning::Kind::Days:

@@ -39,18 +39,18 @@ void ObjectReader::RejectUnknown() {
 
 namespace {
 
-std::string CodeNameList(std::span<const std::string_view> texts) {
+std::string CodeNameList(std::span<const std::string_view> names) {
   std::string list;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) list += i + 1 == texts.size() ? " or " : ", ";
-    list += CodeName(texts[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
   }
   return list;
 }
 
 std::string Expected(const Meaning& meaning, long long min, long long max) {
   if (meaning.kind == Meaning::Kind::Boolean) return "true or false";
-  if (meaning.kind == Meaning::Kind::Code) return CodeNameList(meaning.codeTexts) + ", or a number";
+  if (meaning.kind == Meaning::Kind::Code) return CodeNameList(meaning.codeNames) + ", or a number";
   if (meaning.kind == Meaning::Kind::Days) return "a list of day names";
   return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
@@ -99,10 +99,10 @@ std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning
   if (meaning.kind == Kind::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (meaning.kind == Kind::Code && value.is_string()) {
     const std::string& name = value.get_ref<const std::string&>();
-    for (std::size_t code = 0; code < meaning.codeTexts.size(); ++code) {
-      if (CodeName(meaning.codeTexts[code]) == name) return static_cast<long long>(code);
+    for (std::size_t code = 0; code < meaning.codeNames.size(); ++code) {
+      if (meaning.codeNames[code] == name) return static_cast<long long>(code);
     }
-    problems.Add(place.Text(), Quoted(name) + " is none of " + CodeNameList(meaning.codeTexts));
+    problems.Add(place.Text(), Quoted(name) + " is none of " + CodeNameList(meaning.codeNames));
     return std::nullopt;
   }
   if (meaning.kind == Kind::Days && value.is_array()) return DayBits(value, place, problems);

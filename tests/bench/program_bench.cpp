@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "board/board_files.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/program_table.h"
 
@@ -131,7 +132,7 @@ void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const f
   const fs::path work = scratch / ("qbbsconf-" + name), target = work / "imported";
   fs::create_directories(target);
   const fs::path document = work / "document.json", output = work / "output", errors = work / "errors";
-  const std::vector<std::string> files = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
+  const std::vector<std::string> files(qbbs::BoardFileNames.begin(), qbbs::BoardFileNames.end());
 
   const std::vector<std::string> exportRun = {qbbsconf, "export", board.string()};
   RunOnce(exportRun, work, "", document, errors);

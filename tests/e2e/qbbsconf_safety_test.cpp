@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "board/board_files.h"
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
@@ -34,7 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* BoardFiles[] = {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"};
+// The board's files, in their order.
+const std::vector<std::string> BoardFiles(BoardFileNames.begin(), BoardFileNames.end());
 
 // A shell command that imports the document file $1 from standard input
 // into the folder $2; $0 is the program.
@@ -126,12 +128,12 @@ class QbbsconfSafetyTest : public QbbsconfFixture {
   // document gives.
   fs::path OldBoard(const std::string& name) {
     const fs::path folder = NewFolder(name);
-    for (const char* file : BoardFiles) WriteBytes(folder / file, std::string("old ") + file);
+    for (const std::string& file : BoardFiles) WriteBytes(folder / file, std::string("old ") + file);
     return folder;
   }
 
   void ExpectOldBoard(const fs::path& folder) {
-    for (const char* file : BoardFiles) EXPECT_EQ(ReadBytes(folder / file), std::string("old ") + file) << file;
+    for (const std::string& file : BoardFiles) EXPECT_EQ(ReadBytes(folder / file), std::string("old ") + file) << file;
     EXPECT_EQ(Listing(folder), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}))
         << "no temporary file or second name left behind";
   }
@@ -143,7 +145,7 @@ class QbbsconfSafetyTest : public QbbsconfFixture {
   // The demo board with 400000 bytes of 0xAB past its last event record.
   LongTailDocument LongTail() {
     const fs::path source = NewFolder("long-tail");
-    for (const char* file : BoardFiles) WriteBytes(source / file, ReadBytes(Board() / file));
+    for (const std::string& file : BoardFiles) WriteBytes(source / file, ReadBytes(Board() / file));
     WriteBytes(source / "EVENTCFG.DAT", ReadBytes(Board() / "EVENTCFG.DAT") + std::string(400000, '\xab'));
     LongTailDocument document{DocumentOf(source)};
     const std::string member = "\"bytesPastLastRecord\": {\"events\": \"";
@@ -767,7 +769,7 @@ TEST_F(QbbsconfSafetyTest, ADocumentOnStandardInputIsImportedAsOneInAFile) {
       Qbbsconf({DocumentFile(demo_).string(), target.string()}, {.wrapper = {"/bin/sh", "-c", FromStandardInput}});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.errors, "");
-  for (const char* file : BoardFiles) EXPECT_EQ(ReadBytes(target / file), ReadBytes(Board() / file)) << file;
+  for (const std::string& file : BoardFiles) EXPECT_EQ(ReadBytes(target / file), ReadBytes(Board() / file)) << file;
   EXPECT_EQ(Listing(target).size(), 4u) << "no temporary left";
 }
 #endif
@@ -924,7 +926,7 @@ TEST_F(QbbsconfSafetyTest, ABoardFileWhoseReadFailsIsNamedWithItsReason) {
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   const fs::path folder = NewFolder("read-fails");
-  for (const char* file : BoardFiles) WriteBytes(folder / file, ReadBytes(Board() / file));
+  for (const std::string& file : BoardFiles) WriteBytes(folder / file, ReadBytes(Board() / file));
   RunResult r =
       Qbbsconf({"export", folder.string()}, {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "--quiet=all", "-o",
                                                          "/dev/null", "-P", (folder / "MSGCFG.DAT").string(), "-e",

@@ -25,8 +25,7 @@ inline ConfigRecord Decoded(const build::Bytes& bytes) {
 inline ConfigRecord Decoded(const build::ConfigFields& fields) { return Decoded(build::ConfigRecordBytes(fields)); }
 
 // What one section routine writes for `record`.
-template <class Section>
-std::string SectionText(Section section, const ConfigRecord& record) {
+inline std::string SectionText(void (*section)(TextStream&, const ConfigRecord&), const ConfigRecord& record) {
   TextStream report;
   section(report, record);
   return report.Held();

@@ -11,30 +11,6 @@ namespace {
 
 using build::EventFields;
 
-TEST(DaysText, ShowsSundayFirstAndIgnoresBitSeven) {
-  struct Case {
-    std::uint8_t days;
-    const char* text;
-  };
-  for (const Case& c : std::initializer_list<Case>{{0, "NNNNNNN"},
-                                                   {1, "YNNNNNN"},
-                                                   {62, "NYYYYYN"},
-                                                   {65, "YNNNNNY"},
-                                                   {127, "YYYYYYY"},
-                                                   {128, "NNNNNNN"},
-                                                   {255, "YYYYYYY"}}) {
-    EXPECT_EQ(DaysText(c.days), c.text) << int{c.days};
-  }
-}
-
-TEST(EventStatusText, IsEightColumnsWide) {
-  EXPECT_EQ(EventStatusText(0), "Deleted ");
-  EXPECT_EQ(EventStatusText(1), "Enabled ");
-  EXPECT_EQ(EventStatusText(2), "Disabled");
-  EXPECT_EQ(EventStatusText(3), "3       ");
-  EXPECT_EQ(EventStatusText(255), "255     ");
-}
-
 EventRecord Event(const EventFields& fields) { return DecodeRecord<EventRecord>(build::EventRecordBytes(fields)); }
 
 TEST(EventRow, PutsEachFieldInItsColumns) {

@@ -61,8 +61,8 @@ std::string MeaningWords(const Meaning& meaning) {
       return " Boolean";
     case Meaning::Kind::Code: {
       std::string words = " code";
-      for (std::size_t code = 0; code < meaning.codeTexts.size(); ++code) {
-        words += (code == 0 ? " " : ", ") + std::string(CodeName(meaning.codeTexts[code]));
+      for (std::size_t code = 0; code < meaning.codeNames.size(); ++code) {
+        words += (code == 0 ? " " : ", ") + std::string(meaning.codeNames[code]);
       }
       return words;
     }

@@ -19,32 +19,6 @@ using test::SplitLines;
 
 using build::MsgAreaFields;
 
-struct CodeCase {
-  unsigned code;
-  const char* text;
-};
-
-TEST(MsgAreaRenderers, MailTypeTextIsEightColumnsWide) {
-  for (const CodeCase& c : std::initializer_list<CodeCase>{
-           {0, "Standard"}, {1, "NetMail "}, {2, "EMail   "}, {3, "EchoMail"}, {4, "4       "}, {255, "255     "}}) {
-    EXPECT_EQ(MailTypeText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
-  }
-}
-
-TEST(MsgAreaRenderers, MessageStatusTextIsSevenColumnsWide) {
-  for (const CodeCase& c : std::initializer_list<CodeCase>{
-           {0, "Both   "}, {1, "Private"}, {2, "Public "}, {3, "Ronly  "}, {4, "4      "}, {200, "200    "}}) {
-    EXPECT_EQ(MessageStatusText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
-  }
-}
-
-TEST(MsgAreaRenderers, NoMaybeYesTextIsFiveColumnsWide) {
-  for (const CodeCase& c :
-       std::initializer_list<CodeCase>{{0, "No   "}, {1, "Maybe"}, {2, "Yes  "}, {3, "3    "}, {255, "255  "}}) {
-    EXPECT_EQ(NoMaybeYesText(static_cast<std::uint8_t>(c.code)), c.text) << c.code;
-  }
-}
-
 std::string Block(int areaNumber, const MsgAreaFields& fields) {
   TextStream report;
   WriteAreaBlock(report, areaNumber, DecodeRecord<MsgAreaRecord>(build::MsgAreaRecordBytes(fields)));

@@ -23,7 +23,7 @@ struct Reading {
 };
 template <class Visitor>
 constexpr void Layout(Visitor& v, Reading& r) {
-  v.Field("kind", r.kind, CodeNamed(AliasPolicyTexts));
+  v.Field("kind", r.kind, CodeNamed(AliasPolicyNames));
   v.Skip(1);
   v.Field("days", r.days, Meaning::Days);
 }
@@ -94,8 +94,8 @@ TEST(RecordMeaning, EachMeaningGivesItsValue) {
       {Meaning::Boolean, 1, "true"},
       {Meaning::Boolean, 0, "false"},
       {Meaning::Boolean, 2, "2"},
-      {CodeNamed(MailTypeTexts), 1, R"("NetMail")"},
-      {CodeNamed(MailTypeTexts), 4, "4"},
+      {CodeNamed(MailTypeNames), 1, R"("NetMail")"},
+      {CodeNamed(MailTypeNames), 4, "4"},
       {Meaning::Colour, 0, R"("Black")"},
       {Meaning::Colour, 16, "16"},
       {Meaning::Days, 0x7F, R"(["Sunday","Monday","Tuesday","Wednesday","Thursday","Friday","Saturday"])"},

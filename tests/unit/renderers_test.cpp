@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "board/code_tables.h"
-
 namespace qbbs {
 namespace {
 
@@ -28,20 +26,6 @@ TEST(FlagBitsText, ShowsFlagOneFirst) {
                                                            {0x5A, "-X-XX-X-"}}) {
     EXPECT_EQ(FlagBitsText(static_cast<std::uint8_t>(c.value)), c.text) << c.value;
   }
-}
-
-TEST(ColourName, NamesTheSixteenTextColours) {
-  const char* names[] = {"Black ",    "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
-                         "Brown",     "Light grey",    "Dark grey", "Light blue", "Light green", "Light cyan",
-                         "Light red", "Light magenta", "Yellow",    "White"};
-  for (long colour = 0; colour < 16; ++colour) EXPECT_EQ(ColourName(colour), names[colour]) << colour;
-}
-
-TEST(ColourName, ShowsOtherNumbersAsTheNumber) {
-  EXPECT_EQ(ColourName(16), "16");
-  EXPECT_EQ(ColourName(255), "255");
-  EXPECT_EQ(ColourName(-1), "-1");
-  EXPECT_EQ(ColourName(32767), "32767");
 }
 
 TEST(UpperCased, ChangesOnlyAToZ) {

@@ -1,6 +1,6 @@
 // The report labels that qbbsconf's schema and manual page give each field,
-// found at build time by running the report bodies: they are the labels of
-// the report lines, and every field a report shows has one.
+// read from the report programs' line tables: they are the labels of the
+// report lines, and every field a report shows has one.
 #include <map>
 #include <string>
 #include <vector>
