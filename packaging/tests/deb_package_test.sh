@@ -49,7 +49,10 @@ if command -v objdump >/dev/null; then
   for binary in "$scratch"/root/usr/bin/*; do
     name=$(basename "$binary")
     for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
-      path=$(ldd "$binary" | awk -v library="$library" '$1 == library && $2 == "=>" { print $3 }')
+      # ldd names a library as "NAME => PATH", the loader by its path alone.
+      path=$(ldd "$binary" | awk -v library="$library" '
+        $1 == library && $2 == "=>" { print $3 }
+        { n = split($1, part, "/") } n > 1 && part[n] == library { print $1 }')
       owners=$( [ -n "$path" ] && library_package "$path" | sed 's/: .*//; s/:[a-z0-9]*//g; s/,/ /g') ||
         { echo "$name needs $library, which no installed package holds"; status=1; continue; }
       found=
