@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks that lintian (where installed) reports
-# no error or warning on it, unpacks it into a fresh root and runs each
+# Builds the Debian package, checks that it depends on the package of each
+# shared library its programs need and that lintian (where installed)
+# reports no error or warning on it, unpacks it into a fresh root and runs each
 # program from there on the demo board the package carries: it must end with
 # status 0, its report must open with the program's own first two lines and
 # match, byte for byte, the report of the program in the build tree.
@@ -31,6 +32,39 @@ deb=${debs[0]}
 dpkg -x "$deb" "$scratch/root"
 
 status=0
+# The Debian package of the library file PATH, as dpkg lists it: by the path
+# or, on a system whose /lib is a link to /usr/lib, by the other one.
+library_package() {
+  local path=$1 real
+  real=$(realpath "$path")
+  for p in "$path" "$real" "${real#/usr}" "/usr${path}"; do
+    dpkg-query --search "$p" 2>/dev/null && return 0
+  done
+  return 1
+}
+# Each shared library a packaged program needs is held by a package that
+# the package depends on, so that apt installs it.
+depends=" $(dpkg-deb -f "$deb" Depends | sed -E 's/\([^)]*\)//g; s/:[a-z0-9]+//g; s/[,|]/ /g') "
+if command -v objdump >/dev/null; then
+  for binary in "$scratch"/root/usr/bin/*; do
+    name=$(basename "$binary")
+    for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+      # ldd names a library as "NAME => PATH", the loader by its path alone.
+      path=$(ldd "$binary" | awk -v library="$library" '
+        $1 == library && $2 == "=>" { print $3 }
+        { n = split($1, part, "/") } n > 1 && part[n] == library { print $1 }')
+      owners=$( [ -n "$path" ] && library_package "$path" | sed 's/: .*//; s/:[a-z0-9]*//g; s/,/ /g') ||
+        { echo "$name needs $library, which no installed package holds"; status=1; continue; }
+      found=
+      for owner in $owners; do [[ $depends == *" $owner "* ]] && found=$owner; done
+      [ -n "$found" ] ||
+        { echo "$name needs $library, from $owners, but the package depends on none of them:$depends"; status=1; }
+    done
+  done
+else
+  echo "objdump is not installed: the libraries the programs need were not checked against Depends"
+fi
+
 if command -v lintian >/dev/null; then
   # Errors and warnings fail; overridden tags and notes do not.
   lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||

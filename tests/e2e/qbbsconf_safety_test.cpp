@@ -29,6 +29,7 @@
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/shared_qbbsconf.h"
 
 namespace qbbs::test {
 namespace {
@@ -705,6 +706,8 @@ TEST_F(QbbsconfSafetyTest, ADocumentIsTakenUpToTheLimitAndRefusedPastItHoweverIt
 TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
+#elif defined(QBBS_QBBSCONF_SHARED)
+  GTEST_SKIP() << QBBS_QBBSCONF_SHARED_REASON;
 #else
   const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
   const fs::path target = NewFolder("target");
@@ -852,6 +855,8 @@ std::string LookupFailure(const LookupCase& lookup, const fs::path& folder, int 
 TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "descriptor limits are POSIX's, and the sanitizers need descriptors of their own";
+#elif defined(QBBS_QBBSCONF_SHARED)
+  GTEST_SKIP() << QBBS_QBBSCONF_SHARED_REASON;
 #else
   for (const LookupCase& lookup : Lookups) {
     const fs::path folder = NewFolder(std::string("board-") + lookup.what);

@@ -12,6 +12,7 @@
 #include "tests/e2e/program_table.h"
 #include "tests/e2e/program_test.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/shared_qbbsconf.h"
 
 namespace qbbs::test {
 namespace {
@@ -61,6 +62,9 @@ TEST_F(ResourceMessagesTest, AFailedCloseOfTheAreaFileNamesItEscapedOnATerminal)
 TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
 #ifdef QBBS_UNDER_ASAN
   GTEST_SKIP() << "the sanitizers need descriptors and memory beyond the limits swept";
+#endif
+#ifdef QBBS_QBBSCONF_SHARED
+  GTEST_SKIP() << QBBS_QBBSCONF_SHARED_REASON;
 #endif
   const std::string prlimit = FindTool("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
