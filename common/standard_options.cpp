@@ -6,6 +6,7 @@
 
 #include "common/banner.h"
 #include "common/cannot_message.h"
+#include "common/exit_status_help.h"
 #include "common/platform.h"
 #include "common/runtime_error.h"
 
@@ -23,11 +24,6 @@ writing counts as not found; no configuration file is ever changed.
   --version  show the version and exit
 Any other command line is ignored: the run is the same as without one.
 
-Exit status: 0 the report is complete; 1 a configuration file was not found
-or could not be read; 3, 4 or 5 the report could not be created; 4 too many
-open files; 5 the report is a configuration file, standard output or the
-display; 6 standard output was closed; 33 another process kept the report
-locked for 5 seconds; 101 a write failed; 203 out of memory.
 )";
 
 }  // namespace
@@ -45,6 +41,7 @@ std::string VersionText(std::string_view program, std::string_view about) {
 
 std::string ReportProgramHelp(std::string_view program) {
   std::string text(SharedHelp);
+  text.append(ExitStatusHelp);
   text.append("\nFor the report's contents, see man ").append(program).append(".\n");
   return text;
 }

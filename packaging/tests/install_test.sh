@@ -15,7 +15,7 @@ programs=("$@")
 [ ${#programs[@]} -gt 0 ] || { echo "no programs given"; exit 1; }
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix" "$prefix.page"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" --strip >/dev/null
 
 doc=share/doc/$package
@@ -34,11 +34,15 @@ if [ "$got" != "$want" ]; then
   exit 1
 fi
 
-# SOURCE as the page installed in this prefix: the demo board's folder and
-# the schema filled in as roff text (each hyphen escaped).
+# SOURCE as the page installed in this prefix: its shared sections and exit
+# statuses spliced in, with the demo board's folder and the schema left
+# named; then those filled in here as roff text (each hyphen escaped).
 filled_page() {
-  local page examples=$prefix/$doc/examples
-  page=$(<"$1")
+  local page examples=$prefix/$doc/examples spliced=$prefix.page
+  "$cmake" -DSOURCE="$1" -DOUTPUT="$spliced" -DEXAMPLES=@QBBS_EXAMPLES_DIR@ -DSCHEMA=@QBBS_SCHEMA_FILE@ \
+    -P "$source/cmake/configure-manual-page.cmake"
+  page=$(<"$spliced")
+  rm -f "$spliced"
   page=${page//@QBBS_EXAMPLES_DIR@/"${examples//-/\\-}"}
   printf '%s\n' "${page//@QBBS_SCHEMA_FILE@/"${prefix//-/\\-}/${schema//-/\\-}"}"
 }
