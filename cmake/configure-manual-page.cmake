@@ -5,9 +5,11 @@
 # A report program's page names its report file in a line `.\" report: NAME`
 # and takes its shared sections from man/report-common.man: each
 # @QBBS_REPORT_PART_<PART>@ is that file's part PART, with @QBBS_REPORT@ the
-# page's report file. @QBBS_EXIT_STATUSES@ is the list of
+# page's report file and @QBBS_PROGRAM@ its program. @QBBS_EXIT_STATUSES@ is the list of
 # common/exit_statuses.txt, the one that --help shows, as roff.
 # Usage: cmake -DSOURCE=... -DOUTPUT=... -DEXAMPLES=... -DSCHEMA=... -P configure-manual-page.cmake
+# (The policies of 3.20: "@NAME@" in this script is text, not a variable.)
+cmake_minimum_required(VERSION 3.20)
 foreach(required SOURCE OUTPUT EXAMPLES SCHEMA)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "configure-manual-page.cmake: ${required} is not set")
@@ -25,8 +27,10 @@ qbbs_roff_text(QBBS_EXAMPLES_DIR "${EXAMPLES}")
 qbbs_roff_text(QBBS_SCHEMA_FILE "${SCHEMA}")
 
 # Each part of man/report-common.man as QBBS_REPORT_PART_<PART>, naming the
-# report file REPORT.
+# report file REPORT, the page's program (the page's name without its
+# section) and the demo board's folder.
 function(qbbs_report_parts report)
+  get_filename_component(program "${SOURCE}" NAME_WE)
   set(file ${top}/man/report-common.man)
   set(marker "\n.\\\" part ")
   string(LENGTH "${marker}" markerLength)
@@ -52,6 +56,8 @@ function(qbbs_report_parts report)
     endif()
     string(TOUPPER "${name}" name)
     string(REPLACE "@QBBS_REPORT@" "${report}" part "${part}")
+    string(REPLACE "@QBBS_PROGRAM@" "${program}" part "${part}")
+    string(REPLACE "@QBBS_EXAMPLES_DIR@" "${QBBS_EXAMPLES_DIR}" part "${part}")
     set(QBBS_REPORT_PART_${name} "${part}" PARENT_SCOPE)
   endwhile()
 endfunction()
