@@ -184,6 +184,12 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityFrom(info);
 }
 
+Result<std::uint64_t> SizeOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return LastError();
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 Result<bool> EntryExists(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return true;
