@@ -2,10 +2,10 @@
 
 #include <cassert>
 #include <cstdlib>
-#include <new>
 
 #include "common/cannot_message.h"
 #include "common/locate.h"
+#include "common/process_start.h"
 #include "common/renderers.h"
 #include "common/report_guard.h"
 #include "common/runtime_error.h"
@@ -24,18 +24,12 @@ void OutOfMemory() {
   std::_Exit(OutOfMemoryError);
 }
 
-platform::StartState PrepareRun() {
-  platform::StartState state = platform::PrepareProcess();
-  std::set_new_handler(OutOfMemory);
-  return state;
-}
-
 }  // namespace
 
 Frame::Frame(const FailureTexts& texts, platform::ConfigSharing sharing)
     : texts_(texts),
       sharing_(sharing),
-      start_(PrepareRun()),
+      start_(StartProcess(OutOfMemory)),
       display_(platform::OpenDisplay()),
       screen_(display_.fd, "the display", display_.owned, *this) {
   terminals_.Know(display_.fd, display_.terminal);

@@ -101,6 +101,9 @@ struct FileIdentity {
 // C library error numbers (errno).
 Result<FileIdentity> IdentityOf(int fd);
 Result<FileIdentity> IdentityOf(const std::string& path);
+// The size of the file open on `fd` now, as the system tells it. Fails with
+// a C library error number.
+Result<std::uint64_t> SizeOf(int fd);
 
 // Opens an existing configuration file for reading. It counts as present
 // only where it could be opened for reading and writing, the access the

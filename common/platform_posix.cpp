@@ -1,6 +1,5 @@
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -93,17 +93,19 @@ std::string_view ClearDisplay(const Display& display) {
 }
 
 bool TerminalsShowUtf8() {
-  // The user's locale is consulted and the "C" locale put back at once, so
-  // that nothing else the program does depends on the locale.
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const std::string codeset = nl_langinfo(CODESET);
-    utf8 = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  // The user's locale is consulted through a locale object of its own, made
+  // this thread's for the one question and then let go of, so that the
+  // process's locale, and with it everything else the program does, stays
+  // the "C" locale. The question is asked under uselocale rather than of
+  // nl_langinfo_l, which in the statically linked programs answers for the
+  // "C" locale whatever it is given.
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const locale_t before = uselocale(user);
+  const std::string codeset = nl_langinfo(CODESET);
+  uselocale(before);
+  freelocale(user);
+  return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
 }
 
 Result<int> OpenConfigFile(const std::string& path, ConfigSharing, const std::optional<FileIdentity>& known) {
@@ -182,6 +184,12 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return LastError();
   return IdentityFrom(info);
+}
+
+Result<std::uint64_t> SizeOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return LastError();
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 Result<bool> EntryExists(const std::string& path) {

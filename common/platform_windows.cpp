@@ -192,6 +192,12 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
   return *identity;
 }
 
+Result<std::uint64_t> SizeOf(int fd) {
+  struct _stat64 info {};
+  if (_fstat64(fd, &info) != 0) return SystemError{errno};
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 Result<bool> EntryExists(const std::string& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const int error = ErrorNumberOf(GetLastError());

@@ -44,7 +44,11 @@ constexpr std::size_t HeadSize = 64 * 1024;
 
 // The heap the program holds now: every block handed out, the large ones
 // that are mapped on their own included. A decoder's dictionary counts in
-// full as soon as it is allocated, before any of it is touched.
+// full as soon as it is allocated, before any of it is touched. It is read
+// from the whole heap, the one place the program looks at the process's
+// state to decide anything, because libarchive takes its memory from malloc
+// and offers no allocator of its own through which its decoders' blocks
+// could be counted.
 std::size_t HeapInUse() {
 #ifdef QBBS_HEAP_FROM_SANITIZER
   return __sanitizer_get_current_allocated_bytes();

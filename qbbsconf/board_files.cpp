@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "common/cannot_message.h"
@@ -144,14 +145,25 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
 bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink) {
   const int fd = OpenRegularFile(path, followLink, problem);
   if (fd < 0) return false;
-  // Straight into `bytes`, one byte past the limit telling that there is
-  // more; a read that fails sets errno, the end of the file does not.
-  bytes.resize(MaxBoardFileSize + 1);
-  errno = 0;
-  const std::size_t got = platform::ReadAt(fd, 0, bytes);
-  const int error = errno;
+  // Straight into `bytes`, sized from the open file and one byte more, which
+  // tells that the file grew meanwhile; what it grew by is then read up to
+  // one byte past the limit, which tells that there is more. A read that
+  // fails sets errno, the end of the file does not.
+  const platform::Result<std::uint64_t> size = platform::SizeOf(fd);
+  std::size_t want =
+      (size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, MaxBoardFileSize)) : MaxBoardFileSize) + 1;
+  std::size_t got = 0;
+  int error = 0;
+  for (;;) {
+    bytes.resize(want);
+    errno = 0;
+    got += platform::ReadAt(fd, got, std::span<std::uint8_t>(bytes).subspan(got));
+    error = errno;
+    if (got < want || want > MaxBoardFileSize) break;
+    want = MaxBoardFileSize + 1;
+  }
   (void)platform::CloseFile(fd);
-  if (got < bytes.size() && error != 0) {
+  if (got < want && error != 0) {
     problem = path + ": cannot be read" + Reason(error);
     return false;
   }

@@ -1,8 +1,8 @@
-// qbbsconf: a board's configuration files as one JSON document and back,
-// the commands told apart and their messages written.
+// qbbsconf: reads the command line, runs the command it names (export,
+// import, check, find, schema, or the help or version asked for) and writes
+// its output and its messages.
 #include <array>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@
 #include "board/board_files.h"
 #include "common/cannot_message.h"
 #include "common/platform.h"
+#include "common/process_start.h"
 #include "common/standard_options.h"
 #include "qbbsconf/archive_commands.h"
 #include "qbbsconf/board_document.h"
@@ -25,10 +26,6 @@ namespace {
 
 using qbbs::Failed;
 using qbbs::WrongUse;
-
-// Whether standard output was closed when the run started; its descriptor
-// then holds the null device, where everything written would be lost.
-bool outputClosed = false;
 
 // Running out of memory ends the run as every other failure to get what
 // it needs does, with status 1 and the reason. Nothing here allocates.
@@ -56,23 +53,34 @@ int UsageError(const std::string& problem) {
   return WrongUse;
 }
 
-// False, with a message, when standard output was closed.
-bool OutputOpen() {
-  if (!outputClosed) return true;
-  ToStandardError("qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
-  return false;
-}
+// Standard output, and whether it was closed when the run started: its
+// descriptor then holds the null device, where everything written would be
+// lost.
+class StandardOutput {
+ public:
+  explicit StandardOutput(bool closed) : closed_(closed) {}
 
-bool WriteOut(std::string_view text) {
-  if (!OutputOpen()) return false;
-  const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
-  if (written) return true;
-  ToStandardError("qbbsconf: " +
-                  qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
-                                      qbbs::platform::IsTerminal(2)) +
-                  '\n');
-  return false;
-}
+  // False, with a message, when standard output was closed.
+  bool Open() const {
+    if (!closed_) return true;
+    ToStandardError("qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
+    return false;
+  }
+
+  bool Write(std::string_view text) const {
+    if (!Open()) return false;
+    const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
+    if (written) return true;
+    ToStandardError("qbbsconf: " +
+                    qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
+                                        qbbs::platform::IsTerminal(2)) +
+                    '\n');
+    return false;
+  }
+
+ private:
+  bool closed_;
+};
 
 // No board file was found; where the report programs look, some may be
 // there that may only be read, each named with the reason.
@@ -91,19 +99,19 @@ int NoBoardFound(const qbbs::LocatedBoard& located = {}) {
 }
 
 // A board inside an archive, read whole first: its files are small.
-int ExportArchived(const qbbs::ArchiveOperand& archive) {
+int ExportArchived(const qbbs::ArchiveOperand& archive, const StandardOutput& out) {
   const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
   if (!any) return NoBoardFound();
-  return WriteOut(qbbs::ExportDocument(found.board)) ? 0 : Failed;
+  return out.Write(qbbs::ExportDocument(found.board)) ? 0 : Failed;
 }
 
 // The board of a folder is written as it is made, from one file at a time,
 // so that neither it nor the board is ever held whole. Every file is found
 // and checked first, so that a file that cannot be had gives no output.
-int ExportFound(const std::optional<std::string>& directory) {
+int ExportFound(const std::optional<std::string>& directory, const StandardOutput& out) {
   const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
   if (!located.problems.empty()) return Complain(located.problems, Failed);
   bool any = false;
@@ -123,18 +131,18 @@ int ExportFound(const std::optional<std::string>& directory) {
         return &bytes;
       },
       // Nothing more goes out once a file could not be read.
-      [&](std::string_view piece) { return problem.empty() && WriteOut(piece); });
+      [&](std::string_view piece) { return problem.empty() && out.Write(piece); });
   if (!problem.empty()) return Complain({problem}, Failed);
   return done ? 0 : Failed;
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
-int Export(const std::optional<std::string>& directory) {
+int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
   // Nothing is read for a document that could go nowhere.
-  if (!OutputOpen()) return Failed;
+  if (!out.Open()) return Failed;
   std::optional<qbbs::ArchiveOperand> archive;
   if (directory) archive = qbbs::ArchiveOperandOf(*directory);
-  return archive ? ExportArchived(*archive) : ExportFound(directory);
+  return archive ? ExportArchived(*archive, out) : ExportFound(directory, out);
 }
 
 int Ended(const qbbs::CommandEnd& end) {
@@ -156,7 +164,7 @@ int Check(const std::string& file) {
 
 // The command `command` with the words after it, none of which asks for
 // help.
-int RunCommand(const std::string& command, const std::vector<std::string>& words) {
+int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
   std::vector<std::string> operands;
   bool force = false;
   for (const std::string& word : words) {
@@ -170,7 +178,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   }
   if (command == "export") {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
-    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]));
+    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]), out);
   }
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");
@@ -178,7 +186,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   }
   if (command == "schema") {
     if (!operands.empty()) return UsageError("schema takes no operand");
-    return WriteOut(qbbs::DocumentSchemaText()) ? 0 : Failed;
+    return out.Write(qbbs::DocumentSchemaText()) ? 0 : Failed;
   }
   if (command == "check") {
     if (operands.size() != 1) return UsageError("check takes one document");
@@ -191,28 +199,27 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  outputClosed = qbbs::platform::PrepareProcess().outputWasClosed;
-  std::set_new_handler(OutOfMemory);
+  const StandardOutput out(qbbs::StartProcess(OutOfMemory).outputWasClosed);
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return UsageError("no command given");
   const std::string& first = words[0];
   // -h or --help alone, or before a command: `qbbsconf --help export` is
   // `qbbsconf export --help`.
   if (qbbs::AsksForHelp(first)) {
-    if (words.size() == 1) return WriteOut(qbbs::Usage()) ? 0 : Failed;
+    if (words.size() == 1) return out.Write(qbbs::Usage()) ? 0 : Failed;
     if (words.size() > 2) return UsageError(first + " takes at most one command");
     if (!qbbs::IsCommand(words[1])) return UsageError("unknown command " + words[1]);
-    return WriteOut(qbbs::CommandUsage(words[1])) ? 0 : Failed;
+    return out.Write(qbbs::CommandUsage(words[1])) ? 0 : Failed;
   }
   if (words.size() == 1 && first == "--version")
-    return WriteOut(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
+    return out.Write(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
                ? 0
                : Failed;
   if (!qbbs::IsCommand(first)) return UsageError("unknown command " + first);
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   // Asked anywhere after the command, help is all that is done.
   for (const std::string& word : rest) {
-    if (qbbs::AsksForHelp(word)) return WriteOut(qbbs::CommandUsage(first)) ? 0 : Failed;
+    if (qbbs::AsksForHelp(word)) return out.Write(qbbs::CommandUsage(first)) ? 0 : Failed;
   }
-  return RunCommand(first, rest);
+  return RunCommand(first, rest, out);
 }

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,13 +71,11 @@ TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
   const RunResult complete =
       Run("qbbsconf", {.quickbbs = Board().string() + "/", .withTerminal = false, .arguments = {"export"}});
   ASSERT_EQ(complete.status, 0);
-  std::set<std::string> limits;
-  for (int n = 3; n <= 6; ++n) limits.insert("--nofile=" + std::to_string(n) + ":" + std::to_string(n));
-  for (long bytes = 0; bytes <= (24L << 20); bytes += 256L << 10) {
-    limits.insert("--as=" + std::to_string(bytes) + ":" + std::to_string(bytes));
-  }
+  // How a run under `limit` ended: Died where the C library's own start-up
+  // died first, Done where it wrote the whole document.
+  enum class End { Died, Short, Done };
   bool outOfMemory = false;
-  for (const std::string& limit : limits) {
+  auto runUnder = [&](const std::string& limit) {
     SCOPED_TRACE(limit);
     // Not through Run(), which takes a signal for a failure.
     RunResult run = RunProgram("qbbsconf", {.workDir = Work(),
@@ -86,16 +83,31 @@ TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
                                             .withTerminal = false,
                                             .wrapper = {prlimit, limit},
                                             .arguments = {"export"}});
-    // Below some size the C library's own start-up dies first.
-    if (run.signal != 0 || run.status == 127) continue;
+    if (run.signal != 0 || run.status == 127) return End::Died;
     EXPECT_EQ(run.errors.find("Runtime error"), std::string::npos) << run.errors;
     if (run.status == 0) {
       EXPECT_EQ(run.output, complete.output);
-      continue;
+      return End::Done;
     }
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_TRUE(run.errors.starts_with("qbbsconf: ")) << run.errors;
     if (run.errors == "qbbsconf: out of memory\n") outOfMemory = true;
+    return End::Short;
+  };
+  auto memoryLimit = [](long bytes) { return "--as=" + std::to_string(bytes) + ":" + std::to_string(bytes); };
+  for (int n = 3; n <= 6; ++n) runUnder("--nofile=" + std::to_string(n) + ":" + std::to_string(n));
+  constexpr long Step = 256L << 10;
+  long lastDied = -1;
+  long firstDone = -1;
+  for (long bytes = 0; bytes <= (24L << 20); bytes += Step) {
+    const End end = runUnder(memoryLimit(bytes));
+    if (end == End::Died && firstDone < 0) lastDied = bytes;
+    if (end == End::Done && firstDone < 0) firstDone = bytes;
+  }
+  // The memory the program needs past its start-up may be less than one
+  // step: the step in which it first got through is swept again finely.
+  if (!outOfMemory && lastDied >= 0 && firstDone == lastDied + Step) {
+    for (long bytes = lastDied + (16L << 10); bytes < firstDone; bytes += 16L << 10) runUnder(memoryLimit(bytes));
   }
   EXPECT_TRUE(outOfMemory) << "no limit swept ran short of memory";
 }

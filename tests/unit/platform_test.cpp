@@ -1,6 +1,9 @@
 #include "common/platform.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <fcntl.h>
+#include <locale.h>
 #include <new>
 #include <string>
 #include <thread>
@@ -48,6 +51,35 @@ TEST(Frame, AFailedAllocationEndsWithRuntimeError203) {
         _exit(never != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(OutOfMemoryError), "^Runtime error 203: out of memory\r\n$");
+}
+
+// The user's locale is asked whether terminals show UTF-8 without the
+// process's locale ever leaving "C": another thread, which runs in the
+// process's locale, never finds a multibyte locale meanwhile.
+TEST(TerminalsShowUtf8, AsksTheUserLocaleWithoutSwitchingTheProcessLocale) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "the system has no C.UTF-8 locale";
+  freelocale(utf8);
+  EXPECT_EXIT(
+      {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        std::atomic<bool> done{false};
+        std::atomic<bool> switched{false};
+        std::atomic<bool> watching{false};
+        std::thread watcher([&] {
+          watching.store(true);
+          while (!done.load()) {
+            if (MB_CUR_MAX != 1) switched.store(true);
+          }
+        });
+        while (!watching.load()) std::this_thread::yield();
+        bool alwaysUtf8 = true;
+        for (int i = 0; i < 20000 && !switched.load(); ++i) alwaysUtf8 = platform::TerminalsShowUtf8() && alwaysUtf8;
+        done.store(true);
+        watcher.join();
+        _exit(!alwaysUtf8 ? 2 : switched.load() ? 3 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A pipe left non-blocking by the caller fills up; the write waits for the
