@@ -39,33 +39,34 @@ flag_early_readers() {
 status=0
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"' EXIT
-flagged=(
-  "tr -d '\\r' <\"\$page\" | grep -Eq \"^ *\$p +- \" || fail"
-  "tr -d '\\r' <\"\$page\" | grep -q demo-board"
-  "ls -1t *.zip | head -1"
-  "man \"\$p\" | sed -n '/^NAME/{n;p;q}' | tr -s ' '"
-  "gzip -dc page.gz | sed 's/x/y/' | grep -qF examples"
-  "some_command |"$'\n'"  grep -m1 x"
-  "list | grep -l pattern"
-)
-passed=(
-  "grep -q demo-board \"\$page\""
-  "grep -q demo-board <<<\"\$text\""
-  "tr -d '\\r' <\"\$page\" | grep -c demo-board"
-  "cmd || grep -q x file"
-  "gzip -dc page.gz | sed 's/\\\\-/-/g'"
-  "grep -o 'units: *[0-9]*' log | grep -o '[0-9]*\$'"
-  "# a comment: tr x | grep -q y"
-  "cat -v text | sed -n 1,40p"
-)
-for sample in "${flagged[@]}"; do
+# The detector's own cases, one a line in early_reader_pipes_cases.txt:
+# "flag TEXT" must be flagged, "pass TEXT" must not; a line that starts
+# with neither continues the case above it.
+check_case() {
+  local want=$1 sample=$2
+  [ -n "$want" ] || return 0
   printf '%s\n' "$sample" >"$samples/sample"
-  [ -n "$(flag_early_readers "$samples/sample")" ] || { echo "the detector passes over: $sample"; status=1; }
-done
-for sample in "${passed[@]}"; do
-  printf '%s\n' "$sample" >"$samples/sample"
-  [ -z "$(flag_early_readers "$samples/sample")" ] || { echo "the detector flags: $sample"; status=1; }
-done
+  local found
+  found=$(flag_early_readers "$samples/sample")
+  if [ "$want" = flag ] && [ -z "$found" ]; then
+    echo "the detector passes over: $sample"
+    status=1
+  elif [ "$want" = pass ] && [ -n "$found" ]; then
+    echo "the detector flags: $sample"
+    status=1
+  fi
+}
+want='' sample='' cases=0
+while IFS= read -r line; do
+  if [[ $line =~ ^(flag|pass)\ (.*)$ ]]; then
+    check_case "$want" "$sample"
+    want=${BASH_REMATCH[1]} sample=${BASH_REMATCH[2]} cases=$((cases + 1))
+  else
+    sample+=$'\n'$line
+  fi
+done <"$(dirname "$0")/early_reader_pipes_cases.txt"
+check_case "$want" "$sample"
+[ "$cases" -ge 10 ] || { echo "the detector's cases were not read ($cases)"; status=1; }
 
 scripts=()
 for folder in .ci cmake examples packaging tests tools; do
