@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
 

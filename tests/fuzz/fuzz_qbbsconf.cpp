@@ -17,7 +17,7 @@
 #include "board/event_record.h"
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "qbbsconf/archive_reader.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/document/board_document.h"
 
 // A member may declare a dictionary of gigabytes: the reader's own heap
 // limit stops such a decoder after its first step, and the dictionary is

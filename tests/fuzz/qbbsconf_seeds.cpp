@@ -14,7 +14,7 @@
 #include "board/record_layout.h"
 #include "examples/generator/demo_board.h"
 #include "examples/generator/record_builder.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;

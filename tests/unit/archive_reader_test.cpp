@@ -1,7 +1,7 @@
 // The boards that the archive reader finds in archives built here member by
 // member: where they are, which file is taken, and what every limit does to
 // a hostile archive.
-#include "qbbsconf/archive_reader.h"
+#include "qbbsconf/archive/archive_reader.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The document of a board: its shape, and that export then import gives
 // every file back byte for byte, whatever it holds.
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 #include <algorithm>
 #include <random>
@@ -15,8 +15,8 @@
 #include "examples/generator/event_file.h"
 #include "examples/generator/file_area_file.h"
 #include "examples/generator/msg_area_file.h"
-#include "qbbsconf/record_export.h"
-#include "qbbsconf/record_import.h"
+#include "qbbsconf/document/record_export.h"
+#include "qbbsconf/document/record_import.h"
 
 namespace qbbs {
 namespace {

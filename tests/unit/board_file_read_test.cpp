@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/board_document.h"
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/document/board_document.h"
+#include "qbbsconf/store/board_files.h"
 #include "tests/unit/process_environment.h"
 
 namespace qbbs {

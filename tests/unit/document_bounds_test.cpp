@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "examples/generator/demo_board.h"
-#include "qbbsconf/board_document.h"
-#include "qbbsconf/document_members.h"
-#include "qbbsconf/document_schema.h"
-#include "qbbsconf/document_shape.h"
+#include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_members.h"
+#include "qbbsconf/document/document_schema.h"
+#include "qbbsconf/document/document_shape.h"
 #include "tests/support/schema_validators.h"
 
 namespace qbbs {

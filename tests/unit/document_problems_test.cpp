@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "examples/generator/demo_board.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
 namespace {

@@ -2,7 +2,7 @@
 // every document that export writes is valid, and each kind of edit that
 // import refuses is refused by the schema too, with the same place and
 // keyword under each validator.
-#include "qbbsconf/document_schema.h"
+#include "qbbsconf/document/document_schema.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,7 @@
 
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 #include "tests/support/schema_validators.h"
 
 namespace qbbs {

@@ -9,8 +9,8 @@
 #include "board/code_tables.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
-#include "qbbsconf/record_export.h"
-#include "qbbsconf/record_import.h"
+#include "qbbsconf/document/record_export.h"
+#include "qbbsconf/document/record_import.h"
 
 namespace qbbs {
 namespace {

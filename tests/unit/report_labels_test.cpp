@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/document_members.h"
+#include "qbbsconf/document/document_members.h"
 
 namespace qbbs {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qbbsconf/document_members.h"
+#include "qbbsconf/document/document_members.h"
 
 namespace {
 

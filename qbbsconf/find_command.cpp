@@ -9,9 +9,9 @@
 
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/archive_commands.h"
-#include "qbbsconf/archive_reader.h"
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/archive/archive_commands.h"
+#include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/store/board_files.h"
 #include "qbbsconf/shown_text.h"
 
 namespace qbbs {

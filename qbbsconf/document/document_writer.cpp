@@ -1,4 +1,4 @@
-#include "qbbsconf/document_writer.h"
+#include "qbbsconf/document/document_writer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -19,7 +19,7 @@
 #include "board/code_tables.h"
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

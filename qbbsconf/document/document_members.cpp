@@ -1,4 +1,4 @@
-#include "qbbsconf/document_members.h"
+#include "qbbsconf/document/document_members.h"
 
 #include <map>
 
@@ -10,9 +10,9 @@
 #include "evntdump/event_lines.h"
 #include "filedump/file_area_lines.h"
 #include "maildump/msg_area_lines.h"
-#include "qbbsconf/board_document.h"
-#include "qbbsconf/document_shape.h"
-#include "qbbsconf/record_import.h"
+#include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/record_import.h"
 
 namespace qbbs {
 

@@ -10,11 +10,11 @@
 #include <rapidjson/reader.h>
 #include <set>
 
-#include "qbbsconf/board_document.h"
-#include "qbbsconf/document_shape.h"
-#include "qbbsconf/json_values.h"
-#include "qbbsconf/record_import.h"
-#include "qbbsconf/text_in_place.h"
+#include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/json_values.h"
+#include "qbbsconf/document/record_import.h"
+#include "qbbsconf/document/text_in_place.h"
 
 namespace qbbs {
 namespace {

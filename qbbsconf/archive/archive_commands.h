@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/store/board_files.h"
 
 namespace qbbs {
 

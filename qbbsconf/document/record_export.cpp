@@ -1,4 +1,4 @@
-#include "qbbsconf/record_export.h"
+#include "qbbsconf/document/record_export.h"
 
 #include "board/code_tables.h"
 

@@ -1,6 +1,6 @@
-#include "qbbsconf/text_in_place.h"
+#include "qbbsconf/document/text_in_place.h"
 
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

@@ -17,7 +17,7 @@
 
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "qbbsconf/archive_commands.h"
+#include "qbbsconf/archive/archive_commands.h"
 
 namespace qbbs {
 namespace {

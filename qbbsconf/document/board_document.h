@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "board/board_files.h"
-#include "qbbsconf/document_writer.h"
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/document_writer.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

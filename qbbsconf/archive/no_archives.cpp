@@ -1,7 +1,7 @@
 // A build without libarchive: naming an archive, or `find`, says so.
 #include <iostream>
 
-#include "qbbsconf/archive_commands.h"
+#include "qbbsconf/archive/archive_commands.h"
 
 namespace qbbs {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 #include <span>
 
@@ -7,9 +7,9 @@
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
 #include "common/locate.h"
-#include "qbbsconf/document_shape.h"
-#include "qbbsconf/json_values.h"
-#include "qbbsconf/record_export.h"
+#include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/json_values.h"
+#include "qbbsconf/document/record_export.h"
 
 namespace qbbs {
 namespace {

@@ -17,10 +17,10 @@
 #include "board/field_meaning.h"
 #include "board/record_layout.h"
 #include "common/renderers.h"
-#include "qbbsconf/cp437.h"
-#include "qbbsconf/document_shape.h"
-#include "qbbsconf/document_writer.h"
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/cp437.h"
+#include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/document_writer.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

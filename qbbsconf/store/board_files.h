@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
 

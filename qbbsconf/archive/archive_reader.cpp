@@ -1,4 +1,4 @@
-#include "qbbsconf/archive_reader.h"
+#include "qbbsconf/archive/archive_reader.h"
 
 #include <algorithm>
 #include <cerrno>

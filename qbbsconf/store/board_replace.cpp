@@ -21,7 +21,7 @@
 #include "common/file_replace.h"
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/store/board_files.h"
 
 namespace qbbs {
 namespace {

@@ -1,12 +1,12 @@
-#include "qbbsconf/document_schema.h"
+#include "qbbsconf/document/document_schema.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "qbbsconf/cp437.h"
-#include "qbbsconf/document_members.h"
-#include "qbbsconf/document_shape.h"
+#include "qbbsconf/document/cp437.h"
+#include "qbbsconf/document/document_members.h"
+#include "qbbsconf/document/document_shape.h"
 
 namespace qbbs {
 namespace {

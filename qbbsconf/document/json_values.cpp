@@ -1,4 +1,4 @@
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/json_values.h"
 
 #include <algorithm>
 #include <array>

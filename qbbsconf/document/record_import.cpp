@@ -1,10 +1,10 @@
-#include "qbbsconf/record_import.h"
+#include "qbbsconf/document/record_import.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "board/code_tables.h"
-#include "qbbsconf/cp437.h"
+#include "qbbsconf/document/cp437.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/store/board_files.h"
 
 #include <algorithm>
 #include <cerrno>

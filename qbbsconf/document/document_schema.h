@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "qbbsconf/json_values.h"
+#include "qbbsconf/document/json_values.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "qbbsconf/cp437.h"
+#include "qbbsconf/document/cp437.h"
 
 #include <array>
 #include <cstdint>

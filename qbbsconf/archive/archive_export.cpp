@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "common/locate.h"
-#include "qbbsconf/archive_commands.h"
-#include "qbbsconf/archive_reader.h"
-#include "qbbsconf/board_files.h"
+#include "qbbsconf/archive/archive_commands.h"
+#include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/store/board_files.h"
 
 namespace qbbs {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "board/board_files.h"
-#include "qbbsconf/board_document.h"
+#include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
 
