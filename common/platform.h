@@ -173,55 +173,23 @@ std::string EnvironmentValue(const char* name);
 // Makes everything written to `fd` reach the disk.
 bool SyncFile(int fd);
 
-// What the system tells of a file that shows it changed: its size, its
-// modification time and its change time.
+// What the system tells of a file that shows it changed: which file it
+// is, its size, its modification time and its change time (on Windows, its
+// last write time for both).
 struct FileStamp {
+  FileIdentity identity;
   std::uint64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
   std::int64_t changedSeconds = 0;
   std::int64_t changedNanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
+  bool operator==(const FileStamp& other) const {
+    return identity.SameFileAs(other.identity) && size == other.size && modifiedSeconds == other.modifiedSeconds &&
+           modifiedNanoseconds == other.modifiedNanoseconds && changedSeconds == other.changedSeconds &&
+           changedNanoseconds == other.changedNanoseconds;
+  }
 };
-
-// The bytes of a regular file, to be read and changed in memory (a change
-// never reaches the file), followed by at least 16 zero bytes. Where the
-// system maps files, the bytes are read as they are touched, and pages
-// that are done with can be let go of (read from the file again if touched
-// again), so that a long file never sits in memory whole. Another process
-// may cut the file short or rewrite it meanwhile: the bytes past its new end
-// then read as zero bytes, and Changed() tells that what was read may not
-// be the file as it was opened.
-class FileView {
- public:
-  // Nothing when `path` is no regular file or cannot be read or mapped,
-  // and when it holds more than `limit` bytes, which sets `tooLarge`
-  // (nothing of it is read then). A view keeps a descriptor of the file
-  // open while it lives.
-  static std::optional<FileView> Open(const std::string& path, std::size_t limit, bool& tooLarge);
-  FileView(FileView&& other) noexcept;
-  FileView& operator=(FileView&&) = delete;
-  ~FileView();
-
-  char* Data() const { return data_; }
-  std::size_t Size() const { return size_; }
-  // Lets go of the pages that lie wholly within [from, to) of Data().
-  void Release(const char* from, const char* to);
-  // True when the file was cut short while it was mapped, or when it is no
-  // longer as it was opened: its size, modification time or change time
-  // differ. The bytes read are then not to be trusted.
-  bool Changed() const;
-
- private:
-  FileView(char* data, std::size_t size, std::size_t mapped, int fd = -1, int slot = -1, FileStamp opened = {})
-      : data_(data), size_(size), mapped_(mapped), fd_(fd), slot_(slot), opened_(opened) {}
-  char* data_;
-  std::size_t size_;
-  std::size_t mapped_;            // 0: held in memory
-  std::size_t releasedUpTo_ = 0;  // the pages before it are let go of
-  int fd_ = -1;                   // kept open to ask whether the file changed; -1: none
-  int slot_ = -1;                 // its place among the views a cut-short read is caught in; -1: none
-  FileStamp opened_{};
-};
+// Fails with a C library error number.
+Result<FileStamp> StampOf(int fd);
 
 }  // namespace qbbs::platform

@@ -295,46 +295,19 @@ std::string EnvironmentValue(const char* name) {
 
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 
-// The file is read into memory whole: there is nothing to let go of.
-std::optional<FileView> FileView::Open(const std::string& path, std::size_t limit, bool& tooLarge) {
-  const int fd = _sopen(path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO);
-  if (fd < 0) return std::nullopt;
-  struct _stat64 info {};
-  if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-    _close(fd);
-    return std::nullopt;
-  }
-  tooLarge = static_cast<std::uintmax_t>(info.st_size) > limit;
-  if (tooLarge) {
-    _close(fd);
-    return std::nullopt;
-  }
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  char* data = static_cast<char*>(std::calloc(size + 16, 1));
-  std::size_t got = 0;
-  while (data && got < size) {
-    const int part = _read(fd, data + got, static_cast<unsigned>(std::min<std::size_t>(size - got, 1 << 20)));
-    if (part <= 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  _close(fd);
-  if (!data || got != size) {
-    std::free(data);
-    return std::nullopt;
-  }
-  return FileView(data, size, 0);
+// The last write time stands for the change time too.
+Result<FileStamp> StampOf(int fd) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(HandleOf(fd), &info)) return SystemError{EIO};
+  const std::optional<FileIdentity> identity = IdentityOfHandle(HandleOf(fd));
+  const std::int64_t written = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                         info.ftLastWriteTime.dwLowDateTime);
+  return FileStamp{identity.value_or(FileIdentity{}),
+                   (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                   written / 10000000,
+                   written % 10000000 * 100,
+                   written / 10000000,
+                   written % 10000000 * 100};
 }
-
-FileView::FileView(FileView&& other) noexcept : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
-  other.data_ = nullptr;
-}
-
-FileView::~FileView() { std::free(data_); }
-
-void FileView::Release(const char*, const char*) {}
-
-// The bytes were read whole when the view was opened: what another process
-// does to the file afterwards reaches none of them.
-bool FileView::Changed() const { return false; }
 
 }  // namespace qbbs::platform

@@ -1,27 +1,25 @@
-// `qbbsconf find PATH...`: every board in the folders under the paths and in
-// the archives there, one JSON line each, in byte order of their paths.
+#include "qbbsconf/find_command.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/archive/archive_commands.h"
 #include "qbbsconf/archive/archive_reader.h"
-#include "qbbsconf/store/board_files.h"
+#include "qbbsconf/document/document_export.h"
+#include "qbbsconf/document/document_writer.h"
+#include "qbbsconf/document/json_values.h"
+#include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
+#include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A message or the progress line. A standard error that cannot be written
-// has nowhere to say so; the exit status still tells.
-void ToStandardError(std::string_view text) { static_cast<void>(platform::WriteAll(2, text)); }
 
 struct Entry {
   std::string name;
@@ -158,7 +156,7 @@ void BoardFinder::LookAtArchive(const std::string& path, bool named) {
     return;
   }
   ArchiveContents contents = ReadArchiveFile(fd);
-  close(fd);
+  (void)platform::CloseFile(fd);
   archives_ += contents.archivesRead;
   if (!contents.isArchive) return;
   if (!contents.failure.empty()) {
@@ -175,25 +173,39 @@ void BoardFinder::LookAtArchive(const std::string& path, bool named) {
 
 void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
                        const std::array<std::string, BoardFileKinds.size()>& names) {
-  Json line = Json::object();
-  line["path"] = path;
-  if (inside) line["inside"] = *inside;
-  // What `qbbsconf export` takes to give this board's document alone.
-  line["location"] = inside ? path + ':' + InsideText(*inside) : path;
-  Json files = Json::object();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (board[i]) files[std::string(BoardFileKinds[i].fileName)] = names[i];
-  }
-  line["files"] = std::move(files);
   // Names need not be UTF-8; a byte that is not shows as U+FFFD. The
   // document, written as export writes it but on one line, is its last
   // member.
-  std::string head = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-  head.pop_back();
-  out_ += head;
-  out_ += ",\"document\":";
-  out_ += OneLineDocument(board);
-  out_ += "}\n";
+  DocumentWriter line(
+      [&](std::string_view piece) {
+        out_.append(piece);
+        return true;
+      },
+      true);
+  line.OpenObject();
+  line.Name("path");
+  line.Text(ValidUtf8(path));
+  if (inside) {
+    line.Name("inside");
+    line.OpenList();
+    for (const std::string& part : *inside) line.Text(ValidUtf8(part));
+    line.Close();
+  }
+  // What `qbbsconf export` takes to give this board's document alone.
+  line.Name("location");
+  line.Text(ValidUtf8(inside ? path + ':' + InsideText(*inside) : path));
+  line.Name("files");
+  line.OpenObject();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!board[i]) continue;
+    line.Name(BoardFileKinds[i].fileName);
+    line.Text(ValidUtf8(names[i]));
+  }
+  line.Close();
+  line.Name("document");
+  WriteBoardDocument(line, board);
+  line.Close();
+  line.Finish();
   ++boards_;
   board = {};
   if (out_.size() >= (std::size_t{1} << 16)) Flush();

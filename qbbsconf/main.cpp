@@ -1,7 +1,6 @@
 // qbbsconf: reads the command line, runs the command it names (export,
 // import, check, find, schema, or the help or version asked for) and writes
 // its output and its messages.
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,23 +8,27 @@
 #include <vector>
 
 #include "board/board_files.h"
-#include "common/cannot_message.h"
 #include "common/platform.h"
 #include "common/process_start.h"
 #include "common/standard_options.h"
-#include "qbbsconf/archive/archive_commands.h"
-#include "qbbsconf/document/board_document.h"
-#include "qbbsconf/store/board_files.h"
-#include "qbbsconf/document_input.h"
+#include "qbbsconf/archive/archive_operand.h"
+#include "qbbsconf/archive/archived_board.h"
+#include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
+#include "qbbsconf/document_input.h"
 #include "qbbsconf/exit_status.h"
-#include "qbbsconf/shown_text.h"
+#include "qbbsconf/find_command.h"
+#include "qbbsconf/messages.h"
+#include "qbbsconf/store/board_reading.h"
+#include "qbbsconf/store/board_writer.h"
 #include "qbbsconf/usage_text.h"
 
 namespace {
 
+using qbbs::Complain;
 using qbbs::Failed;
-using qbbs::WrongUse;
+using qbbs::StandardOutput;
+using qbbs::UsageError;
 
 // Running out of memory ends the run as every other failure to get what
 // it needs does, with status 1 and the reason. Nothing here allocates.
@@ -33,54 +36,6 @@ void OutOfMemory() {
   (void)qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
   std::_Exit(Failed);
 }
-
-// Every message line is shown with its control characters escaped: it
-// carries texts of the document, file names and words of the command line.
-// Messages go out in one write each, however many lines they have. A
-// standard error that cannot be written has nowhere to say so; the exit
-// status still tells.
-void ToStandardError(std::string_view text) { static_cast<void>(qbbs::platform::WriteAll(2, text)); }
-
-int Complain(const std::vector<std::string>& problems, int status) {
-  std::string lines;
-  for (const std::string& problem : problems) lines += "qbbsconf: " + qbbs::Shown(problem) + '\n';
-  ToStandardError(lines);
-  return status;
-}
-
-int UsageError(const std::string& problem) {
-  ToStandardError("qbbsconf: " + qbbs::Shown(problem) + " (see qbbsconf --help)\n");
-  return WrongUse;
-}
-
-// Standard output, and whether it was closed when the run started: its
-// descriptor then holds the null device, where everything written would be
-// lost.
-class StandardOutput {
- public:
-  explicit StandardOutput(bool closed) : closed_(closed) {}
-
-  // False, with a message, when standard output was closed.
-  bool Open() const {
-    if (!closed_) return true;
-    ToStandardError("qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
-    return false;
-  }
-
-  bool Write(std::string_view text) const {
-    if (!Open()) return false;
-    const qbbs::platform::Status written = qbbs::platform::WriteAll(1, text);
-    if (written) return true;
-    ToStandardError("qbbsconf: " +
-                    qbbs::CannotMessage("write to", "standard output", qbbs::platform::ErrorText(written.Error()),
-                                        qbbs::platform::IsTerminal(2)) +
-                    '\n');
-    return false;
-  }
-
- private:
-  bool closed_;
-};
 
 // No board file was found; where the report programs look, some may be
 // there that may only be read, each named with the reason.
@@ -98,42 +53,28 @@ int NoBoardFound(const qbbs::LocatedBoard& located = {}) {
   return Complain(lines, Failed);
 }
 
-// A board inside an archive, read whole first: its files are small.
+// A board inside an archive.
 int ExportArchived(const qbbs::ArchiveOperand& archive, const StandardOutput& out) {
   const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
   if (!any) return NoBoardFound();
-  return out.Write(qbbs::ExportDocument(found.board)) ? 0 : Failed;
+  return qbbs::WriteDocument(found.board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
 }
 
-// The board of a folder is written as it is made, from one file at a time,
-// so that neither it nor the board is ever held whole. Every file is found
-// and checked first, so that a file that cannot be had gives no output.
+// The board of a folder: every file is found and read first, so that a
+// file that cannot be had gives no output.
 int ExportFound(const std::optional<std::string>& directory, const StandardOutput& out) {
   const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
   if (!located.problems.empty()) return Complain(located.problems, Failed);
   bool any = false;
   for (const std::string& path : located.paths) any = any || !path.empty();
   if (!any) return NoBoardFound(located);
-  qbbs::Bytes bytes;
   std::string problem;
-  // A file is read again for the bytes past its records.
-  std::array<std::optional<std::size_t>, qbbs::BoardFileKinds.size()> sizes;
-  const bool done = qbbs::ExportDocument(
-      [&](std::size_t index) -> const qbbs::Bytes* {
-        const std::string& path = located.paths[index];
-        if (path.empty()) return nullptr;
-        if (!problem.empty() || !qbbs::ReadBoardFile(path, bytes, problem)) return nullptr;
-        if (sizes[index] && *sizes[index] != bytes.size()) problem = path + ": changed while it was read";
-        sizes[index] = bytes.size();
-        return &bytes;
-      },
-      // Nothing more goes out once a file could not be read.
-      [&](std::string_view piece) { return problem.empty() && out.Write(piece); });
-  if (!problem.empty()) return Complain({problem}, Failed);
-  return done ? 0 : Failed;
+  const std::optional<qbbs::Board> board = qbbs::ReadLocatedBoard(located, problem);
+  if (!board) return Complain({problem}, Failed);
+  return qbbs::WriteDocument(*board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
@@ -145,21 +86,17 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
   return archive ? ExportArchived(*archive, out) : ExportFound(directory, out);
 }
 
-int Ended(const qbbs::CommandEnd& end) {
-  return end.problems.empty() ? end.status : Complain(end.problems, end.status);
-}
-
 int Import(const std::string& file, const std::string& directory, bool force) {
-  return Ended(qbbs::WithDocument(file, [&](const qbbs::ImportedFiles& files, const auto& done, const auto& changed) {
-    std::vector<std::string> problems = qbbs::WriteBoard(directory, files, force, done, changed);
-    return qbbs::CommandEnd{problems.empty() ? 0 : Failed, std::move(problems)};
-  }));
+  const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
+  if (!document.board) return Complain(document.end.problems, document.end.status);
+  const std::vector<std::string> problems = qbbs::WriteBoard(directory, *document.board, force);
+  return problems.empty() ? 0 : Complain(problems, Failed);
 }
 
 // The document read and checked as import reads it, and nothing written.
 int Check(const std::string& file) {
-  return Ended(qbbs::WithDocument(
-      file, [](const qbbs::ImportedFiles&, const auto&, const auto&) { return qbbs::CommandEnd{}; }));
+  const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
+  return document.board ? 0 : Complain(document.end.problems, document.end.status);
 }
 
 // The command `command` with the words after it, none of which asks for

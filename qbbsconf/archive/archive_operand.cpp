@@ -1,7 +1,7 @@
+#include "qbbsconf/archive/archive_operand.h"
+
 #include <filesystem>
 #include <system_error>
-
-#include "qbbsconf/archive/archive_commands.h"
 
 namespace qbbs {
 namespace {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "qbbsconf/document/cp437.h"
 #include "qbbsconf/document/document_members.h"
 #include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/document_writer.h"
 
 namespace qbbs {
 namespace {
@@ -44,115 +47,278 @@ constexpr const char* Cp437Text = "#/$defs/cp437Text";
 // the look-ahead keeps it to the end of the text, as ECMA-262's `$` is.
 constexpr const char* TextEnd = "$(?!\\n)";
 
-Json IntegerSchema(long long min, long long max) { return {{"type", "integer"}, {"minimum", min}, {"maximum", max}}; }
-
-Json NamesOf(const std::vector<std::string>& names) {
-  Json list = Json::array();
-  for (const std::string& name : names) list.push_back(name);
-  return list;
+// The members of an integer's schema, within the open object.
+void IntegerMembers(DocumentWriter& out, long long min, long long max) {
+  out.Name("type");
+  out.Text("integer");
+  out.Name("minimum");
+  out.Integer(min);
+  out.Name("maximum");
+  out.Integer(max);
 }
 
-Json SchemaOf(const DocumentMember& m);
+void IntegerSchema(DocumentWriter& out, long long min, long long max) {
+  out.OpenObject();
+  IntegerMembers(out, min, max);
+  out.Close();
+}
 
-Json ObjectSchema(const std::vector<DocumentMember>& members) {
-  Json properties = Json::object();
-  Json required = Json::array();
-  for (const DocumentMember& member : members) {
-    properties[member.name] = SchemaOf(member);
-    if (member.required) required.push_back(member.name);
+void Names(DocumentWriter& out, const std::vector<std::string>& names) {
+  out.OpenList(true);
+  for (const std::string& name : names) out.Text(name);
+  out.Close();
+}
+
+// {"required": [name], "properties": {name: true}}, or with `notEmpty` the
+// member an object of at least one member.
+void Requiring(DocumentWriter& out, std::string_view name, bool notEmpty = false) {
+  out.OpenObject();
+  out.Name("required");
+  out.OpenList(true);
+  out.Text(name);
+  out.Close();
+  out.Name("properties");
+  out.OpenObject();
+  out.Name(name);
+  if (notEmpty) {
+    out.OpenObject();
+    out.Name("type");
+    out.Text("object");
+    out.Name("minProperties");
+    out.Integer(1);
+    out.Close();
+  } else {
+    out.Boolean(true);
   }
-  Json schema = {{"type", "object"}, {"properties", std::move(properties)}};
-  if (!required.empty()) schema["required"] = std::move(required);
-  schema["additionalProperties"] = false;
-  return schema;
+  out.Close();
+  out.Close();
 }
 
-// The value's own form, without its description.
-Json FormSchema(const DocumentMember& m) {
+void Schema(DocumentWriter& out, const DocumentMember& m);
+
+// The members of an object's schema, within the open object.
+void ObjectMembers(DocumentWriter& out, const std::vector<DocumentMember>& members) {
+  out.Name("type");
+  out.Text("object");
+  out.Name("properties");
+  out.OpenObject();
+  for (const DocumentMember& member : members) {
+    out.Name(member.name);
+    Schema(out, member);
+  }
+  out.Close();
+  if (std::any_of(members.begin(), members.end(), [](const DocumentMember& member) { return member.required; })) {
+    out.Name("required");
+    out.OpenList(true);
+    for (const DocumentMember& member : members) {
+      if (member.required) out.Text(member.name);
+    }
+    out.Close();
+  }
+  out.Name("additionalProperties");
+  out.Boolean(false);
+}
+
+// A text's schema members: a string of code page 437 of `min` to `max`
+// characters.
+void Cp437Members(DocumentWriter& out, std::optional<long long> min, long long max) {
+  out.Name("type");
+  out.Text("string");
+  out.Name("$ref");
+  out.Text(Cp437Text);
+  if (min) {
+    out.Name("minLength");
+    out.Integer(*min);
+  }
+  out.Name("maxLength");
+  out.Integer(max);
+}
+
+// The members of the value's own form, within the open object.
+void FormMembers(DocumentWriter& out, const DocumentMember& m) {
+  const auto size = static_cast<long long>(m.size);
+  const auto anyOf = [&](const std::function<void()>& first) {
+    out.Name("anyOf");
+    out.OpenList();
+    out.OpenObject();
+    first();
+    out.Close();
+    IntegerSchema(out, m.min, m.max);
+    out.Close();
+  };
   switch (m.form) {
     case Form::Format:
-      return {{"const", m.text}};
+      out.Name("const");
+      out.Text(m.text);
+      return;
     case Form::Integer:
-      return IntegerSchema(m.min, m.max);
+      return IntegerMembers(out, m.min, m.max);
     case Form::Boolean:
-      return {{"anyOf", {{{"type", "boolean"}}, IntegerSchema(m.min, m.max)}}};
+      return anyOf([&] {
+        out.Name("type");
+        out.Text("boolean");
+      });
     case Form::Code:
-      return {{"anyOf", {{{"enum", NamesOf(m.names)}}, IntegerSchema(m.min, m.max)}}};
+      return anyOf([&] {
+        out.Name("enum");
+        Names(out, m.names);
+      });
     case Form::Days:
-      return {{"anyOf", {{{"type", "array"}, {"items", {{"enum", NamesOf(m.names)}}}}, IntegerSchema(m.min, m.max)}}};
+      return anyOf([&] {
+        out.Name("type");
+        out.Text("array");
+        out.Name("items");
+        out.OpenObject();
+        out.Name("enum");
+        Names(out, m.names);
+        out.Close();
+      });
     case Form::Flags:
-      return {{"type", "string"}, {"pattern", std::string("^[X-]{8}") + TextEnd}};
+      out.Name("type");
+      out.Text("string");
+      out.Name("pattern");
+      out.Text(std::string("^[X-]{8}") + TextEnd);
+      return;
     case Form::Text:
-      return {{"type", "string"}, {"$ref", Cp437Text}, {"maxLength", m.size}};
+      return Cp437Members(out, std::nullopt, size);
     case Form::Characters:
-      return {{"type", "string"}, {"$ref", Cp437Text}, {"minLength", m.size}, {"maxLength", m.size}};
+      return Cp437Members(out, size, size);
     case Form::Hex:
-      return {
-          {"type", "string"}, {"maxLength", 2 * m.size}, {"pattern", std::string("^(?:[0-9A-Fa-f]{2})*") + TextEnd}};
+      out.Name("type");
+      out.Text("string");
+      out.Name("maxLength");
+      out.Integer(2 * size);
+      out.Name("pattern");
+      out.Text(std::string("^(?:[0-9A-Fa-f]{2})*") + TextEnd);
+      return;
     case Form::List:
-      return {{"type", "array"}, {"minItems", m.size}, {"maxItems", m.size}, {"items", FormSchema(m.members[0])}};
+      out.Name("type");
+      out.Text("array");
+      out.Name("minItems");
+      out.Integer(size);
+      out.Name("maxItems");
+      out.Integer(size);
+      out.Name("items");
+      out.OpenObject();
+      FormMembers(out, m.members[0]);
+      out.Close();
+      return;
     case Form::Object:
-      if (!m.record.empty()) return {{"$ref", "#/$defs/" + m.record}};
-      return ObjectSchema(m.members);
+      if (m.record.empty()) return ObjectMembers(out, m.members);
+      out.Name("$ref");
+      out.Text("#/$defs/" + m.record);
+      return;
     case Form::Records:
-      return {{"type", "array"}, {"maxItems", m.size}, {"items", {{"$ref", "#/$defs/" + m.record}}}};
+      out.Name("type");
+      out.Text("array");
+      out.Name("maxItems");
+      out.Integer(size);
+      out.Name("items");
+      out.OpenObject();
+      out.Name("$ref");
+      out.Text("#/$defs/" + m.record);
+      out.Close();
+      return;
   }
-  return Json::object();
 }
 
-Json SchemaOf(const DocumentMember& m) {
-  Json schema = {{"description", DescriptionOf(m)}};
-  schema.update(FormSchema(m));
-  return schema;
+void Schema(DocumentWriter& out, const DocumentMember& m) {
+  out.OpenObject();
+  out.Name("description");
+  out.Text(DescriptionOf(m));
+  FormMembers(out, m);
+  out.Close();
 }
 
 }  // namespace
 
-Json DocumentSchema() {
+std::string DocumentSchemaText() {
+  std::string text;
+  DocumentWriter out([&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
   const std::vector<DocumentMember> members = DocumentMembers();
-  Json schema = {
-      {"$schema", "https://json-schema.org/draft/2020-12/schema"},
-      {"title", "qbbsconf document"},
-      {"description",
-       "The configuration files of a QuickBBS 2.75 board as qbbsconf export writes them and qbbsconf import "
-       "reads them (qbbsconf(5))."},
-  };
-  schema.update(ObjectSchema(members));
+  out.OpenObject();
+  out.Name("$schema");
+  out.Text("https://json-schema.org/draft/2020-12/schema");
+  out.Name("title");
+  out.Text("qbbsconf document");
+  out.Name("description");
+  out.Text(
+      "The configuration files of a QuickBBS 2.75 board as qbbsconf export writes them and qbbsconf import "
+      "reads them (qbbsconf(5)).");
+  ObjectMembers(out, members);
 
   // Each list needs its file's record count. A member that `required` names
   // is defined beside it, as a strict validator asks; `true` adds nothing to
   // what the document's own properties say of it.
-  Json dependent = Json::object();
-  Json described = Json::array();
+  out.Name("dependentSchemas");
+  out.OpenObject();
   for (const DocumentMember& member : members) {
-    if (member.form == Form::Records) {
-      const Json counted = {{"type", "object"}, {"required", {member.name}}, {"properties", {{member.name, true}}}};
-      dependent[member.name] = {{"required", {RecordCountsMember}}, {"properties", {{RecordCountsMember, counted}}}};
-    }
+    if (member.form != Form::Records) continue;
+    out.Name(member.name);
+    out.OpenObject();
+    out.Name("required");
+    out.OpenList(true);
+    out.Text(RecordCountsMember);
+    out.Close();
+    out.Name("properties");
+    out.OpenObject();
+    out.Name(RecordCountsMember);
+    out.OpenObject();
+    out.Name("type");
+    out.Text("object");
+    out.Name("required");
+    out.OpenList(true);
+    out.Text(member.name);
+    out.Close();
+    out.Name("properties");
+    out.OpenObject(true);
+    out.Name(member.name);
+    out.Boolean(true);
+    out.Close();
+    out.Close();
+    out.Close();
+    out.Close();
+  }
+  out.Close();
+  // A document describes at least one file.
+  out.Name("anyOf");
+  out.OpenList();
+  for (const DocumentMember& member : members) {
     if (member.form == Form::Records || member.name == BoardFileKinds[SystemConfigFile.position].section) {
-      described.push_back({{"required", {member.name}}, {"properties", {{member.name, true}}}});
+      Requiring(out, member.name);
     } else if (member.form == Form::Object) {
-      const Json notEmpty = {{"type", "object"}, {"minProperties", 1}};
-      described.push_back({{"required", {member.name}}, {"properties", {{member.name, notEmpty}}}});
+      Requiring(out, member.name, true);
     }
   }
-  schema["dependentSchemas"] = std::move(dependent);
-  // A document describes at least one file.
-  schema["anyOf"] = std::move(described);
+  out.Close();
   // Each file's record, then the text form the record fields share.
-  Json definitions = Json::object();
+  out.Name("$defs");
+  out.OpenObject();
   for (const DocumentMember& member : members) {
     if (member.record.empty()) continue;
-    Json record = {{"description", member.recordAbout}};
-    record.update(ObjectSchema(member.members));
-    definitions[member.record] = std::move(record);
+    out.Name(member.record);
+    out.OpenObject();
+    out.Name("description");
+    out.Text(member.recordAbout);
+    ObjectMembers(out, member.members);
+    out.Close();
   }
-  definitions["cp437Text"] = {
-      {"description", "A text of the characters of code page 437."}, {"type", "string"}, {"pattern", Cp437Pattern()}};
-  schema["$defs"] = std::move(definitions);
-  return schema;
+  out.Name("cp437Text");
+  out.OpenObject();
+  out.Name("description");
+  out.Text("A text of the characters of code page 437.");
+  out.Name("type");
+  out.Text("string");
+  out.Name("pattern");
+  out.Text(Cp437Pattern());
+  out.Close();
+  out.Close();
+  out.Close();
+  out.Finish();
+  return text;
 }
-
-std::string DocumentSchemaText() { return DocumentSchema().dump(2) + "\n"; }
 
 }  // namespace qbbs

@@ -5,11 +5,7 @@
 
 #include <string>
 
-#include "qbbsconf/document/json_values.h"
-
 namespace qbbs {
-
-Json DocumentSchema();
 
 // The schema's text: the same bytes on every run, ending with a line end.
 std::string DocumentSchemaText();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace qbbs {
 
@@ -54,25 +56,76 @@ bool AllHexDigits(std::string_view text) {
 
 bool IsHex(std::string_view hex) { return hex.size() % 2 == 0 && AllHexDigits(hex); }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when
+// there is none.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;  // the range of the byte after the lead
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;   // no overlong form
+    if (lead == 0xed) high = 0x9f;  // no surrogate
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t length = Utf8SequenceLength(bytes);
+    text.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : bytes.substr(0, length));
+    bytes.remove_prefix(length == 0 ? 1 : length);
+  }
+  return text;
+}
+
 std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
 }
 
-std::string Described(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::object:
+std::string Described(const JsonValue& value) {
+  switch (value.GetType()) {
+    case rapidjson::kObjectType:
       return "an object";
-    case Json::value_t::array:
+    case rapidjson::kArrayType:
       return "a list";
-    case Json::value_t::string:
+    case rapidjson::kStringType:
       return "a text";
-    case Json::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
-    case Json::value_t::null:
+    case rapidjson::kTrueType:
+      return "true";
+    case rapidjson::kFalseType:
+      return "false";
+    case rapidjson::kNullType:
       return "null";
     default:
-      return "the number " + value.dump();
+      break;
   }
+  if (value.IsUint64()) return "the number " + std::to_string(value.GetUint64());
+  if (value.IsInt64()) return "the number " + std::to_string(value.GetInt64());
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  writer.Double(value.GetDouble());
+  return "the number " + std::string(text.GetString(), text.GetSize());
 }
 
 std::string Quoted(std::string_view text) {

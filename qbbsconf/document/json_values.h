@@ -1,22 +1,24 @@
-// The small pieces the record visitors share: the JSON type, hexadecimal
-// bytes, and the list of problems an import finds.
+// The small pieces the record visitors share: the JSON value of a read
+// document, hexadecimal bytes, and the list of problems an import finds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <rapidjson/document.h>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace qbbs {
 
-// Objects keep their members in the order they were added, so that a
-// document lists the fields in record order.
-using Json = nlohmann::ordered_json;
+// A value of a document as RapidJSON reads it: objects keep their members
+// in the document's order, a member given twice included.
+using JsonValue = rapidjson::Value;
+
+// The text of a string value, which may hold NUL characters.
+inline std::string_view TextOf(const JsonValue& value) { return {value.GetString(), value.GetStringLength()}; }
 
 // `bytes` without its trailing zero bytes.
 std::span<const std::uint8_t> WithoutTrailingZeros(std::span<const std::uint8_t> bytes);
@@ -29,11 +31,15 @@ bool IsHex(std::string_view hex);
 // Whether every character of `text` is a hexadecimal digit.
 bool AllHexDigits(std::string_view text);
 
+// `bytes` as UTF-8: every byte that is not part of a valid UTF-8 sequence
+// shows as U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+
 // The name under which bytes that no field names are kept: "bytes136to147".
 std::string RegionName(std::size_t offset, std::size_t count);
 
 // How a value is named in a problem: "a string", "an object", "the number 1.5".
-std::string Described(const Json& value);
+std::string Described(const JsonValue& value);
 // A text as a problem quotes it, between double quotes.
 std::string Quoted(std::string_view text);
 

@@ -28,15 +28,4 @@ void WriteInteger(DocumentWriter& out, const Meaning& meaning, long long value) 
   out.Integer(value);
 }
 
-Json WrittenValue(const std::function<void(DocumentWriter&)>& write) {
-  std::string text;
-  DocumentWriter out([&](std::string_view piece) {
-    text.append(piece);
-    return true;
-  });
-  write(out);
-  out.Finish();
-  return Json::parse(text);
-}
-
 }  // namespace qbbs

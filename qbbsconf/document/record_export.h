@@ -141,17 +141,4 @@ void ExportRecord(DocumentWriter& out, std::span<const std::uint8_t> bytes, int 
   out.Close();
 }
 
-// The text written for one value or record, read back as a tree: the
-// fields of a record checked on their own.
-Json WrittenValue(const std::function<void(DocumentWriter&)>& write);
-
-template <class Record>
-Json ExportRecord(std::span<const std::uint8_t> bytes) {
-  return WrittenValue([&](DocumentWriter& out) { ExportRecord<Record>(out, bytes); });
-}
-
-inline Json IntegerValue(const Meaning& meaning, long long value) {
-  return WrittenValue([&](DocumentWriter& out) { WriteInteger(out, meaning, value); });
-}
-
 }  // namespace qbbs

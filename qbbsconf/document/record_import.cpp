@@ -8,32 +8,37 @@
 
 namespace qbbs {
 
-const Json* ObjectReader::Required(std::string_view name, std::string_view suffix) {
-  const Json* value = Optional(name, suffix);
+const JsonValue* ObjectReader::Required(std::string_view name, std::string_view suffix) {
+  const JsonValue* value = Optional(name, suffix);
   if (!value) problems_.Add(PlaceOf(name, suffix).Text(), "missing");
   return value;
 }
 
-const Json* ObjectReader::Optional(std::string_view name, std::string_view suffix) {
-  const auto named = [&](const std::string& key) {
+const JsonValue* ObjectReader::Optional(std::string_view name, std::string_view suffix) {
+  const auto named = [&](std::string_view key) {
     return key.size() == name.size() + suffix.size() && key.starts_with(name) && key.ends_with(suffix);
   };
+  const std::size_t count = members_.MemberCount();
   // From the member after the last one found, then from the first.
-  for (std::size_t looked = 0; looked < members_.size(); ++looked) {
-    const std::size_t at = (next_ + looked) % members_.size();
-    if (!named(members_[at].first)) continue;
+  for (std::size_t looked = 0; looked < count; ++looked) {
+    const std::size_t at = (next_ + looked) % count;
+    const auto& member = members_.MemberBegin()[static_cast<std::ptrdiff_t>(at)];
+    if (!named(TextOf(member.name))) continue;
     next_ = at + 1;
     if (!used_[at]) ++usedCount_;
     used_[at] = true;
-    return &members_[at].second;
+    return &member.value;
   }
   return nullptr;
 }
 
 void ObjectReader::RejectUnknown() {
-  if (usedCount_ == members_.size()) return;
-  for (std::size_t at = 0; at < members_.size(); ++at) {
-    if (!used_[at]) problems_.Add(PlaceOf(members_[at].first).Text(), "no such field");
+  if (usedCount_ == members_.MemberCount()) return;
+  for (std::size_t at = 0; at < members_.MemberCount(); ++at) {
+    if (!used_[at]) {
+      problems_.Add(PlaceOf(TextOf(members_.MemberBegin()[static_cast<std::ptrdiff_t>(at)].name)).Text(),
+                    "no such field");
+    }
   }
 }
 
@@ -55,13 +60,13 @@ std::string Expected(const Meaning& meaning, long long min, long long max) {
   return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-std::optional<long long> DayBits(const Json& days, const Place& place, Problems& problems) {
+std::optional<long long> DayBits(const JsonValue& days, const Place& place, Problems& problems) {
   long long bits = 0;
-  for (const Json& day : days) {
+  for (const JsonValue& day : days.GetArray()) {
     std::size_t bit = 0;
-    while (bit < std::size(DayNames) && !(day.is_string() && day.get<std::string>() == DayNames[bit])) ++bit;
+    while (bit < std::size(DayNames) && !(day.IsString() && TextOf(day) == DayNames[bit])) ++bit;
     if (bit == std::size(DayNames)) {
-      problems.Add(place.Text(), (day.is_string() ? Quoted(day.get<std::string>()) : Described(day)) +
+      problems.Add(place.Text(), (day.IsString() ? Quoted(TextOf(day)) : Described(day)) +
                                      " is no day; the names are Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, "
                                      "Saturday and Bit7");
       return std::nullopt;
@@ -73,9 +78,9 @@ std::optional<long long> DayBits(const Json& days, const Place& place, Problems&
 
 // The flag set of an eight-character text of "X" (set) and "-" (clear),
 // flag 1 first.
-std::optional<std::uint8_t> FlagSetOf(const Json& value, const Place& place, Problems& problems) {
-  if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
+std::optional<std::uint8_t> FlagSetOf(const JsonValue& value, const Place& place, Problems& problems) {
+  if (value.IsString()) {
+    const std::string_view text = TextOf(value);
     std::uint8_t flags = 0;
     bool valid = text.size() == 8;
     for (std::size_t bit = 0; valid && bit < 8; ++bit) {
@@ -85,35 +90,34 @@ std::optional<std::uint8_t> FlagSetOf(const Json& value, const Place& place, Pro
     if (valid) return flags;
   }
   problems.Add(place.Text(), "expected eight flags, each X or -, found " +
-                                 (value.is_string() ? Quoted(value.get<std::string>()) : Described(value)));
+                                 (value.IsString() ? Quoted(TextOf(value)) : Described(value)));
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
+std::optional<long long> StoredInteger(const JsonValue& value, const Meaning& meaning, long long min, long long max,
                                        const Place& place, Problems& problems) {
   using Kind = Meaning::Kind;
   // A flag set is only ever written as its flags, never as a number.
   if (meaning.kind == Kind::Flags) return FlagSetOf(value, place, problems);
-  if (meaning.kind == Kind::Boolean && value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (meaning.kind == Kind::Code && value.is_string()) {
-    const std::string& name = value.get_ref<const std::string&>();
+  if (meaning.kind == Kind::Boolean && value.IsBool()) return value.GetBool() ? 1 : 0;
+  if (meaning.kind == Kind::Code && value.IsString()) {
+    const std::string_view name = TextOf(value);
     for (std::size_t code = 0; code < meaning.codeNames.size(); ++code) {
       if (meaning.codeNames[code] == name) return static_cast<long long>(code);
     }
     problems.Add(place.Text(), Quoted(name) + " is none of " + CodeNameList(meaning.codeNames));
     return std::nullopt;
   }
-  if (meaning.kind == Kind::Days && value.is_array()) return DayBits(value, place, problems);
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
-    problems.Add(place.Text(), std::to_string(value.get<std::uint64_t>()) + ", at most " + std::to_string(max));
+  if (meaning.kind == Kind::Days && value.IsArray()) return DayBits(value, place, problems);
+  if (value.IsUint64() && value.GetUint64() > static_cast<std::uint64_t>(max)) {
+    problems.Add(place.Text(), std::to_string(value.GetUint64()) + ", at most " + std::to_string(max));
     return std::nullopt;
   }
-  if (value.is_number_integer()) {
+  if (value.IsInt64() || value.IsUint64()) {
     // Within max, so an unsigned number fits too.
-    const auto number =
-        value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>()) : value.get<std::int64_t>();
+    const auto number = value.IsInt64() ? value.GetInt64() : static_cast<std::int64_t>(value.GetUint64());
     if (number < min) {
       problems.Add(place.Text(), std::to_string(number) + ", at least " + std::to_string(min));
       return std::nullopt;
@@ -128,13 +132,13 @@ std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning
   return std::nullopt;
 }
 
-std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, const Place& place,
+std::optional<std::string> StoredText(const JsonValue& value, std::size_t capacity, bool exact, const Place& place,
                                       Problems& problems) {
-  if (!value.is_string()) {
+  if (!value.IsString()) {
     problems.Add(place.Text(), "expected a text, found " + Described(value));
     return std::nullopt;
   }
-  const std::string& text = value.get_ref<const std::string&>();
+  const std::string_view text = TextOf(value);
   const cp437::Encoded encoded = cp437::FromUtf8(text);
   if (encoded.failure) {
     char codePoint[16];
@@ -152,13 +156,13 @@ std::optional<std::string> StoredText(const Json& value, std::size_t capacity, b
   return encoded.bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, const Place& place,
+std::optional<std::vector<std::uint8_t>> StoredHex(const JsonValue& value, std::size_t capacity, const Place& place,
                                                    Problems& problems) {
-  if (!value.is_string()) {
+  if (!value.IsString()) {
     problems.Add(place.Text(), "expected hexadecimal bytes, found " + Described(value));
     return std::nullopt;
   }
-  std::optional<std::vector<std::uint8_t>> bytes = BytesOfHex(value.get<std::string>());
+  std::optional<std::vector<std::uint8_t>> bytes = BytesOfHex(TextOf(value));
   if (!bytes) {
     problems.Add(place.Text(), "expected hexadecimal bytes, two digits each");
     return std::nullopt;

@@ -24,17 +24,17 @@ namespace qbbs {
 // Reads the values of one JSON object, each under its place in the document.
 class ObjectReader {
  public:
-  ObjectReader(const Json& object, std::string place, Problems& problems)
-      : members_(object.get_ref<const Json::object_t&>()),
+  ObjectReader(const JsonValue& object, std::string place, Problems& problems)
+      : members_(object.GetObject()),
         place_(std::move(place)),
         problems_(problems),
-        used_(members_.size(), false) {}
+        used_(members_.MemberCount(), false) {}
 
   // The member `name` followed by `suffix`; nothing, with a problem, when it
   // is missing.
-  const Json* Required(std::string_view name, std::string_view suffix = {});
+  const JsonValue* Required(std::string_view name, std::string_view suffix = {});
   // The member `name` followed by `suffix`; nothing when it is not given.
-  const Json* Optional(std::string_view name, std::string_view suffix = {});
+  const JsonValue* Optional(std::string_view name, std::string_view suffix = {});
   // A problem for every member that no Required or Optional asked for.
   void RejectUnknown();
 
@@ -42,7 +42,7 @@ class ObjectReader {
   Problems& problems() { return problems_; }
 
  private:
-  const Json::object_t::Container& members_;
+  JsonValue::ConstObject members_;
   std::string place_;
   Problems& problems_;
   // The member after the last one asked for: a record's members are asked
@@ -54,14 +54,14 @@ class ObjectReader {
 
 // The stored integer of `value` for a field with `meaning` and the range min
 // to max; nothing, with a problem at `place`, when it has none.
-std::optional<long long> StoredInteger(const Json& value, const Meaning& meaning, long long min, long long max,
+std::optional<long long> StoredInteger(const JsonValue& value, const Meaning& meaning, long long min, long long max,
                                        const Place& place, Problems& problems);
 // The code page 437 bytes of a text value of at most `capacity` characters
 // (`exact`: exactly that many).
-std::optional<std::string> StoredText(const Json& value, std::size_t capacity, bool exact, const Place& place,
+std::optional<std::string> StoredText(const JsonValue& value, std::size_t capacity, bool exact, const Place& place,
                                       Problems& problems);
 // The bytes of a hexadecimal value of at most `capacity` bytes.
-std::optional<std::vector<std::uint8_t>> StoredHex(const Json& value, std::size_t capacity, const Place& place,
+std::optional<std::vector<std::uint8_t>> StoredHex(const JsonValue& value, std::size_t capacity, const Place& place,
                                                    Problems& problems);
 void PutLittleEndian(std::span<std::uint8_t> out, long long value);
 // The names of a nested layout's fields as a problem names them
@@ -95,7 +95,7 @@ class RecordImporter {
 
   void Skip(std::size_t count) {
     const std::string name = RegionName(offset_, count);
-    if (const Json* value = in_.Optional(name)) {
+    if (const JsonValue* value = in_.Optional(name)) {
       if (auto bytes = StoredHex(*value, count, in_.PlaceOf(name), in_.problems())) {
         std::copy(bytes->begin(), bytes->end(), out_.begin() + static_cast<std::ptrdiff_t>(offset_));
       }
@@ -107,13 +107,13 @@ class RecordImporter {
   template <class T>
   requires std::is_integral_v<T>
   void Take(std::string_view name, const T&, const Meaning& meaning, std::span<std::uint8_t> out) {
-    const Json* value = in_.Required(name);
+    const JsonValue* value = in_.Required(name);
     if (!value) return;
     TakeInteger<T>(*value, meaning, in_.PlaceOf(name), out);
   }
 
   template <class T>
-  void TakeInteger(const Json& value, const Meaning& meaning, const Place& place, std::span<std::uint8_t> out) {
+  void TakeInteger(const JsonValue& value, const Meaning& meaning, const Place& place, std::span<std::uint8_t> out) {
     if (auto stored = StoredInteger(value, meaning, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), place,
                                     in_.problems())) {
       PutLittleEndian(out, *stored);
@@ -128,9 +128,9 @@ class RecordImporter {
     constexpr std::size_t CharsAt = LayoutOffset<CountedString<N>>("chars");
     std::uint8_t& storedLength = out[LengthAt];
     const std::span<std::uint8_t> chars = out.subspan(CharsAt, N);
-    const Json* value = in_.Required(name);
-    const Json* length = in_.Optional(name, "Length");
-    const Json* bytes = in_.Optional(name, "Bytes");
+    const JsonValue* value = in_.Required(name);
+    const JsonValue* length = in_.Optional(name, "Length");
+    const JsonValue* bytes = in_.Optional(name, "Bytes");
     if (bytes) {
       if (auto room = StoredHex(*bytes, N, in_.PlaceOf(name, "Bytes"), in_.problems())) {
         std::copy(room->begin(), room->end(), chars.begin());
@@ -156,10 +156,10 @@ class RecordImporter {
   template <class T>
   requires HasLayout<T>
   void Take(std::string_view name, const T&, const Meaning&, std::span<std::uint8_t> out) {
-    const Json* value = in_.Required(name);
+    const JsonValue* value = in_.Required(name);
     if (!value) return;
     T fields{};
-    if (!value->is_object()) {
+    if (!value->IsObject()) {
       FieldNames names;
       Layout(names, fields);
       in_.problems().Add(in_.PlaceOf(name).Text(),
@@ -174,7 +174,7 @@ class RecordImporter {
 
   template <std::size_t N>
   void Take(std::string_view name, const std::array<char, N>&, const Meaning&, std::span<std::uint8_t> out) {
-    const Json* value = in_.Required(name);
+    const JsonValue* value = in_.Required(name);
     if (!value) return;
     if (auto text = StoredText(*value, N, true, in_.PlaceOf(name), in_.problems())) {
       std::copy(text->begin(), text->end(), out.begin());
@@ -183,7 +183,7 @@ class RecordImporter {
 
   template <std::size_t N>
   void Take(std::string_view name, const std::array<std::uint8_t, N>&, const Meaning&, std::span<std::uint8_t> out) {
-    const Json* value = in_.Required(name);
+    const JsonValue* value = in_.Required(name);
     if (!value) return;
     if (auto bytes = StoredHex(*value, N, in_.PlaceOf(name), in_.problems())) {
       std::copy(bytes->begin(), bytes->end(), out.begin());
@@ -195,16 +195,17 @@ class RecordImporter {
             std::span<std::uint8_t> out) {
     constexpr std::size_t Size = StoredSize<T>;
     if constexpr (std::is_integral_v<T>) {
-      const Json* list = in_.Required(name);
+      const JsonValue* list = in_.Required(name);
       if (!list) return;
-      if (!list->is_array() || list->size() != N) {
+      if (!list->IsArray() || list->Size() != N) {
         in_.problems().Add(in_.PlaceOf(name).Text(),
                            "expected a list of " + std::to_string(N) + " numbers, found " +
-                               (list->is_array() ? std::to_string(list->size()) + " entries" : Described(*list)));
+                               (list->IsArray() ? std::to_string(list->Size()) + " entries" : Described(*list)));
         return;
       }
       for (std::size_t i = 0; i < N; ++i) {
-        TakeInteger<T>((*list)[i], meaning, in_.PlaceOf(name).Entry(i), out.subspan(i * Size, Size));
+        TakeInteger<T>((*list)[static_cast<rapidjson::SizeType>(i)], meaning, in_.PlaceOf(name).Entry(i),
+                       out.subspan(i * Size, Size));
       }
     } else {
       for (std::size_t i = 0; i < N; ++i) {
@@ -219,17 +220,19 @@ class RecordImporter {
 };
 
 // The bytes of the record that `object` describes, at `place`; nothing, with
-// the problems added, when it describes none.
+// the problems added, when it describes none. A member `besides`, when
+// given, is no field and is passed over.
 template <class Record>
-std::optional<std::vector<std::uint8_t>> ImportRecord(const Json& object, const std::string& place,
-                                                      Problems& problems) {
-  if (!object.is_object()) {
+std::optional<std::vector<std::uint8_t>> ImportRecord(const JsonValue& object, const std::string& place,
+                                                      Problems& problems, std::string_view besides = {}) {
+  if (!object.IsObject()) {
     problems.Add(place, "expected an object of fields, found " + Described(object));
     return std::nullopt;
   }
   const std::size_t before = problems.Lines().size();
   std::vector<std::uint8_t> bytes(LayoutSize<Record>(), 0);
   ObjectReader reader(object, place, problems);
+  if (!besides.empty()) reader.Optional(besides);
   RecordImporter importer(reader, bytes);
   Record layoutOnly{};
   Layout(importer, layoutOnly);

@@ -236,7 +236,9 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     EXPECT_EQ(line["files"].size(), i == 3 || i == 4 ? 1u : 4u) << i;
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
   }
-  EXPECT_NE(lines[5].find("x\\u001b[31m"), std::string::npos) << "JSON escapes the control byte";
+  // JSON's escape of the control byte, its hexadecimal digits in either case.
+  EXPECT_TRUE(lines[5].find("x\\u001b[31m") != std::string::npos || lines[5].find("x\\u001B[31m") != std::string::npos)
+      << "JSON escapes the control byte";
   const std::vector<std::string> errors = Lines(r.errors);
   ASSERT_EQ(errors.size(), 2u) << r.errors;
   EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];

@@ -412,18 +412,25 @@ RunResult ImportChangedOnTheWay(const std::string& strace, const std::vector<std
 }
 #endif
 
-// A document file that another process cuts short or rewrites after the
-// import has read it, while the import waits for the folder (another holds
-// it; the trace tells when the import first tries): its bytes past the
-// last event record, read from the file again as the temporaries are
-// written, are no longer the document's. Nothing is written, no temporary
-// is left, and the document is named.
-TEST_F(QbbsconfSafetyTest, ADocumentChangedWhileTheImportWaitsForTheFolderWritesNothing) {
+// A document file that another process cuts short or rewrites while the
+// import reads it: the bytes read are not the document's. The import is
+// held up at its last read of the document (the trace tells when), the
+// file is changed meanwhile; nothing is written, and the document is named.
+TEST_F(QbbsconfSafetyTest, ADocumentChangedWhileItIsReadWritesNothing) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows reads the document into memory whole before anything of it is checked";
+  GTEST_SKIP() << "the import is held up by strace, which Windows lacks";
 #else
   const std::string strace = FindTool("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it tells when the import waits for the folder";
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it holds the import up as it reads";
+  // A sanitizer's start-up makes reads of its own: counted on a run that
+  // reads nothing, the document's first read is the one after them.
+  const fs::path calibration = NewFolder("calibration") / "log";
+  RunResult version =
+      Qbbsconf({"--version"},
+               {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", calibration.string(), "-e", "trace=read"}});
+  ASSERT_EQ(version.status, 0) << version.errors;
+  const std::string calls = ReadBytes(calibration);
+  const std::size_t first = static_cast<std::size_t>(std::count(calls.begin(), calls.end(), '\n')) + 1;
   const LongTailDocument document = LongTail();
   struct ChangeCase {
     const char* what;
@@ -456,51 +463,18 @@ TEST_F(QbbsconfSafetyTest, ADocumentChangedWhileTheImportWaitsForTheFolderWrites
     SCOPED_TRACE(c.what);
     const fs::path target = OldBoard(std::string("target-") + c.what);
     const fs::path file = DocumentFile(document.text, c.name);
-    HeldLock other(target);
+    // The document's second read, which ends it or reads on.
+    const std::string held = std::to_string(first + 1);
     RunResult r =
-        ImportChangedOnTheWay(strace, {"-e", "trace=flock"}, NewFolder(std::string("trace-") + c.what) / "log",
-                              "flock(", 1, file, target, [&] {
-                                c.change(file, document);
-                                other.Release();
-                              });
+        ImportChangedOnTheWay(strace, {"-e", "trace=read", "-e", "inject=read:delay_enter=1000000:when=" + held},
+                              NewFolder(std::string("trace-") + c.what) / "log", "read(", first + 1, file, target,
+                              [&] { c.change(file, document); });
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors, "qbbsconf: " + (file.parent_path() / c.shown).string() +
                             ": changed while it was read; nothing was written\n");
     ExpectOldBoard(target);
   }
-#endif
-}
-
-// A document file cut short while the import reads it: the reader finds
-// zero bytes where the file ends now, which are no problem of the
-// document's. The import is held up where it first lets go of a page it
-// has read.
-TEST_F(QbbsconfSafetyTest, ADocumentCutShortWhileItIsReadIsNamedAsChanged) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows reads the document into memory whole before anything of it is checked";
-#else
-  const std::string strace = FindTool("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it holds the import up as it reads";
-  // A sanitizer's start-up makes calls of its own: counted on a run that
-  // reads nothing, the reader's first is the one after them.
-  const fs::path calibration = NewFolder("calibration") / "log";
-  RunResult version = Qbbsconf({"--version"}, {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o",
-                                                           calibration.string(), "-e", "trace=madvise"}});
-  ASSERT_EQ(version.status, 0) << version.errors;
-  const std::string calls = ReadBytes(calibration);
-  const std::size_t first = static_cast<std::size_t>(std::count(calls.begin(), calls.end(), '\n')) + 1;
-
-  const LongTailDocument document = LongTail();
-  const fs::path file = DocumentFile(document.text);
-  const fs::path target = OldBoard("target");
-  RunResult r = ImportChangedOnTheWay(
-      strace, {"-e", "trace=madvise", "-e", "inject=madvise:delay_enter=1000000:when=" + std::to_string(first)},
-      NewFolder("trace") / "log", "madvise(", first, file, target,
-      [&] { fs::resize_file(file, document.tail + 400000); });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: " + file.string() + ": changed while it was read; nothing was written\n");
-  ExpectOldBoard(target);
 #endif
 }
 
@@ -699,10 +673,10 @@ TEST_F(QbbsconfSafetyTest, ADocumentIsTakenUpToTheLimitAndRefusedPastItHoweverIt
 #endif
 }
 
-// Memory is limited to less than a document at the limit needs when it is
-// read from standard input, which holds it whole. A document file is read
-// where the system maps it, a stretch at a time, and the same document
-// imports within that limit.
+// A document is read whole, from a file or from standard input: with less
+// memory than a document at the limit takes, the import ends with status 1
+// and says so; with four times the document and a few megabytes more, it
+// imports.
 TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
 #if defined(_WIN32) || defined(QBBS_UNDER_ASAN)
   GTEST_SKIP() << "memory limits are POSIX's, and the address sanitizer reserves more than any such limit";
@@ -710,17 +684,29 @@ TEST_F(QbbsconfSafetyTest, RunningOutOfMemoryIsStatusOneWithAMessage) {
   GTEST_SKIP() << QBBS_QBBSCONF_SHARED_REASON;
 #else
   const fs::path document = DocumentFile(demo_ + std::string((32u << 20) - demo_.size(), ' '));
-  const fs::path target = NewFolder("target");
-  RunResult r = Qbbsconf({document.string(), target.string()},
-                         {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" import - \"$2\" < \"$1\""}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
-  EXPECT_TRUE(Listing(target).empty());
+  struct WayCase {
+    const char* what;
+    const char* command;
+  };
+  const WayCase ways[] = {
+      {"standard input", "exec \"$0\" import - \"$2\" < \"$1\""},
+      {"a file", "exec \"$0\" import \"$1\" \"$2\""},
+  };
+  for (const WayCase& way : ways) {
+    SCOPED_TRACE(way.what);
+    const fs::path short_ = NewFolder(std::string("short-") + way.what);
+    RunResult r = Qbbsconf({document.string(), short_.string()},
+                           {.wrapper = {"/bin/sh", "-c", std::string("ulimit -v 30000; ") + way.command}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qbbsconf: out of memory\n");
+    EXPECT_TRUE(Listing(short_).empty());
 
-  r = Qbbsconf({"import", document.string(), target.string()},
-               {.wrapper = {"/bin/sh", "-c", "ulimit -v 40000; exec \"$0\" \"$@\""}});
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(DocumentOf(target), demo_);
+    const fs::path enough = NewFolder(std::string("enough-") + way.what);
+    r = Qbbsconf({document.string(), enough.string()},
+                 {.wrapper = {"/bin/sh", "-c", std::string("ulimit -v 140000; ") + way.command}});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(DocumentOf(enough), demo_);
+  }
 #endif
 }
 

@@ -18,6 +18,8 @@
 #include "board/file_area_record.h"
 #include "board/msg_area_record.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
+#include "qbbsconf/document/document_reader.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
 
 // A member may declare a dictionary of gigabytes: the reader's own heap
 // limit stops such a decoder after its first step, and the dictionary is

@@ -15,6 +15,7 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/record_builder.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) return 2;

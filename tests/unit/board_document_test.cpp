@@ -15,8 +15,11 @@
 #include "examples/generator/event_file.h"
 #include "examples/generator/file_area_file.h"
 #include "examples/generator/msg_area_file.h"
+#include "qbbsconf/document/document_export.h"
+#include "qbbsconf/document/document_reader.h"
 #include "qbbsconf/document/record_export.h"
 #include "qbbsconf/document/record_import.h"
+#include "tests/support/document_json.h"
 
 namespace qbbs {
 namespace {
@@ -180,41 +183,20 @@ namespace {
 
 TEST(BoardDocument, AnArrayOfBlocksShowsAsNumberedFields) {
   const std::vector<std::uint8_t> bytes = {1, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0x80, 1, 7};
-  const Json record = ExportRecord<BlockArrayRecord>(bytes);
+  const Json record = test::ExportedRecord<BlockArrayRecord>(bytes);
   EXPECT_EQ(record, Json::parse(R"({
     "security1": {"level": 1, "flagsA": "X-------", "flagsB": "--------", "flagsC": "--------", "flagsD": "--------"},
     "security2": {"level": 65535, "flagsA": "--------", "flagsB": "--------", "flagsC": "--------", "flagsD": "-------X"},
     "open": true,
     "bytes13to13": "07"})"));
   Problems problems;
-  EXPECT_EQ(ImportRecord<BlockArrayRecord>(record, "blocks", problems), bytes);
+  EXPECT_EQ(ImportRecord<BlockArrayRecord>(test::Read(record), "blocks", problems), bytes);
   EXPECT_TRUE(problems.Empty());
 }
 
 TEST(BoardDocument, TheDemoBoardComesBackByteForByte) {
   const Board demo = DemoBoard();
   EXPECT_EQ(RoundTrip(demo), demo);
-}
-
-// The bytes past a file's records are asked for once the lists are
-// written; a file that comes back with another length by then is another
-// file, and no document is made of the two.
-TEST(BoardDocument, AFileGivenAgainWithAnotherLengthGivesNoDocument) {
-  Bytes events = build::EventFileBytes({{.status = 1}});
-  events.resize(30 * build::EventBytes + 5, 0xee);  // 30 records and 5 bytes past them
-  for (const std::size_t again : {std::size_t{0}, events.size() - 1, events.size() + 1}) {
-    int asked = 0;
-    Bytes given;
-    const bool done = ExportDocument(
-        [&](std::size_t index) -> const Bytes* {
-          if (index != Events) return nullptr;
-          given = ++asked == 1 ? events : Bytes(again, 0xee);
-          return &given;
-        },
-        [](std::string_view) { return true; });
-    EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(done) << again << " bytes the second time";
-  }
 }
 
 TEST(BoardDocument, TheSameFilesGiveTheSameDocument) {

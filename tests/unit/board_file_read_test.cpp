@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "qbbsconf/document/board_document.h"
-#include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/board_reading.h"
 #include "tests/unit/process_environment.h"
 
 namespace qbbs {

@@ -18,13 +18,18 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_members.h"
+#include "qbbsconf/document/document_reader.h"
 #include "qbbsconf/document/document_schema.h"
 #include "qbbsconf/document/document_shape.h"
+#include "tests/support/document_json.h"
 #include "tests/support/schema_validators.h"
 
 namespace qbbs {
 namespace {
+
+using test::Json;
 
 namespace fs = std::filesystem;
 using test::SchemaValidator;

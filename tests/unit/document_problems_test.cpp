@@ -10,6 +10,8 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
+#include "qbbsconf/document/document_reader.h"
 
 namespace qbbs {
 namespace {

@@ -16,10 +16,15 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/document/document_export.h"
+#include "qbbsconf/document/document_reader.h"
+#include "tests/support/document_json.h"
 #include "tests/support/schema_validators.h"
 
 namespace qbbs {
 namespace {
+
+using test::Json;
 
 namespace fs = std::filesystem;
 using build::Bytes;
@@ -123,7 +128,7 @@ TEST_P(DocumentSchemaTest, EditsThatImportRefusesTheSchemaRefuses) {
 
 // The members, ranges and names are those of the record layouts.
 TEST(DocumentSchema, EachRecordsMembersAreThoseOfItsLayout) {
-  const Json schema = DocumentSchema();
+  const Json schema = test::DocumentSchema();
   const Json& area = schema["$defs"]["messageArea"];
   EXPECT_EQ(area["required"][0], "number");
   EXPECT_EQ(area["required"][1], "areaName");

@@ -11,6 +11,7 @@
 #include "board/record_layout.h"
 #include "qbbsconf/document/record_export.h"
 #include "qbbsconf/document/record_import.h"
+#include "tests/support/document_json.h"
 
 namespace qbbs {
 namespace {
@@ -45,14 +46,14 @@ using Json = nlohmann::ordered_json;
 
 TEST(RecordMeaning, ANestedLayoutShowsAsAnObjectWithItsMeanings) {
   const std::vector<std::uint8_t> bytes = {2, 0xAB, 0x41, 0x81, 7, 0, 0, 0, 0, 0x80};
-  const Json record = ExportRecord<ReadingRecord>(bytes);
+  const Json record = test::ExportedRecord<ReadingRecord>(bytes);
   EXPECT_EQ(record, Json::parse(R"({
     "first": {"kind": "Yes", "bytes1to1": "ab", "days": ["Sunday", "Saturday"]},
     "flags": "X------X",
     "more1": {"kind": 7, "days": []},
     "more2": {"kind": "No", "days": ["Bit7"]}})"));
   Problems problems;
-  EXPECT_EQ(ImportRecord<ReadingRecord>(record, "readings", problems), bytes);
+  EXPECT_EQ(ImportRecord<ReadingRecord>(test::Read(record), "readings", problems), bytes);
   EXPECT_TRUE(problems.Empty());
 }
 
@@ -78,7 +79,7 @@ TEST(RecordMeaning, AProblemInANestedLayoutNamesItsPlace) {
   };
   for (const Case& c : cases) {
     Problems problems;
-    EXPECT_FALSE(ImportRecord<ReadingRecord>(Json::parse(c.document), "readings", problems)) << c.what;
+    EXPECT_FALSE(ImportRecord<ReadingRecord>(test::Read(std::string(c.document)), "readings", problems)) << c.what;
     EXPECT_EQ(problems.Lines(), std::vector<std::string>{c.problem}) << c.what;
   }
 }
@@ -103,9 +104,10 @@ TEST(RecordMeaning, EachMeaningGivesItsValue) {
       {Meaning::Flags, 0xF0, R"("----XXXX")"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IntegerValue(c.meaning, c.stored).dump(), c.value);
+    EXPECT_EQ(test::IntegerValue(c.meaning, c.stored).dump(), c.value);
     Problems problems;
-    EXPECT_EQ(StoredInteger(Json::parse(c.value), c.meaning, 0, 255, "field", problems), c.stored) << c.value;
+    EXPECT_EQ(StoredInteger(test::Read(std::string(c.value)), c.meaning, 0, 255, "field", problems), c.stored)
+        << c.value;
     EXPECT_TRUE(problems.Empty()) << c.value;
   }
 }

@@ -7,28 +7,26 @@
 //   2. each file is written and synced under a temporary name beside its
 //      target, with the access of the file it replaces, and each old file
 //      gets a second name (a hard link, or a copy where there are none);
-//      a document read in place must be as it was read once the
-//      temporaries are written, or they are removed again;
 //   3. the temporaries are renamed over their targets. When a rename fails,
 //      the targets already replaced get their old files back from the
 //      second names (a new file is removed again).
 // Only when every file is in place are the second names removed. Every
 // name holds a whole file throughout, so that a report program reading the
 // folder meanwhile sees either the old file or the new one.
+#include "qbbsconf/store/board_writer.h"
+
 #include <functional>
 #include <span>
 
 #include "common/file_replace.h"
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
 namespace {
 
 using platform::FileKind;
-using DocumentDone = std::function<void(const char* from, const char* to)>;
-using DocumentChanged = std::function<std::string()>;
 
 std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
@@ -59,21 +57,15 @@ std::string FreeNameBeside(const std::string& target, const std::function<bool(c
   return "";
 }
 
-// Writes the bytes of `content` to a new file beside the target, telling
-// `done` of each stretch of the document written out.
-bool WriteTemporary(Replacement& file, const ImportedFile& content, const DocumentDone& done, std::string& problem) {
+// Writes `content` to a new file beside the target.
+bool WriteTemporary(Replacement& file, const Bytes& content, std::string& problem) {
   std::string writeProblem;
   file.temporary = FreeNameBeside(
       file.target,
       [&](const std::string& path, int& error) {
         const int fd = platform::CreateFileLike(path, file.oldAccess, error);
         if (fd < 0) return false;
-        const bool written = content.Write(
-                                 [&](std::span<const std::uint8_t> bytes) {
-                                   return static_cast<bool>(platform::WriteAll(
-                                       fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
-                                 },
-                                 done) &&
+        const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(content.data()), content.size()}) &&
                              platform::SyncFile(fd);
         const int writeError = errno;
         const platform::Status closed = platform::CloseFile(fd);
@@ -148,10 +140,9 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
   return problems;
 }
 
-std::vector<std::string> Replace(const std::string& directory, const ImportedFiles& board, bool force,
-                                 const DocumentDone& done, const DocumentChanged& changed) {
+std::vector<std::string> Replace(const std::string& directory, const Board& board, bool force) {
   std::vector<Replacement> files;
-  std::vector<const ImportedFile*> contents;
+  std::vector<const Bytes*> contents;
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
@@ -173,20 +164,12 @@ std::vector<std::string> Replace(const std::string& directory, const ImportedFil
   };
   // All temporaries before any second name, which changes the old file's
   // link count: a temporary that fails leaves the folder as it was.
-  // A document changed under the import fails the write of its bytes past
-  // the records (zero bytes where it was cut short) or gives bytes of two
-  // versions: that, not the write, is the problem.
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string problem;
-    if (!WriteTemporary(files[i], *contents[i], done, problem)) {
+    if (!WriteTemporary(files[i], *contents[i], problem)) {
       removeLeftovers();
-      if (std::string documentProblem = changed(); !documentProblem.empty()) return {documentProblem};
       return {problem + std::string(Unchanged)};
     }
-  }
-  if (std::string documentProblem = changed(); !documentProblem.empty()) {
-    removeLeftovers();
-    return {documentProblem};
   }
   for (Replacement& file : files) {
     std::string problem;
@@ -220,8 +203,7 @@ std::vector<std::string> Replace(const std::string& directory, const ImportedFil
 
 }  // namespace
 
-std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& board, bool force,
-                                    const DocumentDone& done, const DocumentChanged& changed) {
+std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
   int error = 0;
   const FileKind kind = platform::KindOf(directory, error);
   if (kind != FileKind::Folder) {
@@ -235,7 +217,7 @@ std::vector<std::string> WriteBoard(const std::string& directory, const Imported
             " seconds; nothing was written"};
   }
   if (!lock.Held()) return {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
-  std::vector<std::string> problems = Replace(directory, board, force, done, changed);
+  std::vector<std::string> problems = Replace(directory, board, force);
   platform::UnlockFolder(lock);
   return problems;
 }

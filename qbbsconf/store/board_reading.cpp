@@ -1,4 +1,4 @@
-#include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/board_reading.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -173,6 +173,15 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, 
     return false;
   }
   return true;
+}
+
+std::optional<Board> ReadLocatedBoard(const LocatedBoard& located, std::string& problem) {
+  Board board;
+  for (std::size_t i = 0; i < located.paths.size(); ++i) {
+    if (located.paths[i].empty()) continue;
+    if (!ReadBoardFile(located.paths[i], board[i].emplace(), problem)) return std::nullopt;
+  }
+  return board;
 }
 
 }  // namespace qbbs

@@ -1,12 +1,11 @@
-// `qbbsconf export ARCHIVE[:FOLDER]`: the board that an archive holds, as
-// the export of its unpacked folder would give it.
+#include "qbbsconf/archive/archived_board.h"
+
 #include <set>
-#include <unistd.h>
 
 #include "common/locate.h"
-#include "qbbsconf/archive/archive_commands.h"
+#include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
-#include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
 namespace {
@@ -48,7 +47,7 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
   const int fd = OpenRegularFile(path, true, problem);
   if (fd < 0) return fail(problem);
   ArchiveContents contents = ReadArchiveFile(fd);
-  close(fd);
+  (void)platform::CloseFile(fd);
   if (!contents.isArchive) return fail(path + ": not an archive of a format qbbsconf reads");
   if (!contents.failure.empty()) return fail(path + ": cannot be read: " + contents.failure);
 

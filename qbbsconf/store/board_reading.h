@@ -1,8 +1,7 @@
-// Finding, reading and writing a board's configuration files.
+// Finding and reading a board's configuration files.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,13 +38,6 @@ struct LocatedBoard {
 };
 LocatedBoard LocateBoard(const std::optional<std::string>& directory);
 
-// A board read whole (from an archive): the bytes of each file found, and
-// the problems met.
-struct FoundBoard {
-  Board board;
-  std::vector<std::string> problems;
-};
-
 // The descriptor of the regular file at `path`, opened for reading without
 // waiting, or -1 with `problem` set: "PATH: cannot be read (reason)", or
 // "PATH: a named pipe, not a regular file" and the like. With `followLink`
@@ -57,24 +49,8 @@ int OpenRegularFile(const std::string& path, bool followLink, std::string& probl
 // `problem` set, when it cannot.
 bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink = true);
 
-// How long an import waits for another one into the same folder to end.
-inline constexpr int FolderLockSeconds = 10;
-
-// Writes every file that a document read in place describes into
-// `directory`, all of them or none: with the folder locked against other
-// imports, every target is checked (a regular file, replaced only with
-// `force`, or absent), each file is written under a temporary name beside
-// its target with the access of the file it replaces, and the temporaries
-// are renamed into place, each old file kept under a second name until all
-// are in place, so that a rename that fails puts the old files back.
-// Returns the problems, empty when all files are in place. `done` is told
-// of each stretch of the document that has been written out. `changed` gives
-// the problem when the document is no longer as it was read, empty while
-// it is: asked once every temporary is written and synced, before
-// anything is renamed, and when a temporary could not be written; when it
-// gives one, that is the only problem and nothing is renamed.
-std::vector<std::string> WriteBoard(const std::string& directory, const ImportedFiles& files, bool force,
-                                    const std::function<void(const char* from, const char* to)>& done,
-                                    const std::function<std::string()>& changed);
+// The bytes of every file that `located` found, each read once; nothing,
+// with `problem` set, when one cannot be read.
+std::optional<Board> ReadLocatedBoard(const LocatedBoard& located, std::string& problem);
 
 }  // namespace qbbs

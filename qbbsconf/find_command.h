@@ -1,0 +1,16 @@
+// `qbbsconf find PATH...`: every board in the folders under the paths and in
+// the archives there, one JSON line each, in byte order of their paths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qbbs {
+
+// Writes one JSON line on standard output for each board in the folders
+// and archives under `paths`. Returns the exit status: 0 when everything
+// was looked at, 1 when anything was skipped (each named on standard error)
+// or the output could not be written.
+int FindBoards(const std::vector<std::string>& paths);
+
+}  // namespace qbbs

@@ -1,0 +1,11 @@
+// A build without libarchive: `find`, which looks into archives, says so.
+#include "qbbsconf/archive/archived_board.h"
+#include "qbbsconf/exit_status.h"
+#include "qbbsconf/find_command.h"
+#include "qbbsconf/messages.h"
+
+namespace qbbs {
+
+int FindBoards(const std::vector<std::string>&) { return Complain({std::string(NoArchivesMessage)}, Failed); }
+
+}  // namespace qbbs
