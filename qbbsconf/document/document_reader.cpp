@@ -463,7 +463,8 @@ ImportedBoard ImportDocument(const std::string& text) {
     return result;
   }
   FileBuilder files(problems);
-  for (const auto& member : tree.GetObject()) files.Member(std::string(TextOf(member.name)), member.value);
+  const JsonValue& document = tree;
+  for (const auto& member : document.GetObject()) files.Member(std::string(TextOf(member.name)), member.value);
   files.Finish(result.board);
   if (std::none_of(result.board.begin(), result.board.end(), [](const auto& file) { return file.has_value(); }) &&
       problems.Empty()) {

@@ -168,11 +168,11 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::absolute(argv[3]);
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   const int boards = argc > 5 ? std::max(10, std::atoi(argv[5])) : 1000;
-  constexpr double TimeTarget = 2.0;
+  constexpr double TimeTarget = 1.5;
   try {
     const Runner runner = StartRunner();
     std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio", "peak KiB",
-                "floor KiB", "target (2x floor)");
+                "floor KiB", "target (1.5x floor)");
     for (const int count : {boards, 2 * boards}) {
       const fs::path root = scratch / ("collection-" + std::to_string(count));
       Generate(root, count);

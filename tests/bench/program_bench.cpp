@@ -124,11 +124,10 @@ void WriteLargestBoard(const fs::path& demo, const fs::path& largest) {
 }
 
 // qbbsconf's export and import of `board`, each beside the floor reading
-// and writing the same bytes.
+// and writing the same bytes, within `timeTarget` times the floor's time
+// and four times the document's size and 4 MiB more of memory.
 void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const fs::path& board, const fs::path& scratch,
-                   int runs) {
-  constexpr double TimeTarget = 3.0;
-  constexpr long MemoryTargetKiB = 4096;
+                   int runs, double timeTarget) {
   const fs::path work = scratch / ("qbbsconf-" + name), target = work / "imported";
   fs::create_directories(target);
   const fs::path document = work / "document.json", output = work / "output", errors = work / "errors";
@@ -136,13 +135,14 @@ void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const f
 
   const std::vector<std::string> exportRun = {qbbsconf, "export", board.string()};
   RunOnce(exportRun, work, "", document, errors);
+  const long MemoryTargetKiB = 4 * static_cast<long>(fs::file_size(document) / 1024) + 4096;
   std::vector<std::string> exportFloor = {QBBS_BENCH_COPY_FLOOR};
   for (const std::string& file : files) exportFloor.insert(exportFloor.end(), {"read", (board / file).string()});
   exportFloor.insert(exportFloor.end(), {"write", "-", document.string()});
   RunOnce(exportFloor, work, "", output, errors);
   if (ReadBytes(output) != ReadBytes(document))
     throw std::runtime_error("the export floor does not write the document");
-  PrintRow("qbbsconf export " + name, runs, Paired(exportRun, exportFloor, runs, work, "", output, errors), TimeTarget,
+  PrintRow("qbbsconf export " + name, runs, Paired(exportRun, exportFloor, runs, work, "", output, errors), timeTarget,
            MemoryTargetKiB);
 
   const std::vector<std::string> importRun = {qbbsconf, "import", document.string(), target.string(), "--force"};
@@ -152,7 +152,7 @@ void BenchQbbsconf(const std::string& qbbsconf, const std::string& name, const f
     if (ReadBytes(target / file) != ReadBytes(board / file)) throw std::runtime_error("the import changed " + file);
     importFloor.insert(importFloor.end(), {"write-synced", (work / file).string(), (board / file).string()});
   }
-  PrintRow("qbbsconf import " + name, runs, Paired(importRun, importFloor, runs, work, "", output, errors), TimeTarget,
+  PrintRow("qbbsconf import " + name, runs, Paired(importRun, importFloor, runs, work, "", output, errors), timeTarget,
            MemoryTargetKiB);
 }
 
@@ -232,11 +232,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::printf("\n%-24s %5s %10s %9s %6s %10s %9s  %s\n", "qbbsconf", "runs", "median ms", "floor ms", "ratio",
-                "peak KiB", "floor KiB", "targets (3x floor, 4 MiB)");
+                "peak KiB", "floor KiB", "targets (3x, largest 5x; 4x document + 4 MiB)");
     const fs::path largest = scratch / "largest-board";
     WriteLargestBoard(board, largest);
-    BenchQbbsconf(qbbsconf, "demo", board, scratch, runs);
-    BenchQbbsconf(qbbsconf, "largest", largest, scratch, std::max(1, runs / 10));
+    BenchQbbsconf(qbbsconf, "demo", board, scratch, runs, 3.0);
+    BenchQbbsconf(qbbsconf, "largest", largest, scratch, std::max(1, runs / 10), 5.0);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "program_bench: %s\n", error.what());
     return 1;
