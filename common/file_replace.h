@@ -86,9 +86,12 @@ struct FolderLock {
   std::intptr_t handle = -1;
   bool Held() const { return handle != -1; }
 };
-// Waits at most `seconds` for the lock of `folder`. Not held, with `error`
-// set (EWOULDBLOCK when another holds it all that time), when it fails.
-FolderLock LockFolder(const std::string& folder, int seconds, int& error);
+// Waits at most `seconds` for the lock of `folder`: an exclusive one, or
+// with `shared` one that other shared holders hold too (readers side by
+// side) and that waits for an exclusive holder and keeps one waiting. Not
+// held, with `error` set (EWOULDBLOCK when another holds it all that time),
+// when it fails.
+FolderLock LockFolder(const std::string& folder, int seconds, int& error, bool shared = false);
 void UnlockFolder(FolderLock& lock);
 
 }  // namespace qbbs::platform

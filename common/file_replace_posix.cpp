@@ -148,7 +148,7 @@ bool SyncFolder(const std::string& folder, int& error) {
   return synced;
 }
 
-FolderLock LockFolder(const std::string& folder, int seconds, int& error) {
+FolderLock LockFolder(const std::string& folder, int seconds, int& error, bool shared) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -156,7 +156,7 @@ FolderLock LockFolder(const std::string& folder, int seconds, int& error) {
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock{fd};
+    if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return FolderLock{fd};
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

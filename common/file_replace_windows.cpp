@@ -91,15 +91,17 @@ bool RemoveEntry(const std::string& path, int& error) {
 
 bool SyncFolder(const std::string&, int&) { return true; }
 
-FolderLock LockFolder(const std::string& folder, int seconds, int& error) {
+FolderLock LockFolder(const std::string& folder, int seconds, int& error, bool shared) {
   std::string path = folder;
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
   path.append(FolderLockName);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
-    // Shared with nobody, so that a second holder cannot open it, and
-    // removed by the system when its last handle closes.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    // An exclusive holder shares it with nobody, so that no other holder
+    // can open it; shared holders share it with one another. The system
+    // removes it when its last handle closes.
+    const DWORD sharing = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FolderLock{reinterpret_cast<std::intptr_t>(handle)};
     const DWORD code = GetLastError();

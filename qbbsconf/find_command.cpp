@@ -47,7 +47,9 @@ class BoardFinder {
   // `named`: a path given on the command line.
   void LookAtFile(const std::string& path, bool named);
   void LookAtArchive(const std::string& path, bool named);
-  void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
+  // A folder where a stopped import is finished or undone is listed again
+  // into `entries`: what that import left is gone.
+  void FolderBoard(const std::string& folder, std::vector<Entry>& entries);
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
   void Skipped(const std::string& message);
@@ -78,9 +80,10 @@ void BoardFinder::Walk(const std::string& path) {
   }
 }
 
-void BoardFinder::WalkFolder(const std::string& folder) {
-  std::vector<Entry> entries;
-  std::error_code error;
+// The entries of `folder` in the walk's order; false, with the error, when
+// it cannot be listed.
+bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::error_code& error) {
+  entries.clear();
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     // The entry itself: a symbolic link is never followed, so the walk
     // stays inside the tree and meets no folder twice.
@@ -89,11 +92,17 @@ void BoardFinder::WalkFolder(const std::string& folder) {
     entries.push_back(
         {it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
   }
-  if (error) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.Key() < y.Key(); });
+  return !error;
+}
+
+void BoardFinder::WalkFolder(const std::string& folder) {
+  std::vector<Entry> entries;
+  std::error_code error;
+  if (!ListEntries(folder, entries, error)) {
     Skipped(folder + ": cannot be listed (" + error.message() + ")");
     return;
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.Key() < y.Key(); });
   FolderBoard(folder, entries);
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
@@ -108,7 +117,7 @@ void BoardFinder::WalkFolder(const std::string& folder) {
 
 // The board files directly in `folder`, chosen as `export FOLDER` chooses
 // them: the name in capitals first, otherwise the first in byte order.
-void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries) {
+void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& entries) {
   std::array<std::string, BoardFileKinds.size()> names;
   std::uint64_t boardFiles = 0;
   for (const Entry& entry : entries) {
@@ -119,6 +128,29 @@ void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry
     if (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty()) names[*kind] = entry.name;
   }
   if (boardFiles == 0) return;
+  // Read under the folder's lock, as export reads it; an import stopped
+  // there is finished or undone first, and the names are looked at again.
+  FolderReading reading = LockForReading(folder);
+  if (reading.recovered) {
+    EraseProgress();
+    ToStandardError("qbbsconf: " + Shown(*reading.recovered) + '\n');
+  }
+  for (const std::string& problem : reading.problems) Skipped(problem);
+  if (!reading.problems.empty()) {
+    Unlock(reading);
+    files_ += boardFiles;
+    ShowProgress();
+    return;
+  }
+  if (reading.recovered) {
+    names = {};
+    std::error_code error;
+    ListEntries(folder, entries, error);
+    for (const Entry& entry : entries) {
+      const std::optional<std::size_t> kind = entry.regular ? BoardKindOf(entry.name) : std::nullopt;
+      if (kind && (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty())) names[*kind] = entry.name;
+    }
+  }
   Board board;
   bool whole = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -132,6 +164,7 @@ void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry
       whole = false;
     }
   }
+  Unlock(reading);
   if (whole) Emit(folder, nullptr, board, names);
   // Counted once they are read; a name in another letter case beside one
   // taken is looked at no further.

@@ -1,6 +1,7 @@
 // qbbsconf: reads the command line, runs the command it names (export,
 // import, check, find, schema, or the help or version asked for) and writes
 // its output and its messages.
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -71,8 +72,30 @@ int ExportFound(const std::optional<std::string>& directory, const StandardOutpu
   bool any = false;
   for (const std::string& path : located.paths) any = any || !path.empty();
   if (!any) return NoBoardFound(located);
+  // Read under each folder's lock, so that no import changes the board
+  // meanwhile; the folders in order, so that two runs never wait on each
+  // other.
+  std::vector<qbbs::FolderReading> readings;
+  const auto unlock = [&] {
+    for (qbbs::FolderReading& reading : readings) qbbs::Unlock(reading);
+  };
+  for (const std::string& folder : qbbs::FoldersOf(located)) {
+    readings.push_back(qbbs::LockForReading(folder));
+    if (readings.back().recovered) Complain({*readings.back().recovered}, 0);
+    if (!readings.back().problems.empty()) {
+      const std::vector<std::string> problems = readings.back().problems;
+      unlock();
+      return Complain(problems, Failed);
+    }
+  }
+  // What a finished or undone import put in place is found again.
+  const bool recovered = std::any_of(readings.begin(), readings.end(),
+                                     [](const qbbs::FolderReading& reading) { return reading.recovered.has_value(); });
+  const qbbs::LocatedBoard now = recovered ? qbbs::LocateBoard(directory) : located;
   std::string problem;
-  const std::optional<qbbs::Board> board = qbbs::ReadLocatedBoard(located, problem);
+  const std::optional<qbbs::Board> board = now.problems.empty() ? qbbs::ReadLocatedBoard(now, problem) : std::nullopt;
+  unlock();
+  if (!now.problems.empty()) return Complain(now.problems, Failed);
   if (!board) return Complain({problem}, Failed);
   return qbbs::WriteDocument(*board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
 }
@@ -89,8 +112,9 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
 int Import(const std::string& file, const std::string& directory, bool force) {
   const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
   if (!document.board) return Complain(document.end.problems, document.end.status);
-  const std::vector<std::string> problems = qbbs::WriteBoard(directory, *document.board, force);
-  return problems.empty() ? 0 : Complain(problems, Failed);
+  const qbbs::BoardWritten written = qbbs::WriteBoard(directory, *document.board, force);
+  if (written.recovered) Complain({*written.recovered}, 0);
+  return written.problems.empty() ? 0 : Complain(written.problems, Failed);
 }
 
 // The document read and checked as import reads it, and nothing written.

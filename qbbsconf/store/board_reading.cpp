@@ -10,6 +10,7 @@
 #include "common/locate.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
+#include "qbbsconf/store/board_journal.h"
 
 namespace qbbs {
 namespace {
@@ -173,6 +174,47 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, 
     return false;
   }
   return true;
+}
+
+FolderReading LockForReading(const std::string& folder) {
+  FolderReading reading;
+  int error = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool stopped = HasLeftovers(folder);
+    reading.lock = platform::LockFolder(folder, FolderLockSeconds, error, !stopped);
+    if (!reading.lock.Held()) {
+      if (error == EWOULDBLOCK) {
+        reading.problems = {folder + ": an import into this folder still runs after " +
+                            std::to_string(FolderLockSeconds) + " seconds; nothing was read"};
+      }
+      return reading;
+    }
+    if (stopped) {
+      Recovery recovery = RecoverFolder(folder);
+      reading.recovered = std::move(recovery.done);
+      reading.problems = std::move(recovery.problems);
+      return reading;
+    }
+    // An import stopped between the look and the lock.
+    if (!HasLeftovers(folder)) return reading;
+    platform::UnlockFolder(reading.lock);
+  }
+  return reading;
+}
+
+void Unlock(FolderReading& reading) { platform::UnlockFolder(reading.lock); }
+
+std::vector<std::string> FoldersOf(const LocatedBoard& located) {
+  std::vector<std::string> folders;
+  for (const std::string& path : located.paths) {
+    if (path.empty()) continue;
+    const std::size_t separator = path.find_last_of("/\\");
+    std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
+    if (folder.empty()) folder = "/";
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
 }
 
 std::optional<Board> ReadLocatedBoard(const LocatedBoard& located, std::string& problem) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_replace.h"
 #include "qbbsconf/document/board_document.h"
 
 namespace qbbs {
@@ -38,6 +39,9 @@ struct LocatedBoard {
 };
 LocatedBoard LocateBoard(const std::optional<std::string>& directory);
 
+// How long a run waits for another one that holds a board's folder.
+inline constexpr int FolderLockSeconds = 10;
+
 // The descriptor of the regular file at `path`, opened for reading without
 // waiting, or -1 with `problem` set: "PATH: cannot be read (reason)", or
 // "PATH: a named pipe, not a regular file" and the like. With `followLink`
@@ -48,6 +52,24 @@ int OpenRegularFile(const std::string& path, bool followLink, std::string& probl
 // into `bytes`, whose room is kept from one file to the next; false, with
 // `problem` set, when it cannot.
 bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink = true);
+
+// The lock under which a board's folder is read, and what taking it did.
+struct FolderReading {
+  platform::FolderLock lock;             // not held where the folder cannot be locked at all
+  std::optional<std::string> recovered;  // what was done of an import stopped before
+  std::vector<std::string> problems;     // set when the folder is not to be read
+};
+// Locks `folder` for reading its board: shared, so that readers run side
+// by side, wait for an import and keep one waiting, at most
+// FolderLockSeconds. Where an import stopped part way left its journal or
+// files, the lock is taken exclusive and that import finished or undone
+// first (qbbsconf/store/board_journal.h). A folder that cannot be locked
+// at all (one this run may not open) is read without.
+FolderReading LockForReading(const std::string& folder);
+void Unlock(FolderReading& reading);
+
+// The folders that the files of `located` are in, each once.
+std::vector<std::string> FoldersOf(const LocatedBoard& located);
 
 // The bytes of every file that `located` found, each read once; nothing,
 // with `problem` set, when one cannot be read.

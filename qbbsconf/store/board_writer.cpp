@@ -1,18 +1,22 @@
-// WriteBoard: a board's files replaced all together or not at all.
+// WriteBoard: a board's files replaced all together or not at all, also
+// when the run is stopped at any instant (qbbsconf/store/board_journal.h).
 //
-// Under the folder's lock, in three steps, each undone when a later one
-// fails:
+// Under the folder's lock, what a stopped import left is finished or undone
+// first; then, each step undone when a later one fails:
 //   1. every target is checked: absent, or a regular file that --force lets
 //      the import replace;
-//   2. each file is written and synced under a temporary name beside its
+//   2. each file is written and synced under its temporary name beside its
 //      target, with the access of the file it replaces, and each old file
-//      gets a second name (a hard link, or a copy where there are none);
-//   3. the temporaries are renamed over their targets. When a rename fails,
-//      the targets already replaced get their old files back from the
-//      second names (a new file is removed again).
-// Only when every file is in place are the second names removed. Every
-// name holds a whole file throughout, so that a report program reading the
-// folder meanwhile sees either the old file or the new one.
+//      gets its second name (a hard link, or a copy where there are none);
+//      the folder is synced;
+//   3. the journal is written, and the temporaries are renamed over their
+//      targets. When a rename fails, the journal turns back, and the targets
+//      already replaced get their old files back from the second names (a
+//      new file is removed again).
+// Only when every file is in place, and the folder synced, are the second
+// names and the journal removed. Every name holds a whole file throughout,
+// so that a report program reading the folder meanwhile sees either the
+// old file or the new one.
 #include "qbbsconf/store/board_writer.h"
 
 #include <functional>
@@ -21,6 +25,7 @@
 #include "common/file_replace.h"
 #include "common/locate.h"
 #include "common/platform.h"
+#include "qbbsconf/store/board_journal.h"
 #include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
@@ -32,6 +37,12 @@ std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; 
 
 constexpr std::string_view Unchanged = "; the board is unchanged";
 
+// The last part of `path`, the name of a file in its folder.
+std::string BaseName(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 // One file of the board on its way into place.
 struct Replacement {
   std::string target;
@@ -40,52 +51,34 @@ struct Replacement {
   std::string keptOld;  // the old file's second name
 };
 
-// The first free name of the form TARGET.qbbsconf-N on which `make`
-// succeeds; `make` fails with EEXIST for a name that is taken. Sets
-// `problem` when there is none.
-std::string FreeNameBeside(const std::string& target, const std::function<bool(const std::string&, int&)>& make,
-                           std::string_view what, std::string& problem) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target + ".qbbsconf-" + std::to_string(attempt);
-    int error = 0;
-    if (make(path, error)) return path;
-    if (error == EEXIST) continue;
-    problem = path + ": " + std::string(what) + Reason(error);
-    return "";
-  }
-  problem = target + ": no free temporary name beside it";
-  return "";
-}
-
-// Writes `content` to a new file beside the target.
+// Writes `content` to the target's temporary, a new file.
 bool WriteTemporary(Replacement& file, const Bytes& content, std::string& problem) {
-  std::string writeProblem;
-  file.temporary = FreeNameBeside(
-      file.target,
-      [&](const std::string& path, int& error) {
-        const int fd = platform::CreateFileLike(path, file.oldAccess, error);
-        if (fd < 0) return false;
-        const bool written = platform::WriteAll(fd, {reinterpret_cast<const char*>(content.data()), content.size()}) &&
-                             platform::SyncFile(fd);
-        const int writeError = errno;
-        const platform::Status closed = platform::CloseFile(fd);
-        if (written && closed) return true;
-        writeProblem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
-        int ignored = 0;
-        platform::RemoveEntry(path, ignored);
-        return false;
-      },
-      "cannot be created", problem);
-  if (!writeProblem.empty()) problem = writeProblem;
-  return !file.temporary.empty();
+  const std::string path = file.target + std::string(TemporarySuffix);
+  int error = 0;
+  const int fd = platform::CreateFileLike(path, file.oldAccess, error);
+  if (fd < 0) {
+    problem = path + ": cannot be created" + Reason(error);
+    return false;
+  }
+  file.temporary = path;
+  const bool written =
+      platform::WriteAll(fd, {reinterpret_cast<const char*>(content.data()), content.size()}) && platform::SyncFile(fd);
+  const int writeError = errno;
+  const platform::Status closed = platform::CloseFile(fd);
+  if (written && closed) return true;
+  problem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
+  return false;
 }
 
 bool KeepOld(Replacement& file, std::string& problem) {
-  file.keptOld = FreeNameBeside(
-      file.target,
-      [&](const std::string& path, int& error) { return platform::KeepUnderSecondName(file.target, path, error); },
-      "cannot keep the old file", problem);
-  return !file.keptOld.empty();
+  const std::string path = file.target + std::string(SecondNameSuffix);
+  int error = 0;
+  if (!platform::KeepUnderSecondName(file.target, path, error)) {
+    problem = path + ": cannot keep the old file" + Reason(error);
+    return false;
+  }
+  file.keptOld = path;
+  return true;
 }
 
 // The target of `name` in `directory`, checked; `problem` set when it may
@@ -132,7 +125,6 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
     } else if (file.oldAccess) {
       problems.push_back(file.target + ": the old file cannot be put back" + Reason(error) + "; it is kept as " +
                          file.keptOld);
-      file.keptOld.clear();
     } else {
       problems.push_back(file.target + ": the new file cannot be removed again" + Reason(error));
     }
@@ -164,62 +156,94 @@ std::vector<std::string> Replace(const std::string& directory, const Board& boar
   };
   // All temporaries before any second name, which changes the old file's
   // link count: a temporary that fails leaves the folder as it was.
+  std::string problem;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::string problem;
     if (!WriteTemporary(files[i], *contents[i], problem)) {
       removeLeftovers();
       return {problem + std::string(Unchanged)};
     }
   }
   for (Replacement& file : files) {
-    std::string problem;
     if (file.oldAccess && !KeepOld(file, problem)) {
       removeLeftovers();
       return {problem + std::string(Unchanged)};
     }
   }
+  // The temporaries' and second names' names reach the disk before the
+  // journal that names them.
+  int error = 0;
+  std::vector<JournalEntry> entries;
+  for (const Replacement& file : files) entries.push_back({BaseName(file.target), file.oldAccess.has_value()});
+  if (!platform::SyncFolder(directory, error)) {
+    removeLeftovers();
+    return {directory + ": cannot be synced" + Reason(error) + std::string(Unchanged)};
+  }
+  if (!WriteJournal(directory, JournalWay::Forward, entries, problem)) {
+    removeLeftovers();
+    std::string ignored;
+    RemoveJournal(directory, ignored);
+    return {problem + std::string(Unchanged)};
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    int error = 0;
     if (platform::RenameOver(files[i].temporary, files[i].target, error)) {
       files[i].temporary.clear();
       continue;
     }
+    // Back from here on, also for a run that finds the journal after this
+    // one was stopped.
     const std::string failed = files[i].target + ": cannot be replaced" + Reason(error);
+    if (!WriteJournal(directory, JournalWay::Back, entries, problem)) return {failed, problem};
     std::vector<std::string> notBack = PutBack(files, i);
-    removeLeftovers();
-    if (notBack.empty()) return {failed + std::string(Unchanged)};
+    if (notBack.empty()) {
+      removeLeftovers();
+      if (!RemoveJournal(directory, problem)) return {failed, problem};
+      return {failed + std::string(Unchanged)};
+    }
     notBack.insert(notBack.begin(), failed + "; the files written before it are in place and could not all be undone");
+    notBack.push_back(directory + ": the next import into it, or export of it, puts the old files back");
     return notBack;
   }
-  int error = 0;
-  if (!platform::SyncFolder(directory, error)) problems.push_back(directory + ": cannot be synced" + Reason(error));
+  // The new names reach the disk before the old files' second names go.
+  if (!platform::SyncFolder(directory, error)) {
+    return {directory + ": cannot be synced" + Reason(error) +
+            "; the board is the new one, and the next run into it or of it finishes the import"};
+  }
   for (Replacement& file : files) {
     if (file.keptOld.empty() || platform::RemoveEntry(file.keptOld, error)) continue;
     problems.push_back(file.keptOld + ": the old file's second name cannot be removed" + Reason(error) +
                        "; the board is the new one");
   }
+  if (problems.empty() && !RemoveJournal(directory, problem)) problems.push_back(problem);
   return problems;
 }
 
 }  // namespace
 
-std::vector<std::string> WriteBoard(const std::string& directory, const Board& board, bool force) {
+BoardWritten WriteBoard(const std::string& directory, const Board& board, bool force) {
+  BoardWritten written;
   int error = 0;
   const FileKind kind = platform::KindOf(directory, error);
   if (kind != FileKind::Folder) {
     if (kind == FileKind::Absent || kind == FileKind::BrokenLink) error = ENOENT;
     if (kind != FileKind::Unknown && error == 0) error = ENOTDIR;
-    return {directory + ": cannot be written into" + Reason(error)};
+    written.problems = {directory + ": cannot be written into" + Reason(error)};
+    return written;
   }
   platform::FolderLock lock = platform::LockFolder(directory, FolderLockSeconds, error);
   if (!lock.Held() && error == EWOULDBLOCK) {
-    return {directory + ": another import into this folder still runs after " + std::to_string(FolderLockSeconds) +
-            " seconds; nothing was written"};
+    written.problems = {directory + ": another import into this folder still runs after " +
+                        std::to_string(FolderLockSeconds) + " seconds; nothing was written"};
+    return written;
   }
-  if (!lock.Held()) return {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
-  std::vector<std::string> problems = Replace(directory, board, force);
+  if (!lock.Held()) {
+    written.problems = {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
+    return written;
+  }
+  Recovery recovery = RecoverFolder(directory);
+  written.recovered = std::move(recovery.done);
+  written.problems = recovery.problems.empty() ? Replace(directory, board, force) : std::move(recovery.problems);
   platform::UnlockFolder(lock);
-  return problems;
+  return written;
 }
 
 }  // namespace qbbs

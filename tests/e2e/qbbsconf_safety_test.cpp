@@ -251,7 +251,8 @@ TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
 #else
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-  for (const char* when : {"2", "4"}) {
+  // The first rename puts the journal in place; the files' renames follow.
+  for (const char* when : {"3", "5"}) {
     SCOPED_TRACE(std::string("rename ") + when + " fails");
     const fs::path target = OldBoard(std::string("target-") + when);
     ASSERT_EQ(chmod((target / "QUICKCFG.DAT").c_str(), 0600), 0);
@@ -260,7 +261,7 @@ TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
                                       "trace=rename,renameat,renameat2", "-e",
                                       std::string("inject=rename,renameat,renameat2:error=EIO:when=") + when}});
     EXPECT_EQ(r.status, 1);
-    const std::string failed = BoardFiles[std::stoi(when) - 1];
+    const std::string failed = BoardFiles[std::stoi(when) - 2];
     EXPECT_EQ(r.errors, "qbbsconf: " + (target / failed).string() + ": cannot be replaced (" + SystemText(EIO) +
                             "); the board is unchanged\n");
     ExpectOldBoard(target);
@@ -276,32 +277,25 @@ TEST_F(QbbsconfSafetyTest, ARenameThatFailsPartWayPutsTheOldFilesBack) {
 TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas) {
   struct TemporaryCase {
     const char* what;
-    bool lastNamesTaken;   // every temporary name of EVENTCFG.DAT, the first by a folder
     long fileSizeLimit;    // -1 for none
     bool lastCreateFails;  // creating EVENTCFG.DAT's temporary fails ("no space left")
     std::string problem;   // after the folder's path
   };
-  std::vector<TemporaryCase> cases = {
-      {"every temporary name of the last file taken", true, -1, false,
-       "EVENTCFG.DAT: no free temporary name beside it; the board is unchanged"},
-  };
+  std::vector<TemporaryCase> cases;
 #ifndef _WIN32
-  cases.push_back({"the third file larger than the file size limit", false, 40000, false,
-                   "FILECFG.DAT.qbbsconf-0: cannot be written (" + SystemText(EFBIG) + "); the board is unchanged"});
+  cases.push_back({"the third file larger than the file size limit", 40000, false,
+                   "FILECFG.DAT.qbbsconf-new: cannot be written (" + SystemText(EFBIG) + "); the board is unchanged"});
   const std::string strace = FindTool("strace");
   if (!strace.empty()) {
     cases.push_back(
-        {"the last file's temporary cannot be created", false, -1, true,
-         "EVENTCFG.DAT.qbbsconf-0: cannot be created (" + SystemText(ENOSPC) + "); the board is unchanged"});
+        {"the last file's temporary cannot be created", -1, true,
+         "EVENTCFG.DAT.qbbsconf-new: cannot be created (" + SystemText(ENOSPC) + "); the board is unchanged"});
   }
 #endif
+  if (cases.empty()) GTEST_SKIP() << "file size limits are POSIX's";
   for (const TemporaryCase& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path target = OldBoard(std::string("target-") + c.what);
-    if (c.lastNamesTaken) {
-      fs::create_directory(target / "EVENTCFG.DAT.qbbsconf-0");
-      for (int n = 1; n < 100; ++n) WriteBytes(target / ("EVENTCFG.DAT.qbbsconf-" + std::to_string(n)), "taken");
-    }
     RunOptions options{.fileSizeLimit = c.fileSizeLimit};
 #ifndef _WIN32
     if (c.lastCreateFails) {
@@ -313,7 +307,7 @@ TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas
                          "-o",
                          "/dev/null",
                          "-P",
-                         (target / "EVENTCFG.DAT.qbbsconf-0").string(),
+                         (target / "EVENTCFG.DAT.qbbsconf-new").string(),
                          "-e",
                          "trace=open,openat",
                          "-e",
@@ -867,8 +861,11 @@ TEST_F(QbbsconfSafetyTest, TooFewDescriptorsAreNoMissingFile) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "");
         // A run that has no descriptor to spare (one it inherits takes a
-        // place too) can neither list nor open.
-        EXPECT_EQ(r.errors, LookupFailure(lookup, folder, EMFILE, true));
+        // place too) can neither list nor open; with one more, the folder's
+        // lock takes the last, and the file cannot be read.
+        const std::string file = lookup.named ? (folder / lookup.fileName).string() : std::string(lookup.fileName);
+        const std::string unread = "qbbsconf: " + file + ": cannot be read (" + SystemText(EMFILE) + ")\n";
+        EXPECT_TRUE(r.errors == LookupFailure(lookup, folder, EMFILE, true) || r.errors == unread) << r.errors;
       }
     }
   }
