@@ -10,155 +10,30 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/deflate64_writer.h"
+
 namespace qbbs {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Writes fields low bit first, and prefix codes from their highest bit on.
-class BitWriter {
- public:
-  void Put(std::uint32_t value, int count) {
-    for (int bit = 0; bit < count; ++bit) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      bytes_.back() |= static_cast<std::uint8_t>(((value >> bit) & 1u) << (used_ % 8));
-      ++used_;
-    }
-  }
-  void PutCode(std::uint32_t code, int length) {
-    for (int bit = length - 1; bit >= 0; --bit) Put((code >> bit) & 1u, 1);
-  }
-  void ToByte() { used_ = static_cast<int>(bytes_.size()) * 8; }
-  void PutByte(std::uint8_t byte) { Put(byte, 8); }
-  const Bytes& Written() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  int used_ = 0;
-};
-
-struct Code {
-  std::uint32_t bits = 0;
-  int length = 0;
-};
-
-// Canonical codes from code lengths: shorter codes first, and within one
-// length in the order of the symbols, each one more than the last.
-std::vector<Code> CanonicalCodes(const std::vector<int>& lengths) {
-  std::vector<int> counts(16, 0);
-  for (int length : lengths) ++counts[static_cast<std::size_t>(length)];
-  counts[0] = 0;
-  std::vector<std::uint32_t> next(16, 0);
-  std::uint32_t code = 0;
-  for (std::size_t length = 1; length < 16; ++length) {
-    code = (code + static_cast<std::uint32_t>(counts[length - 1])) << 1;
-    next[length] = code;
-  }
-  std::vector<Code> codes(lengths.size());
-  for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-    const int length = lengths[symbol];
-    if (length != 0) codes[symbol] = {next[static_cast<std::size_t>(length)]++, length};
-  }
-  return codes;
-}
-
-// The fixed block's codes: literals/lengths 0-143 in 8 bits, 144-255 in 9,
-// 256-279 in 7, 280-287 in 8; distances in 5 bits.
-void FixedSymbol(BitWriter& out, int symbol) {
-  if (symbol < 144) return out.PutCode(0x30 + static_cast<std::uint32_t>(symbol), 8);
-  if (symbol < 256) return out.PutCode(0x190 + static_cast<std::uint32_t>(symbol - 144), 9);
-  if (symbol < 280) return out.PutCode(static_cast<std::uint32_t>(symbol - 256), 7);
-  out.PutCode(0xc0 + static_cast<std::uint32_t>(symbol - 280), 8);
-}
-void FixedDistance(BitWriter& out, int code) { out.PutCode(static_cast<std::uint32_t>(code), 5); }
-
-void BlockHeader(BitWriter& out, bool last, int type) {
-  out.Put(last ? 1 : 0, 1);
-  out.Put(static_cast<std::uint32_t>(type), 2);
-}
-
-void StoredBlock(BitWriter& out, bool last, const Bytes& bytes, std::uint32_t check = 0) {
-  BlockHeader(out, last, 0);
-  out.ToByte();
-  const auto length = static_cast<std::uint32_t>(bytes.size());
-  out.Put(length, 16);
-  out.Put(check != 0 ? check : ~length & 0xffff, 16);
-  for (std::uint8_t byte : bytes) out.PutByte(byte);
-}
-
-// A fixed block of literals (0-255), the end code (256) and copies: a
-// length code with its extra bits, then a distance code with its own.
-struct Copy {
-  int lengthCode;
-  std::uint32_t lengthExtra;
-  int lengthExtraBits;
-  int distanceCode;
-  std::uint32_t distanceExtra;
-  int distanceExtraBits;
-};
-void FixedCopy(BitWriter& out, const Copy& copy) {
-  FixedSymbol(out, copy.lengthCode);
-  out.Put(copy.lengthExtra, copy.lengthExtraBits);
-  FixedDistance(out, copy.distanceCode);
-  out.Put(copy.distanceExtra, copy.distanceExtraBits);
-}
-
-// A dynamic block's header: the code-length code gives symbols 0-12 four
-// bits and 13-18 five, which is complete; each length is then sent as its
-// own symbol unless `lengthSymbols` gives the symbols (with their extra
-// bits) instead.
-struct LengthSymbol {
-  int symbol;
-  std::uint32_t extra = 0;
-  int extraBits = 0;
-};
-struct DynamicHeader {
-  std::vector<int> literalLengths;
-  std::vector<int> distanceLengths;
-  std::vector<LengthSymbol> lengthSymbols;  // empty: one per length
-  std::vector<int> codeLengthLengths;       // empty: 4 bits for 0-12, 5 for 13-18
-};
-constexpr int CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-void DynamicBlockHeader(BitWriter& out, bool last, const DynamicHeader& header) {
-  BlockHeader(out, last, 2);
-  out.Put(static_cast<std::uint32_t>(header.literalLengths.size() - 257), 5);
-  out.Put(static_cast<std::uint32_t>(header.distanceLengths.size() - 1), 5);
-  out.Put(19 - 4, 4);
-  std::vector<int> codeLengthLengths = header.codeLengthLengths;
-  if (codeLengthLengths.empty()) {
-    for (int symbol = 0; symbol < 19; ++symbol) codeLengthLengths.push_back(symbol < 13 ? 4 : 5);
-  }
-  for (int symbol : CodeLengthOrder)
-    out.Put(static_cast<std::uint32_t>(codeLengthLengths[static_cast<std::size_t>(symbol)]), 3);
-  const std::vector<Code> codes = CanonicalCodes(codeLengthLengths);
-  std::vector<LengthSymbol> symbols = header.lengthSymbols;
-  if (symbols.empty()) {
-    for (int length : header.literalLengths) symbols.push_back({length});
-    for (int length : header.distanceLengths) symbols.push_back({length});
-  }
-  for (const LengthSymbol& s : symbols) {
-    const Code& code = codes[static_cast<std::size_t>(s.symbol)];
-    out.PutCode(code.bits, code.length);
-    out.Put(s.extra, s.extraBits);
-  }
-}
-
-std::vector<int> Lengths(std::size_t count, std::vector<std::pair<int, int>> given) {
-  std::vector<int> lengths(count, 0);
-  for (const auto& [symbol, length] : given) lengths[static_cast<std::size_t>(symbol)] = length;
-  return lengths;
-}
+using test::BitWriter;
+using test::BlockHeader;
+using test::CanonicalCodes;
+using test::Code;
+using test::DynamicBlockHeader;
+using test::DynamicHeader;
+using test::FixedCopy;
+using test::FixedDistance;
+using test::FixedSymbol;
+using test::Lengths;
+using test::LengthSymbol;
+using test::PutSymbol;
+using test::StoredBlock;
 
 // Literal 'a' in one bit, the end code and length code 257 (3 bytes) in
 // two; the distances as given.
 DynamicHeader SmallHeader(std::vector<int> distanceLengths) {
   return {Lengths(258, {{'a', 1}, {256, 2}, {257, 2}}), std::move(distanceLengths), {}, {}};
-}
-
-void PutSymbol(BitWriter& out, const std::vector<Code>& codes, int symbol) {
-  const Code& code = codes[static_cast<std::size_t>(symbol)];
-  out.PutCode(code.bits, code.length);
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }

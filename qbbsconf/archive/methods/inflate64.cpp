@@ -204,8 +204,10 @@ const char* Inflater::Codes() {
 }  // namespace
 
 Unpacked Inflate64(std::span<const std::uint8_t> packed, std::size_t size) {
-  // No code is shorter than a copy of 65538 bytes at distance 1 in 18 bits:
-  // a member larger than that allows is not decoded into memory first.
+  // Nothing gives more bytes per bit than a copy of 65538 bytes in 18 bits
+  // (a length code and a distance code of one bit each, 16 extra bits): a
+  // member larger than its packed bytes could give is refused before room
+  // is made for it.
   constexpr std::size_t MostBytesPerPackedByte = 65538 * 8 / 18;
   if (size / MostBytesPerPackedByte > packed.size()) return NotUnpacked(TooFew);
   Inflater inflater(packed, size);
