@@ -19,9 +19,11 @@ namespace {
 
 #ifdef _WIN32
 constexpr char kPathSeparator = ';';
+constexpr std::string_view kProgramSuffix = ".exe";
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 #else
 constexpr char kPathSeparator = ':';
+constexpr std::string_view kProgramSuffix = "";
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -45,11 +47,9 @@ fs::path FindOnPath(const std::string& name) {
     const std::string_view folder = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (folder.empty()) continue;
-    for (const std::string& file : {name, name + ".exe"}) {
-      std::error_code error;
-      const fs::path candidate = fs::path(folder) / file;
-      if (fs::is_regular_file(candidate, error)) return candidate;
-    }
+    std::error_code error;
+    const fs::path candidate = fs::path(folder) / (name + std::string(kProgramSuffix));
+    if (fs::is_regular_file(candidate, error)) return candidate;
   }
   return {};
 }

@@ -129,6 +129,13 @@ Sample Find(const std::vector<Sample>& samples, const std::string& name) {
   return {};
 }
 
+// How many bytes the stored trees take at the start of a stream.
+std::size_t TreesSize(const Bytes& packed, const Mode& mode) {
+  std::size_t size = 0;
+  for (int tree = 0; tree < (mode.literalTree ? 3 : 2); ++tree) size += packed.at(size) + 2u;
+  return size;
+}
+
 // Writes the members into an archive that Info-ZIP's unzip must find
 // sound, so that the encoder cannot share a misreading with the decoder.
 struct CheckedArchive {
@@ -184,15 +191,14 @@ TEST_P(ExplodeModes, TheSamplesReachTheLongestMatchTheFarthestDistanceAndBeforeT
   EXPECT_GT(Find(samples, "long-text").stats.longestDistance, mode.Window() - 64);
 }
 
-// Each cut short of the whole stream: inside the first tree, between the
-// trees and the codes, among the codes, one byte short.
+// Each cut short of the whole stream: inside the first tree, inside the
+// last, between the trees and the codes, among the codes, one byte short.
 TEST_P(ExplodeModes, AStreamCutShortEndsEarly) {
   const Mode mode = GetParam();
   for (const Sample& sample : Samples(mode)) {
-    if (sample.bytes.empty()) continue;
-    const std::size_t trees = test::TreeDescription(test::LadderLengths(64)).size();
+    const std::size_t trees = TreesSize(sample.packed, mode);
     for (const std::size_t cut :
-         {std::size_t{0}, std::size_t{1}, trees, sample.packed.size() / 2, sample.packed.size() - 1}) {
+         {std::size_t{0}, std::size_t{1}, trees - 1, trees, sample.packed.size() / 2, sample.packed.size() - 1}) {
       if (cut >= sample.packed.size()) continue;
       SCOPED_TRACE(sample.name + " cut to " + std::to_string(cut));
       const Unpacked unpacked =
@@ -235,9 +241,7 @@ TEST_P(ExplodeModes, AWrongDeclaredSizeIsAProblem) {
 TEST_P(ExplodeModes, AnyBitChangedInTheTreesIsAProblem) {
   const Mode mode = GetParam();
   const Sample sample = Find(Samples(mode), "text");
-  const test::ImplodeOptions options = mode.Options();
-  std::size_t trees = 0;
-  for (std::size_t tree = 0; tree < (options.literalTree ? 3u : 2u); ++tree) trees += sample.packed[trees] + 2u;
+  const std::size_t trees = TreesSize(sample.packed, mode);
   for (std::size_t at = 0; at < trees; ++at) {
     for (int bit = 0; bit < 8; ++bit) {
       Bytes damaged = sample.packed;

@@ -16,7 +16,16 @@ namespace qbbs {
 // bits, over the 4 KiB one with six; `literalTree` (flag bit 2) says that a
 // tree of 256 codes carries the literals, and matches are then at least 3
 // bytes long instead of 2. A match reaching before the member's first byte
-// copies zeros from there, as PKZIP's window starts out zeroed.
+// copies zeros from there, as PKZIP's window starts out zeroed. The stream
+// ends in the byte of its last code: whole bytes left over mean that the
+// declared size is short, a problem like a damaged stream.
+//
+// The problems: "the packed bytes end early" (also when the declared size
+// is more than the packed bytes could give), "a tree gives more bit
+// lengths than it has values", "a tree gives fewer bit lengths than it has
+// values", "a tree has more codes than its bit lengths allow", "a tree
+// leaves codes unused", "a match runs past the declared size", "packed
+// bytes are left past the declared size".
 Unpacked Explode(std::span<const std::uint8_t> packed, std::size_t size, bool bigWindow, bool literalTree);
 
 }  // namespace qbbs
