@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -20,10 +21,12 @@ namespace {
 #ifdef _WIN32
 constexpr char kPathSeparator = ';';
 constexpr std::string_view kProgramSuffix = ".exe";
+constexpr const char* kChangeFolder = "cd /d ";
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 #else
 constexpr char kPathSeparator = ':';
 constexpr std::string_view kProgramSuffix = "";
+constexpr const char* kChangeFolder = "cd ";
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -57,11 +60,20 @@ fs::path FindOnPath(const std::string& name) {
 ToolRun RunTool(const fs::path& tool, const std::vector<std::string>& arguments, const fs::path& folder) {
   const fs::path output = folder / ".tool-output";
   const fs::path errors = folder / ".tool-errors";
-  std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(tool.string());
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " <" + Quoted(fs::path(folder / ".tool-input").string()) + " >" + Quoted(output.string()) + " 2>" +
-             Quoted(errors.string());
-  std::ofstream(folder / ".tool-input", std::ios::binary).close();
+  const fs::path input = folder / ".tool-input";
+  std::string command = kChangeFolder;
+  command += Quoted(folder.string());
+  command += " && ";
+  command += Quoted(tool.string());
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
+  for (const auto& [redirection, path] : {std::pair{" <", &input}, {" >", &output}, {" 2>", &errors}}) {
+    command += redirection;
+    command += Quoted(path->string());
+  }
+  std::ofstream(input, std::ios::binary).close();
   const int status = std::system(command.c_str());
   ToolRun run;
 #ifdef _WIN32
@@ -75,7 +87,7 @@ ToolRun RunTool(const fs::path& tool, const std::vector<std::string>& arguments,
   std::error_code ignored;
   fs::remove(output, ignored);
   fs::remove(errors, ignored);
-  fs::remove(folder / ".tool-input", ignored);
+  fs::remove(input, ignored);
   return run;
 }
 
