@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   WriteSeed(folder, "stored", 3, {0x01, 0x03, 0x00, 0xfc, 0xff, 'a', 'b', 'c'});
   WriteSeed(folder, "fixed", 4, {0x4b, 0x04, 0x02, 0x00});
 
-  const std::string sevenZip = qbbs::test::FindOnPath("7zz");
+  const std::string sevenZip = qbbs::test::FindOnPath("7zz").string();
   if (sevenZip.empty()) {
     std::puts("no 7zz on the PATH: only the hand-made seeds of fuzz_inflate64");
     return 0;

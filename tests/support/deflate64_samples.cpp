@@ -10,25 +10,6 @@ namespace qbbs::test {
 
 namespace fs = std::filesystem;
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "";
-#ifdef _WIN32
-  const char separator = ';';
-#else
-  const char separator = ':';
-#endif
-  for (std::size_t start = 0; start <= folders.size();) {
-    std::size_t end = folders.find(separator, start);
-    if (end == std::string::npos) end = folders.size();
-    const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
-    std::error_code error;
-    if (end > start && fs::is_regular_file(candidate, error)) return candidate.string();
-    start = end + 1;
-  }
-  return "";
-}
-
 Bytes ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});

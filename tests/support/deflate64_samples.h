@@ -10,12 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/external_tool.h"
+
 namespace qbbs::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The program's path in a folder of PATH, or "" when none holds it.
-std::string FindOnPath(const std::string& name);
 
 Bytes ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, const Bytes& bytes);

@@ -23,8 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 class Inflate64ArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
-    sevenZip_ = test::FindOnPath("7zz");
-    unzip_ = test::FindOnPath("unzip");
+    sevenZip_ = test::FindOnPath("7zz").string();
+    unzip_ = test::FindOnPath("unzip").string();
     if (sevenZip_.empty()) GTEST_SKIP() << "no 7zz on the PATH";
     if (unzip_.empty()) GTEST_SKIP() << "no unzip on the PATH";
     folder_ = fs::temp_directory_path() / ("qbbs-inflate64-" + std::to_string(test::ProcessId()));
