@@ -130,7 +130,9 @@ void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& ent
   if (boardFiles == 0) return;
   // Read under the folder's lock, as export reads it; an import stopped
   // there is finished or undone first, and the names are looked at again.
-  FolderReading reading = LockForReading(folder);
+  std::vector<std::string> listed;
+  for (const Entry& entry : entries) listed.push_back(entry.name);
+  FolderReading reading = LockForReading(folder, &listed);
   if (reading.recovered) {
     EraseProgress();
     ToStandardError("qbbsconf: " + Shown(*reading.recovered) + '\n');

@@ -184,11 +184,16 @@ bool RemoveJournal(const std::string& folder, std::string& problem) {
 
 bool HasLeftovers(const std::string& folder) {
   const platform::Result<std::vector<std::string>> entries = platform::ListFolder(folder);
-  if (!entries) return false;
-  return std::any_of(entries->begin(), entries->end(), [](const std::string& entry) {
+  return entries && HasLeftovers(*entries);
+}
+
+bool HasLeftovers(const std::vector<std::string>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const std::string& entry) {
     return entry == JournalName || entry == NewJournalName || IsLeftoverName(entry);
   });
 }
+
+bool HasJournal(const std::string& folder) { return Exists(JoinPath(folder, std::string(JournalName))); }
 
 Recovery RecoverFolder(const std::string& folder) {
   Recovery recovery;

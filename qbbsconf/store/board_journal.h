@@ -52,6 +52,11 @@ bool RemoveJournal(const std::string& folder, std::string& problem);
 // Whether `folder` holds anything an import left: a journal, or a
 // temporary or second name of a board file. False when it cannot be listed.
 bool HasLeftovers(const std::string& folder);
+// The same of the names of a folder's entries.
+bool HasLeftovers(const std::vector<std::string>& entries);
+// Whether `folder` holds a journal, whose import may have left the board
+// part old, part new.
+bool HasJournal(const std::string& folder);
 
 // What finishing or undoing a stopped import did, and what stopped it.
 struct Recovery {

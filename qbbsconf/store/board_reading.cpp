@@ -176,29 +176,26 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, 
   return true;
 }
 
-FolderReading LockForReading(const std::string& folder) {
+FolderReading LockForReading(const std::string& folder, const std::vector<std::string>* listed) {
   FolderReading reading;
   int error = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const bool stopped = HasLeftovers(folder);
-    reading.lock = platform::LockFolder(folder, FolderLockSeconds, error, !stopped);
-    if (!reading.lock.Held()) {
-      if (error == EWOULDBLOCK) {
-        reading.problems = {folder + ": an import into this folder still runs after " +
-                            std::to_string(FolderLockSeconds) + " seconds; nothing was read"};
-      }
-      return reading;
+  const auto lock = [&](bool shared) {
+    reading.lock = platform::LockFolder(folder, FolderLockSeconds, error, shared);
+    if (!reading.lock.Held() && error == EWOULDBLOCK) {
+      reading.problems = {folder + ": an import into this folder still runs after " +
+                          std::to_string(FolderLockSeconds) + " seconds; nothing was read"};
     }
-    if (stopped) {
-      Recovery recovery = RecoverFolder(folder);
-      reading.recovered = std::move(recovery.done);
-      reading.problems = std::move(recovery.problems);
-      return reading;
-    }
-    // An import stopped between the look and the lock.
-    if (!HasLeftovers(folder)) return reading;
-    platform::UnlockFolder(reading.lock);
-  }
+    return reading.lock.Held();
+  };
+  // Shared, and under it nothing an import left: no import runs, and none
+  // was stopped. Otherwise the lock is taken again, exclusive.
+  const auto stopped = [&] { return listed ? HasLeftovers(*listed) || HasJournal(folder) : HasLeftovers(folder); };
+  if (!lock(true) || !stopped()) return reading;
+  platform::UnlockFolder(reading.lock);
+  if (!lock(false)) return reading;
+  Recovery recovery = RecoverFolder(folder);
+  reading.recovered = std::move(recovery.done);
+  reading.problems = std::move(recovery.problems);
   return reading;
 }
 

@@ -64,8 +64,11 @@ struct FolderReading {
 // FolderLockSeconds. Where an import stopped part way left its journal or
 // files, the lock is taken exclusive and that import finished or undone
 // first (qbbsconf/store/board_journal.h). A folder that cannot be locked
-// at all (one this run may not open) is read without.
-FolderReading LockForReading(const std::string& folder);
+// at all (one this run may not open) is read without. With `listed`, the
+// names of the folder's entries as the caller listed them just before, the
+// folder is not listed again: under the lock only a journal, which alone
+// tells of a board part old and part new, is looked for.
+FolderReading LockForReading(const std::string& folder, const std::vector<std::string>* listed = nullptr);
 void Unlock(FolderReading& reading);
 
 // The folders that the files of `located` are in, each once.
