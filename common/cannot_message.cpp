@@ -1,5 +1,6 @@
 #include "common/cannot_message.h"
 
+#include "common/platform.h"
 #include "common/terminal_text.h"
 
 namespace qbbs {
@@ -9,5 +10,7 @@ std::string CannotMessage(std::string_view action, std::string_view what, std::s
   message.append(action).append(" ").append(ShownOn(terminal, what));
   return message.append(" (").append(reason).append(")");
 }
+
+std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
 }  // namespace qbbs

@@ -12,4 +12,8 @@ namespace qbbs {
 // that stream is a terminal (`terminal`), unchanged when it is redirected.
 std::string CannotMessage(std::string_view action, std::string_view what, std::string_view reason, bool terminal);
 
+// " (REASON)": the system's text of a C library error number, as a message
+// that names a file ends with it ("PATH: cannot be read (REASON)").
+std::string Reason(int error);
+
 }  // namespace qbbs

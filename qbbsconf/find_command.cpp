@@ -12,6 +12,7 @@
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/document/json_values.h"
+#include "qbbsconf/exit_status.h"
 #include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
 #include "qbbsconf/store/board_reading.h"
@@ -37,7 +38,7 @@ std::string Counted(std::uint64_t count, std::string_view thing) {
 
 class BoardFinder {
  public:
-  BoardFinder() : progress_(platform::IsTerminal(2)) {}
+  explicit BoardFinder(const StandardOutput& output) : output_(output), progress_(platform::IsTerminal(2)) {}
 
   void Walk(const std::string& path);
   int Finish();
@@ -57,6 +58,7 @@ class BoardFinder {
   void ShowProgress();
   void EraseProgress();
 
+  const StandardOutput& output_;
   bool progress_;
   std::size_t shownWidth_ = 0;
   std::chrono::steady_clock::time_point lastShown_{};
@@ -255,11 +257,9 @@ void BoardFinder::Skipped(const std::string& message) {
 
 void BoardFinder::Flush() {
   if (writeFailed_ || out_.empty()) return;
-  if (const platform::Status written = platform::WriteAll(1, out_); !written) {
-    writeFailed_ = true;
-    EraseProgress();
-    ToStandardError("qbbsconf: cannot write to standard output (" + platform::ErrorText(written.Error()) + ")\n");
-  }
+  // A message of the write's failure starts a line of its own.
+  EraseProgress();
+  writeFailed_ = !output_.Write(out_);
   out_.clear();
 }
 
@@ -290,8 +290,10 @@ int BoardFinder::Finish() {
 
 }  // namespace
 
-int FindBoards(const std::vector<std::string>& paths) {
-  BoardFinder finder;
+int FindBoards(const std::vector<std::string>& paths, const StandardOutput& output) {
+  // Nothing is looked at for lines that could go nowhere.
+  if (!output.Open()) return Failed;
+  BoardFinder finder(output);
   for (const std::string& path : paths) finder.Walk(path);
   return finder.Finish();
 }

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "qbbsconf/messages.h"
+
 namespace qbbs {
 
-// Writes one JSON line on standard output for each board in the folders
+// Writes one JSON line on `output` for each board in the folders
 // and archives under `paths`. Returns the exit status: 0 when everything
 // was looked at, 1 when anything was skipped (each named on standard error)
 // or the output could not be written.
-int FindBoards(const std::vector<std::string>& paths);
+int FindBoards(const std::vector<std::string>& paths, const StandardOutput& output);
 
 }  // namespace qbbs

@@ -34,7 +34,7 @@ using qbbs::UsageError;
 // Running out of memory ends the run as every other failure to get what
 // it needs does, with status 1 and the reason. Nothing here allocates.
 void OutOfMemory() {
-  (void)qbbs::platform::WriteAll(2, "qbbsconf: out of memory\n");
+  qbbs::ToStandardError("qbbsconf: out of memory\n");
   std::_Exit(Failed);
 }
 
@@ -143,7 +143,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   }
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");
-    return qbbs::FindBoards(operands);
+    return qbbs::FindBoards(operands, out);
   }
   if (command == "schema") {
     if (!operands.empty()) return UsageError("schema takes no operand");

@@ -6,6 +6,8 @@
 
 namespace qbbs {
 
-int FindBoards(const std::vector<std::string>&) { return Complain({std::string(NoArchivesMessage)}, Failed); }
+int FindBoards(const std::vector<std::string>&, const StandardOutput&) {
+  return Complain({std::string(NoArchivesMessage)}, Failed);
+}
 
 }  // namespace qbbs

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "board/board_files.h"
+#include "common/cannot_message.h"
 #include "common/file_replace.h"
 #include "common/locate.h"
 #include "common/platform.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr std::string_view JournalHead = "qbbsconf journal";
 // A journal names at most the board's four files, a line each.
 constexpr std::size_t MaxJournalSize = 4096;
-
-std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
 bool IsBoardFileName(std::string_view name) {
   return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),

@@ -15,8 +15,6 @@
 namespace qbbs {
 namespace {
 
-std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
-
 std::string TooLarge(const std::string& path) {
   return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
 }

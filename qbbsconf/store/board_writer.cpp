@@ -22,6 +22,7 @@
 #include <functional>
 #include <span>
 
+#include "common/cannot_message.h"
 #include "common/file_replace.h"
 #include "common/locate.h"
 #include "common/platform.h"
@@ -32,8 +33,6 @@ namespace qbbs {
 namespace {
 
 using platform::FileKind;
-
-std::string Reason(int error) { return " (" + platform::ErrorText(error) + ")"; }
 
 constexpr std::string_view Unchanged = "; the board is unchanged";
 

@@ -69,14 +69,17 @@ class StoppedImportTest : public QbbsconfFixture {
     EXPECT_EQ(r.status, 0) << r.errors;
     std::map<std::string, int> counts;
     const std::string log = ReadBytes(trace);
+    trace_ = log;
+    EXPECT_FALSE(log.empty()) << "strace wrote no trace: " << r.errors;
     for (std::size_t at = 0; at < log.size();) {
       const std::size_t end = std::min(log.find('\n', at), log.size());
       const std::string line = log.substr(at, end - at);
       at = end + 1;
-      // "PID call(..." with -f
+      // "PID call(..." with -f, the PID padded with spaces to a width.
       const std::size_t space = line.find(' '), paren = line.find('(');
       if (space == std::string::npos || paren == std::string::npos || paren < space) continue;
-      ++counts[line.substr(space + 1, paren - space - 1)];
+      const std::size_t call = line.find_first_not_of(' ', space);
+      ++counts[line.substr(call, paren - call)];
     }
     return counts;
   }
@@ -93,7 +96,9 @@ class StoppedImportTest : public QbbsconfFixture {
                        .arguments = {"import", newFile_.string(), folder.string(), "--force"}});
   }
 
-  std::string old_, new_;
+  const std::string& Trace() const { return trace_; }
+
+  std::string old_, new_, trace_;
   fs::path newFile_;
 };
 
@@ -109,7 +114,7 @@ TEST_F(StoppedImportTest, AnImportKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the import at each of its system calls";
   const std::map<std::string, int> counts = CallCounts(strace);
   for (const char* call : {"fsync", "link", "rename", "unlink", "write"}) {
-    ASSERT_GT(counts.count(call) ? counts.at(call) : 0, 0) << "the import makes no " << call << " call";
+    ASSERT_GT(counts.count(call) ? counts.at(call) : 0, 0) << "the import makes no " << call << " call: " << Trace();
   }
   int kills = 0, wasNew = 0, wasOld = 0;
   for (const auto& [call, count] : counts) {
