@@ -111,7 +111,10 @@ TEST(ArcSqueezed, DecodesTheStoredTreesCodesLowestBitFirstThenRuns) {
        "a tree leaf past the end value"},
       {"the tree cut short", UnpackArcSqueezed, {2, 0, 0x9E, 0xFF, 1, 0}, 1, {}, EndsEarly},
       {"no node count", UnpackArcSqueezed, {2}, 1, {}, EndsEarly},
-      {"more than declared", UnpackArcSqueezed, Joined(TwoLeafTree, {0x32}), 2, {}, PassesSize},
+      // As extractors do: ARC 5.21 repeats a squeezed member's last run.
+      {"more than declared: the member's size", UnpackArcSqueezed, Joined(TwoLeafTree, {0x32}), 2, Text("ab"), ""},
+      {"a run past the declared size: the member's size", UnpackArcSqueezed, Joined(RunTree, {0xDA, 0x01}), 3,
+       Text("aaa"), ""},
       {"fewer than declared", UnpackArcSqueezed, Joined(TwoLeafTree, {0x32}), 4, {}, EndsEarly},
   });
 }
@@ -253,6 +256,10 @@ struct Member {
   std::string name;
   Bytes data;
 };
+// arc squeezes this member and writes its last run twice, so that `arc p`
+// gives the run's bytes once more and finds the CRC-16 wrong; nomarch, as
+// the decoder, ends the member at its size.
+constexpr std::string_view SqueezedEndingInARun = "hexrun.txt";
 std::vector<Member> ArchiverMembers() {
   Bytes marks = test::FewSymbols(4, 5000,
                                  "\x90\x90"
@@ -262,6 +269,7 @@ std::vector<Member> ArchiverMembers() {
       {"text.txt", test::TextLines(2500)},
       {"runs.bin", test::ByteRuns(1, 20)},
       {"hex.txt", test::FewSymbols(2, 2000, "0123456789abcdef")},
+      {std::string(SqueezedEndingInARun), Joined(test::FewSymbols(8, 3000, "0123456789abcdef"), Bytes(50, 'z'))},
       {"random.bin", test::RandomBytes(3, 70000)},
       {"empty.txt", {}},
       {"one.txt", Text("x")},
@@ -339,12 +347,15 @@ TEST_P(ArcByTheArchiver, EveryMemberIsWhatTheToolsGive) {
     const Member* original = Named(members, member.name);
     ASSERT_NE(original, nullptr);
     methods.insert(member.method);
+    if (member.name == SqueezedEndingInARun) {
+      EXPECT_EQ(member.method, 4);
+    }
     EXPECT_EQ(member.size, original->data.size());
     EXPECT_TRUE(member.notRead.empty());
     const Unpacked unpacked = UnpackArcMember(member);
     ASSERT_TRUE(unpacked.Ok()) << unpacked.problem;
     EXPECT_EQ(unpacked.bytes, original->data);
-    ExpectToolsGive(folder.Path(), member.name, unpacked.bytes);
+    ExpectToolsGive(folder.Path(), member.name, unpacked.bytes, {true, member.name != SqueezedEndingInARun});
     ExpectTruncationsSafe(member, original->data);
   }
   EXPECT_EQ(methods, GetParam().methods);

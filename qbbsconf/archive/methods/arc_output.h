@@ -62,20 +62,18 @@ class RepeatOutput {
 
   RepeatOutput(std::vector<std::uint8_t>& bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
-  // False when the bytes would pass the declared size or a run has no byte
-  // before it to repeat (Problem tells which).
+  // False when the bytes would pass the declared size (those that fit are
+  // written) or a run has no byte before it to repeat (Problem tells which).
   bool Put(std::uint8_t byte) {
     if (afterMarker_) {
       afterMarker_ = false;
       if (byte == 0) return Append(Marker);
       if (!haveLast_) return false;
       const std::size_t more = byte - 1u;
-      if (size_ - bytes_.size() < more) {
-        overflowed_ = true;
-        return false;
-      }
-      bytes_.insert(bytes_.end(), more, last_);
-      return true;
+      const std::size_t room = size_ - bytes_.size();
+      bytes_.insert(bytes_.end(), more < room ? more : room, last_);
+      if (more > room) overflowed_ = true;
+      return more <= room;
     }
     if (byte == Marker) {
       afterMarker_ = true;
@@ -86,6 +84,7 @@ class RepeatOutput {
     return Append(byte);
   }
   const char* Problem() const { return overflowed_ ? PassesSize : "a run with no byte before it"; }
+  bool Overflowed() const { return overflowed_; }
 
  private:
   bool Append(std::uint8_t byte) {

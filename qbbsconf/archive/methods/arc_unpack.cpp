@@ -63,7 +63,12 @@ Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t siz
       }
       const int value = -1 - child;
       if (value == EndValue) return arc::Finished(std::move(bytes), size);
-      if (!out.Put(static_cast<std::uint8_t>(value))) return NotUnpacked(out.Problem());
+      if (!out.Put(static_cast<std::uint8_t>(value))) {
+        // ARC 5.21's squeezer writes a member's last run twice, which its own
+        // extractor then finds too long: the member ends at its size.
+        if (out.Overflowed()) return arc::Finished(std::move(bytes), size);
+        return NotUnpacked(out.Problem());
+      }
       node = 0;
     }
   }

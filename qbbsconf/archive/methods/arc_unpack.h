@@ -15,7 +15,8 @@ namespace qbbs {
 Unpacked UnpackArcStored(std::span<const std::uint8_t> packed, std::size_t size);
 // Method 3: runs packed as 0x90 and a count.
 Unpacked UnpackArcPacked(std::span<const std::uint8_t> packed, std::size_t size);
-// Method 4: Huffman codes of a tree stored before them, then runs unpacked.
+// Method 4: Huffman codes of a tree stored before them, then runs unpacked;
+// what they give past the member's size is left out.
 Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t size);
 
 // The decoder of `method` (1 to 9); a problem for any other.
