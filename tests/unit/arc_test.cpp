@@ -451,7 +451,8 @@ TEST(ArcListing, GivesEachMembersFields) {
   EXPECT_EQ(listing.members[1].packed.data(), archive.bytes.data() + archive.secondHeader + 29);
   EXPECT_EQ(listing.members[2].method, 7);
   // A name of 12 characters fills its field but for the NUL.
-  const ArcListing longName = ListArc(test::ArcArchive({test::PackedEntry(2, "TWELVE_CHARS", Text("12"))}));
+  const Bytes longNamed = test::ArcArchive({test::PackedEntry(2, "TWELVE_CHARS", Text("12"))});
+  const ArcListing longName = ListArc(longNamed);
   ASSERT_EQ(longName.members.size(), 1u);
   EXPECT_EQ(longName.members[0].name, "TWELVE_CHARS");
   // An archive of no members is its end marker alone.
@@ -472,7 +473,8 @@ TEST(ArcListing, NamesTheMethodsItDoesNotRead) {
     SCOPED_TRACE(c.method);
     test::ArcEntry entry = test::PackedEntry(2, "LATER.BIN", Text("packed by a later archiver"));
     entry.method = c.method;
-    const ArcListing listing = ListArc(test::ArcArchive({entry, test::PackedEntry(2, "NEXT.TXT", Text("next"))}));
+    const Bytes archive = test::ArcArchive({entry, test::PackedEntry(2, "NEXT.TXT", Text("next"))});
+    const ArcListing listing = ListArc(archive);
     ASSERT_TRUE(listing.Ok()) << listing.problem;
     ASSERT_EQ(listing.members.size(), 2u);
     EXPECT_EQ(listing.members[0].notRead, c.reason);

@@ -1,6 +1,7 @@
 #include "qbbsconf/archive/methods/arc_archive.h"
 
-#include <cstring>
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "qbbsconf/archive/methods/arc_crc16.h"
@@ -43,8 +44,8 @@ ArcListing ListArc(std::span<const std::uint8_t> archive) {
     if (archive.size() - at < headerBytes) return Damaged("a header cut short", at);
     const std::uint8_t* header = &archive[at];
     ArcMember member;
-    const char* name = reinterpret_cast<const char*>(header + 2);
-    member.name.assign(name, strnlen(name, NameBytes));
+    const std::uint8_t* name = header + 2;
+    member.name.assign(name, std::find(name, name + NameBytes, 0));
     member.method = method;
     const std::uint32_t packedSize = Long(header + 15);
     member.date = Word(header + 19);
