@@ -4,6 +4,7 @@
 // `nomarch` and `arc` as well.
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -324,6 +325,8 @@ struct ArchiverCase {
   std::set<int> methods;
 };
 
+void PrintTo(const ArchiverCase& c, std::ostream* out) { *out << "arc " << c.command; }
+
 class ArcByTheArchiver : public testing::TestWithParam<ArchiverCase> {};
 
 TEST_P(ArcByTheArchiver, EveryMemberIsWhatTheToolsGive) {
@@ -376,6 +379,8 @@ struct PackedHereCase {
   int method;
   bool nomarchReads;
 };
+
+void PrintTo(const PackedHereCase& c, std::ostream* out) { *out << "method " << c.method; }
 
 class ArcPackedHere : public testing::TestWithParam<PackedHereCase> {};
 
