@@ -1,0 +1,44 @@
+// The members of an ARC archive (and of the compatible archivers of its
+// day): each behind a header of 0x1A, a method byte (0 ends the archive), a
+// 13-byte name, the packed size, DOS date and time, the CRC-16 and the
+// unpacked size, which method 1's older headers leave out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qbbsconf/archive/methods/unpacked.h"
+
+namespace qbbs {
+
+struct ArcMember {
+  std::string name;  // the name's bytes up to its first NUL, as stored
+  int method = 0;
+  std::span<const std::uint8_t> packed;  // within the archive's bytes
+  std::size_t size = 0;                  // the unpacked size declared
+  std::uint16_t crc = 0;                 // ARC's CRC-16 of the unpacked bytes
+  std::uint16_t date = 0;                // DOS date and time
+  std::uint16_t time = 0;
+  // Empty for the methods read; else why not: "crushed (method 10) is not
+  // read", and the like.
+  std::string notRead;
+};
+
+struct ArcListing {
+  std::vector<ArcMember> members;
+  // Empty when the archive is whole; else what is wrong with it and where,
+  // and the listing is not to be used.
+  std::string problem;
+
+  bool Ok() const { return problem.empty(); }
+};
+
+ArcListing ListArc(std::span<const std::uint8_t> archive);
+
+// The member's bytes, decoded by its method and checked against its CRC-16.
+Unpacked UnpackArcMember(const ArcMember& member);
+
+}  // namespace qbbs
