@@ -32,18 +32,17 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 }  // namespace
 
-bool ArjOnPath() {
+std::string WhyNoArj() {
 #ifdef _WIN32
-  return false;  // the arj the tests compare with is the POSIX one
+  return "the tests run arj through a POSIX shell";
 #else
   const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream folders(path);
+  std::stringstream folders(path ? path : "");
   for (std::string folder; std::getline(folders, folder, ':');) {
     std::error_code error;
-    if (!folder.empty() && fs::is_regular_file(fs::path(folder) / "arj", error)) return true;
+    if (!folder.empty() && fs::is_regular_file(fs::path(folder) / "arj", error)) return {};
   }
-  return false;
+  return "no arj on the PATH";
 #endif
 }
 

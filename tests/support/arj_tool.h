@@ -10,8 +10,8 @@
 
 namespace qbbs::test {
 
-// Whether an `arj` program is in one of the PATH's folders.
-bool ArjOnPath();
+// Why the real arj cannot be run ("no arj on the PATH"); empty when it can.
+std::string WhyNoArj();
 
 // A fresh folder, removed with everything in it at the end; arj runs in it
 // with it as its HOME, so that no setting of the user's takes part.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -105,10 +106,12 @@ struct MethodCase {
   int method;  // the one the compressible members must have
 };
 
+void PrintTo(const MethodCase& test, std::ostream* out) { *out << test.label << " (" << test.switches << ")"; }
+
 class ArjMethodTest : public testing::TestWithParam<MethodCase> {};
 
 TEST_P(ArjMethodTest, EveryMemberIsWhatArjExtracts) {
-  if (!test::ArjOnPath()) GTEST_SKIP() << "no arj on the PATH";
+  if (const std::string why = test::WhyNoArj(); !why.empty()) GTEST_SKIP() << why;
   const test::ArjFolder folder;
   for (const File& file : Files()) folder.Write("in/" + file.name, file.bytes);
   ASSERT_EQ(folder.Run(std::string("a -y -r -a1 ") + GetParam().switches + " ../test.arj '*'", "in"), 0)
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, ArjMethodTest,
                          [](const testing::TestParamInfo<MethodCase>& info) { return info.param.label; });
 
 TEST(ArjArchive, GarbledMembersAreNamedWithTheReason) {
-  if (!test::ArjOnPath()) GTEST_SKIP() << "no arj on the PATH";
+  if (const std::string why = test::WhyNoArj(); !why.empty()) GTEST_SKIP() << why;
   const test::ArjFolder folder;
   folder.Write("in/notes.txt", Text(3000, 4));
   folder.Write("in/one", {'1'});
@@ -170,7 +173,7 @@ TEST(ArjArchive, GarbledMembersAreNamedWithTheReason) {
 }
 
 TEST(ArjArchive, MembersSplitAcrossVolumesAreNamedWithTheReason) {
-  if (!test::ArjOnPath()) GTEST_SKIP() << "no arj on the PATH";
+  if (const std::string why = test::WhyNoArj(); !why.empty()) GTEST_SKIP() << why;
   const test::ArjFolder folder;
   folder.Write("in/one", {'1'});
   folder.Write("in/random.bin", Random(100000, 5));
@@ -329,7 +332,7 @@ std::vector<DamageCase> DamageCases() {
 }
 
 TEST(ArjArchive, DamageIsAProblemOfTheListingOrOfTheMember) {
-  if (!test::ArjOnPath()) GTEST_SKIP() << "no arj on the PATH";
+  if (const std::string why = test::WhyNoArj(); !why.empty()) GTEST_SKIP() << why;
   const test::ArjFolder folder;
   folder.Write("in/notes.txt", Text(20000, 7));
   folder.Write("in/areas.dat", Records(50));

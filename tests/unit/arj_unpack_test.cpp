@@ -109,6 +109,14 @@ std::vector<HuffmanCase> HuffmanCases() {
     LiteralBlock(out, 0, 'z');
     add("BlockOfZeroCodesHolds65536", out, 65536, Bytes(65536, 'z'), "");
     add("BlockOfZeroCodesEndsAt65536", out, 65537, {}, "the packed bytes end early");
+    for (int block = 0; block < 3; ++block) LiteralBlock(out, 0, 'z');
+    add("LiteralsFarMoreThanTheirPackedBytes", out, 4 * 65536, Bytes(4 * 65536, 'z'), "");
+  }
+  {
+    BitWriter out;
+    LiteralBlock(out, 1, 'm');
+    SingleSymbolBlock(out, 1000, MatchSymbol(256));
+    add("MatchesFarMoreThanTheirPackedBytes", out, 1 + 1000 * 256, Bytes(1 + 1000 * 256, 'm'), "");
   }
   {
     // Code lengths' code of four symbols of 2 bits (00, 01, 10, 11), no

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
 
 #include "qbbsconf/archive/methods/arj_crc32.h"

@@ -45,7 +45,7 @@ class HuffmanDecoder {
     std::size_t blockLeft = 0;
     while (out.Left() > 0) {
       if (blockLeft == 0) {
-        // ARJ's reader counts a block of 0 as 65536 codes, as 0 less one does in 16 bits.
+        // The count is 16 bits and a block is never empty: 0 stands for 65536.
         blockLeft = in_.Read(16);
         if (blockLeft == 0) blockLeft = 1 << 16;
         if (const char* problem = ReadTables()) return problem;
