@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "qbbsconf/archive/methods/arj_archive.h"
@@ -98,7 +99,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  const fs::path work = fs::temp_directory_path() / ("qbbs-arj-seeds-" + std::to_string(std::rand()));
+  const fs::path work = fs::temp_directory_path() / ("qbbs-arj-seeds-" + std::to_string(getpid()));
   fs::create_directories(work);
   Write(work / "notes.txt", Text(300));
   Bytes mixed;

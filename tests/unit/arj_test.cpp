@@ -379,6 +379,95 @@ TEST(ArjArchive, DamageIsAProblemOfTheListingOrOfTheMember) {
   }
 }
 
+// Archives put together here from field values: what arj on Unix does not
+// write (extended headers, comments, names in code page 437) read as well.
+struct BuiltMember {
+  std::string name;
+  std::string comment;
+  Bytes bytes;  // stored
+  std::vector<Bytes> extended;
+};
+
+void Put(Bytes& to, std::uint32_t value, int bytes) {
+  for (int b = 0; b < bytes; ++b) to.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+}
+
+void PutHeader(Bytes& archive, std::uint8_t fileType, const BuiltMember& member) {
+  Bytes fields = {30, 6, 1, 0, 0, 0, fileType, 0};
+  Put(fields, 0x2B3C6000, 4);  // 1 Sep 2001, 12:00
+  Put(fields, static_cast<std::uint32_t>(member.bytes.size()), 4);
+  Put(fields, static_cast<std::uint32_t>(member.bytes.size()), 4);
+  Put(fields, ArjCrc32(member.bytes), 4);
+  fields.resize(30, 0);
+  for (const std::string& text : {member.name, member.comment}) {
+    fields.insert(fields.end(), text.begin(), text.end());
+    fields.push_back(0);
+  }
+  archive.insert(archive.end(), {0x60, 0xEA});
+  Put(archive, static_cast<std::uint32_t>(fields.size()), 2);
+  archive.insert(archive.end(), fields.begin(), fields.end());
+  Put(archive, ArjCrc32(fields), 4);
+  for (const Bytes& extended : member.extended) {
+    Put(archive, static_cast<std::uint32_t>(extended.size()), 2);
+    archive.insert(archive.end(), extended.begin(), extended.end());
+    Put(archive, ArjCrc32(extended), 4);
+  }
+  Put(archive, 0, 2);
+}
+
+Bytes BuiltArchive(const std::vector<BuiltMember>& members) {
+  Bytes archive;
+  PutHeader(archive, static_cast<std::uint8_t>(ArjFileType::kComment),
+            {"BOARD.ARJ", "The archive's comment", {}, {Of("main extended")}});
+  for (const BuiltMember& member : members) {
+    PutHeader(archive, static_cast<std::uint8_t>(ArjFileType::kBinary), member);
+    archive.insert(archive.end(), member.bytes.begin(), member.bytes.end());
+  }
+  archive.insert(archive.end(), {0x60, 0xEA, 0, 0});
+  return archive;
+}
+
+TEST(ArjArchive, ExtendedHeadersArePassedOverAndNamesAndCommentsKeptAsStored) {
+  const std::vector<BuiltMember> members = {
+      {"QBBS\\MSGCFG.DAT", "Message areas", Of("area records"), {Of("12345"), Bytes(300, 0xEE)}},
+      {"B\x8e\xe1R.TXT", "", Of("x"), {}},  // code page 437 letters
+      {"EMPTY", "Nothing in it", {}, {Bytes(1, 0)}},
+  };
+  const Bytes archive = BuiltArchive(members);
+  const ArjListing listing = ListArjArchive(archive);
+  ASSERT_TRUE(listing.Ok()) << listing.problem;
+  ASSERT_EQ(listing.members.size(), members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const ArjMember& member = listing.members[i];
+    SCOPED_TRACE(members[i].name);
+    EXPECT_EQ(member.name, members[i].name);
+    EXPECT_EQ(member.comment, members[i].comment);
+    EXPECT_EQ(member.version, 6);
+    EXPECT_EQ(member.hostSystem, 0);  // MS-DOS
+    EXPECT_EQ(member.modified, 0x2B3C6000u);
+    EXPECT_EQ(member.size, members[i].bytes.size());
+    EXPECT_EQ(Bytes(member.packed.begin(), member.packed.end()), members[i].bytes);
+    const Unpacked unpacked = UnpackArjMember(member);
+    EXPECT_TRUE(unpacked.Ok()) << unpacked.problem;
+    EXPECT_EQ(unpacked.bytes, members[i].bytes);
+  }
+}
+
+TEST(ArjArchive, AnExtendedHeaderPastTheEndIsAProblem) {
+  Bytes archive = BuiltArchive({{"A", "", Of("abc"), {Of("12345")}}});
+  // The first member's header is past the main header (its mark and size,
+  // 30 bytes of fields, "BOARD.ARJ" and the comment with their ends, the
+  // CRC-32), its extended header (size, 13 bytes, CRC-32) and the 0 after
+  // it; its own extended header past its fields, "A", "" and the CRC-32.
+  const std::size_t member = 4 + 30 + 10 + 22 + 4 + 2 + 13 + 4 + 2;
+  ASSERT_EQ(archive[member], 0x60);
+  const std::size_t extended = member + 4 + 30 + 2 + 1 + 4;
+  ASSERT_EQ(archive[extended], 5);
+  archive[extended] = 0xF0;
+  EXPECT_EQ(ListArjArchive(archive).problem,
+            "an extended header past the end of the archive at byte " + std::to_string(extended));
+}
+
 TEST(ArjArchive, BytesWithoutAnArchiveAreAProblem) {
   const struct {
     const char* label;
