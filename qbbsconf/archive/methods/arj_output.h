@@ -1,0 +1,39 @@
+// The bytes an ARJ decoder has given so far, up to the member's declared
+// size; a match copies from them, as they hold the whole window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qbbs {
+
+class ArjOutput {
+ public:
+  // Room is taken in steps: a damaged header may declare gigabytes for a
+  // few packed bytes.
+  ArjOutput(std::size_t size, std::size_t packedSize);
+
+  std::size_t Left() const { return size_ - at_; }
+  std::size_t Given() const { return at_; }
+
+  // The caller has seen that Left() is not 0.
+  void Literal(std::uint8_t byte) {
+    if (at_ == bytes_.size()) Grow(1);
+    bytes_[at_++] = byte;
+  }
+  // The caller has seen that `length` is at most Left() and `distance`
+  // from 1 to Given().
+  void Match(std::size_t distance, std::size_t length);
+
+  std::vector<std::uint8_t> Take();
+
+ private:
+  void Grow(std::size_t needed);
+
+  std::vector<std::uint8_t> bytes_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace qbbs
