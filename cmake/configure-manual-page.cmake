@@ -5,8 +5,10 @@
 # A report program's page names its report file in a line `.\" report: NAME`
 # and takes its shared sections from man/report-common.man: each
 # @QBBS_REPORT_PART_<PART>@ is that file's part PART, with @QBBS_REPORT@ the
-# page's report file and @QBBS_PROGRAM@ its program. @QBBS_EXIT_STATUSES@ is the list of
-# common/exit_statuses.txt, the one that --help shows, as roff.
+# page's report file and @QBBS_PROGRAM@ its program. @QBBS_EXIT_STATUSES@ is,
+# as roff, the list of exit statuses that the page names in a line
+# `.\" exit statuses: FILE` (FILE from the top of the tree, such as
+# common/exit_statuses.txt), the one that its program's --help shows.
 # Usage: cmake -DSOURCE=... -DOUTPUT=... -DEXAMPLES=... -DSCHEMA=... -P configure-manual-page.cmake
 # (The policies of 3.20: "@NAME@" in this script is text, not a variable.)
 cmake_minimum_required(VERSION 3.20)
@@ -69,19 +71,26 @@ elseif(page MATCHES "@QBBS_REPORT")
   message(FATAL_ERROR "${SOURCE} takes parts of man/report-common.man but names no report file (.\\\" report: NAME)")
 endif()
 
-# The exit statuses as a roff list: each meaning a sentence.
-qbbs_exit_statuses(statuses meanings ${top}/common/exit_statuses.txt)
+# The exit statuses as a roff list: each meaning a sentence, its options'
+# hyphens escaped.
 set(QBBS_EXIT_STATUSES "")
-foreach(status meaning IN ZIP_LISTS statuses meanings)
-  if(meaning MATCHES "(^|\n)[.']")
-    message(FATAL_ERROR "common/exit_statuses.txt: a line of status ${status} begins with a roff control character")
-  endif()
-  string(REPLACE "\\" "\\e" meaning "${meaning}")
-  string(SUBSTRING "${meaning}" 0 1 first)
-  string(SUBSTRING "${meaning}" 1 -1 meaning)
-  string(TOUPPER "${first}" first)
-  string(APPEND QBBS_EXIT_STATUSES ".TP\n.B ${status}\n${first}${meaning}.\n")
-endforeach()
-string(REGEX REPLACE "\n$" "" QBBS_EXIT_STATUSES "${QBBS_EXIT_STATUSES}")
+if(page MATCHES "\n\\.\\\\\" exit statuses: ([^\n]+)\n")
+  set(statusList ${CMAKE_MATCH_1})
+  qbbs_exit_statuses(statuses meanings ${top}/${statusList})
+  foreach(status meaning IN ZIP_LISTS statuses meanings)
+    if(meaning MATCHES "(^|\n)[.']")
+      message(FATAL_ERROR "${statusList}: a line of status ${status} begins with a roff control character")
+    endif()
+    string(REPLACE "\\" "\\e" meaning "${meaning}")
+    string(REPLACE "--" "\\-\\-" meaning "${meaning}")
+    string(SUBSTRING "${meaning}" 0 1 first)
+    string(SUBSTRING "${meaning}" 1 -1 meaning)
+    string(TOUPPER "${first}" first)
+    string(APPEND QBBS_EXIT_STATUSES ".TP\n.B ${status}\n${first}${meaning}.\n")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" QBBS_EXIT_STATUSES "${QBBS_EXIT_STATUSES}")
+elseif(page MATCHES "@QBBS_EXIT_STATUSES@")
+  message(FATAL_ERROR "${SOURCE} lists exit statuses but names no list of them (.\\\" exit statuses: FILE)")
+endif()
 
 configure_file(${SOURCE} ${OUTPUT} @ONLY)

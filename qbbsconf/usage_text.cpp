@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "qbbsconf/exit_status.h"
+#include "qbbsconf/exit_status_help.h"
+
 namespace qbbs {
 namespace {
 
@@ -59,14 +62,10 @@ MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) as one JSON document, and builds the
 files back from such a document, byte for byte.
 )";
 
-constexpr std::string_view ExitStatus = R"(
-Exit status: 0 done; 1 no configuration file found, a file could not be
-read or written, the document changed while it was read, a board file is
-no regular file, another import held DIR for 10 seconds, an existing file
-would be replaced without --force, standard output could not be written,
-or memory ran out; 2 a wrong command line or a document with problems
-(nothing written).
-)";
+// The constants that the program ends with are the statuses that --help,
+// the manual page and the README list.
+static_assert(ListedExitStatuses == std::array{0, Failed, WrongUse},
+              "Failed and WrongUse are the statuses that qbbsconf/exit_statuses.txt lists beside 0");
 
 constexpr std::string_view Manuals = R"(
 The document's members are listed in man 5 qbbsconf; qbbsconf itself is
@@ -95,7 +94,8 @@ std::string Usage() {
   for (const CommandHelp& help : Commands) text += help.options;
   text += "  -h, --help  show this text, or after a command that command's, and exit\n";
   text += "  --version   show the version and exit\n";
-  text += ExitStatus;
+  text += '\n';
+  text += ExitStatusParagraph;
   text += Manuals;
   return text;
 }
