@@ -41,14 +41,14 @@ int main(int argc, char* argv[]) {
   std::filesystem::create_directories(work);
   // Small samples keep the fuzzer's inputs short; the random block repeated
   // stays past 32 KiB.
-  const std::vector<qbbs::test::ZipMember> members =
+  const std::vector<qbbs::test::StoredZipMember> members =
       qbbs::test::PackDeflate64(sevenZip, work, qbbs::test::Deflate64SampleFiles(25));
   std::filesystem::remove_all(work);
   if (members.empty()) {
     std::fputs("7zz failed to pack the samples\n", stderr);
     return 1;
   }
-  for (const qbbs::test::ZipMember& member : members) {
+  for (const qbbs::test::StoredZipMember& member : members) {
     if (member.method == 9) WriteSeed(folder, member.name, member.size, member.packed);
   }
   return 0;

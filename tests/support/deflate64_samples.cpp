@@ -92,17 +92,17 @@ std::vector<std::pair<std::string, Bytes>> Deflate64SampleFiles(int scale) {
           {"farther.dat", FarRepeats(50000, 2, 10)}};
 }
 
-std::vector<ZipMember> ZipMembers(const Bytes& zip) {
+std::vector<StoredZipMember> ZipMembers(const Bytes& zip) {
   if (zip.size() < 22) throw std::out_of_range("no end of the central directory");
   std::size_t end = zip.size() - 22;
   while (Little(zip, end, 4) != 0x06054b50) {
     if (end == 0) throw std::out_of_range("no end of the central directory");
     --end;
   }
-  std::vector<ZipMember> members;
+  std::vector<StoredZipMember> members;
   std::size_t at = Little(zip, end + 16, 4);
   for (std::uint32_t count = Little(zip, end + 10, 2); count > 0; --count) {
-    ZipMember member;
+    StoredZipMember member;
     member.method = Little(zip, at + 10, 2);
     const std::size_t packedSize = Little(zip, at + 20, 4);
     member.size = Little(zip, at + 24, 4);
@@ -119,8 +119,8 @@ std::vector<ZipMember> ZipMembers(const Bytes& zip) {
   return members;
 }
 
-std::vector<ZipMember> PackDeflate64(const std::string& sevenZip, const fs::path& folder,
-                                     const std::vector<std::pair<std::string, Bytes>>& files) {
+std::vector<StoredZipMember> PackDeflate64(const std::string& sevenZip, const fs::path& folder,
+                                           const std::vector<std::pair<std::string, Bytes>>& files) {
   std::string command = "cd \"" + folder.string() + "\" && \"" + sevenZip + "\" a -tzip -mm=Deflate64 a.zip";
   for (const auto& [name, bytes] : files) {
     WriteWholeFile(folder / name, bytes);

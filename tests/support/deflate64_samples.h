@@ -27,7 +27,7 @@ std::vector<std::pair<std::string, Bytes>> Deflate64SampleFiles(int scale = 1);
 
 // One member of a ZIP archive, as its central directory and local header
 // give it.
-struct ZipMember {
+struct StoredZipMember {
   std::string name;
   std::uint32_t method = 0;
   std::size_t size = 0;
@@ -36,11 +36,11 @@ struct ZipMember {
 // The members of a ZIP archive of 7-Zip's (no ZIP64); throws
 // std::out_of_range when the archive is shorter than its directory says or
 // a local header's method is not the directory's.
-std::vector<ZipMember> ZipMembers(const Bytes& zip);
+std::vector<StoredZipMember> ZipMembers(const Bytes& zip);
 
 // Writes the files into `folder` and packs them with `sevenZip` into
 // folder/a.zip, Deflate64; the members, or none when 7-Zip failed.
-std::vector<ZipMember> PackDeflate64(const std::string& sevenZip, const std::filesystem::path& folder,
-                                     const std::vector<std::pair<std::string, Bytes>>& files);
+std::vector<StoredZipMember> PackDeflate64(const std::string& sevenZip, const std::filesystem::path& folder,
+                                           const std::vector<std::pair<std::string, Bytes>>& files);
 
 }  // namespace qbbs::test

@@ -47,11 +47,11 @@ class Inflate64ArchiveTest : public testing::Test {
   std::string sevenZip_;
   std::string unzip_;
   fs::path folder_;
-  std::vector<test::ZipMember> members_;
+  std::vector<test::StoredZipMember> members_;
 };
 
 TEST_F(Inflate64ArchiveTest, EveryMemberDecodesAsUnzipExtractsIt) {
-  for (const test::ZipMember& member : members_) {
+  for (const test::StoredZipMember& member : members_) {
     SCOPED_TRACE(member.name);
     EXPECT_EQ(member.method, 9u);
     const Bytes expected = Extracted(member.name);
@@ -67,7 +67,7 @@ TEST_F(Inflate64ArchiveTest, EveryMemberDecodesAsUnzipExtractsIt) {
 // check (the archive's CRC is that): then to exactly the member's size.
 TEST_F(Inflate64ArchiveTest, DamagedStreamsGiveAProblem) {
   std::mt19937 random(1951);
-  for (const test::ZipMember& member : members_) {
+  for (const test::StoredZipMember& member : members_) {
     SCOPED_TRACE(member.name);
     EXPECT_NE(Inflate64(member.packed, member.size - 1).problem, "");
     EXPECT_NE(Inflate64(member.packed, member.size + 1).problem, "");
