@@ -124,7 +124,8 @@ TEST(UnShrink, TellsWhatIsWrongWithADamagedStream) {
     const char* problem;
   } cases[] = {
       {"a code after the table filled", FillingTheTable(7937).codes, 7937, "a code while the table is full"},
-      {"no codes at all", {}, 1, "the packed bytes end early"},
+      {"no codes at all", {}, 1, "a declared size past what the codes can give"},
+      {"a size no code could reach", {{'a'}, {'b'}}, 2 * 8193, "a declared size past what the codes can give"},
       {"fewer bytes than declared", {{'a'}, {'b'}}, 3, "the packed bytes end early"},
       {"a control code at the end", {{'a'}, {Control}}, 2, "the packed bytes end early"},
       {"more bytes than declared", {{'a'}, {'b'}, {257}}, 3, "the codes give more than the declared size"},

@@ -82,6 +82,11 @@ class StringTable {
 }  // namespace
 
 Unpacked UnShrink(std::span<const std::uint8_t> packed, std::size_t size) {
+  // Each code of 9 bits or more gives at most a string as long as the table
+  // (and its first byte): a size past that is not made room for.
+  const std::size_t codes = packed.size() * 8 / FirstCodeSize;
+  if (codes == 0 ? size != 0 : size / codes > TableSize)
+    return NotUnpacked("a declared size past what the codes can give");
   // About 40 KiB of tables: on the heap rather than the caller's stack.
   auto table = std::make_unique<StringTable>();
   Unpacked result;
