@@ -77,14 +77,16 @@ struct HandCase {
   std::string text;
 };
 
-TEST(UnShrink, ReadsCodesAsTheirStrings) {
+std::vector<HandCase> HandCases() {
   const Filling full = FillingTheTable();
-  const HandCase cases[] = {
+  return {
       {"single bytes", {{'a'}, {'b'}, {'c'}}, "abc"},
       // 257 = "ab", 258 = "ba", 259 = "abb"
       {"string codes", {{'a'}, {'b'}, {257}, {258}, {259}}, "ababbaabb"},
       // 257 is read before it is given: "a" then "a" and its first byte.
       {"a code read as it is given", {{'a'}, {257}, {'b'}}, "aaab"},
+      // 258 = "ba"; 259, read before it is given, is "ab" and its first byte.
+      {"a string code read as it is given", {{'a'}, {'b'}, {257}, {259}}, "abababa"},
       {"a code of 10 bits after the size went up", {{'x'}, {Control}, {GrowCodeSize}, {'y', 10}, {257, 10}}, "xyxy"},
       {"up to 13 bits",
        {{'p'},
@@ -107,8 +109,18 @@ TEST(UnShrink, ReadsCodesAsTheirStrings) {
       // Every string is a leaf: the clear frees them all, and 257 is given
       // again to the last byte before it ("k") and the one after ("z").
       {"a full table cleared", Then(full.codes, {{Control}, {PartialClear}, {'z'}, {257}}), full.text + "zkz"},
+      // 257 "ab" is the prefix of 260 "abc" and stays; 258 "bc", 259 "ca" and
+      // 260 go. "d" gives 258 to "ca" followed by "d", ending in the freed
+      // 259; 258 read then gives 259 to "d" followed by the first byte of
+      // 258, which now ends in it: 259 "dd", 258 "ddd".
+      {"a string through a freed code given again",
+       {{'a'}, {'b'}, {'c'}, {257}, {259}, {Control}, {PartialClear}, {'d'}, {258}, {258}},
+       "abcabcaddddddd"},
   };
-  for (const HandCase& c : cases) {
+}
+
+TEST(UnShrink, ReadsCodesAsTheirStrings) {
+  for (const HandCase& c : HandCases()) {
     SCOPED_TRACE(c.what);
     const Unpacked result = UnShrink(Pack(c.codes), c.text.size());
     ASSERT_TRUE(result.Ok()) << result.problem;
@@ -154,11 +166,11 @@ TEST(UnShrink, TellsWhatIsWrongWithADamagedStream) {
        2,
        "a code size past 13 bits"},
       // 257 "ab" and 258 "ba" are both leaves: the code after the clear
-      // would give 257 its own string followed by "c".
-      {"a code that would stand for itself",
-       {{'a'}, {'b'}, {257}, {Control}, {PartialClear}, {'c'}},
-       5,
-       "a code that would stand for itself"},
+      // gives 257 to its own string followed by "c".
+      {"a code that stands for itself",
+       {{'a'}, {'b'}, {257}, {Control}, {PartialClear}, {'c'}, {257}},
+       10,
+       "a code whose string loops"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,6 +274,14 @@ TEST(UnShrink, ReadsWhatUnzipReadsFromShrunkMembers) {
     members.push_back({sample.name, 1, shrunk.back().packed, static_cast<std::uint32_t>(sample.bytes.size()),
                        test::Crc32(sample.bytes)});
   }
+  // The streams written code by code too, which unzip must read as the
+  // texts they were written for.
+  const std::vector<HandCase> hand = HandCases();
+  for (std::size_t h = 0; h < hand.size(); ++h) {
+    const Bytes text = BytesOf(hand[h].text);
+    members.push_back({"HAND" + std::to_string(h) + ".TXT", 1, Pack(hand[h].codes),
+                       static_cast<std::uint32_t>(text.size()), test::Crc32(text)});
+  }
   const Folder folder;
   const fs::path zip = folder.Path() / "SHRUNK.ZIP";
   {
@@ -289,6 +309,12 @@ TEST(UnShrink, ReadsWhatUnzipReadsFromShrunkMembers) {
     const Unpacked result = UnShrink(shrunk[m].packed, sample.bytes.size());
     ASSERT_TRUE(result.Ok()) << result.problem;
     EXPECT_TRUE(result.bytes == byUnzip);
+  }
+  for (std::size_t h = 0; h < hand.size(); ++h) {
+    SCOPED_TRACE(hand[h].what);
+    const fs::path unzipped = folder.Path() / "unzipped";
+    ASSERT_EQ(Status("unzip -p " + Quoted(zip) + " HAND" + std::to_string(h) + ".TXT >" + Quoted(unzipped)), 0);
+    EXPECT_EQ(BytesAsText(ReadFile(unzipped)), hand[h].text);
   }
 }
 

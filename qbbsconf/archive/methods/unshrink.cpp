@@ -24,8 +24,9 @@ constexpr std::uint16_t NoneFree = TableSize;
 
 // The strings of the codes, each as the code of all but its last byte
 // (`prefix`) and that byte. A string is spelled from the table as it is
-// when its code is read: a code added just after a partial clear may end in
-// a code the clear freed, and its string changes with that code's.
+// when its code is read, after the code that read adds: a code added just
+// after a partial clear may end in a code the clear freed, and its string
+// changes as that code is given again.
 class StringTable {
  public:
   StringTable() {
@@ -35,17 +36,31 @@ class StringTable {
   bool InUse(std::uint16_t code) const { return inUse_[code]; }
   std::uint16_t NextFree() const { return nextFree_; }
 
-  // The string of `code`, spelled at the end of the table's own room; empty
-  // when its prefixes go round in a loop.
-  std::span<const std::uint8_t> Spell(std::uint16_t code) {
+  // The first byte of `code`'s string once the next free code is given to
+  // `prefix`'s string followed by that byte (`code` may be that one, or end
+  // in it); false when the prefixes go round in a loop.
+  bool FirstByteOnceAdded(std::uint16_t code, std::uint16_t prefix, std::uint8_t& byte) const {
+    for (std::size_t steps = 0; code >= Control; ++steps) {
+      if (steps == TableSize) return false;
+      code = code == nextFree_ ? prefix : prefix_[code];
+    }
+    byte = static_cast<std::uint8_t>(code);
+    return true;
+  }
+
+  // Spells the string of `code` at the end of the table's own room; false
+  // when its prefixes go round in a loop, or, with `untilNextFree`, when it
+  // ends in the next free code (and so waits for it to be given).
+  bool Spell(std::uint16_t code, bool untilNextFree, std::span<const std::uint8_t>& string) {
     std::size_t at = spelled_.size();
     for (; code >= Control; code = prefix_[code]) {
       // Room for the longest string that visits no code twice.
-      if (at == 1) return {};
+      if (at == 1 || (untilNextFree && code == nextFree_)) return false;
       spelled_[--at] = last_[code];
     }
     spelled_[--at] = static_cast<std::uint8_t>(code);
-    return std::span<const std::uint8_t>(spelled_).subspan(at);
+    string = std::span<const std::uint8_t>(spelled_).subspan(at);
+    return true;
   }
 
   // Gives the lowest free code to `prefix`'s string followed by `last`.
@@ -113,26 +128,27 @@ Unpacked UnShrink(std::span<const std::uint8_t> packed, std::size_t size) {
       continue;
     }
 
-    // Every code but the first adds a string, so a full table must be
-    // cleared before the next one.
+    // Every code but the first gives the next free code to the previous
+    // string followed by its own first byte, so a full table must be cleared
+    // before it. A code not yet given may only be that one.
     if (!first && table->NextFree() == NoneFree) return NotUnpacked("a code while the table is full");
-    // A code not yet given may only be the next one, which stands for the
-    // previous string followed by its own first byte.
-    const bool known = table->InUse(code);
-    if (!known && (first || code != table->NextFree())) return NotUnpacked("a code not yet defined");
-    const std::span<const std::uint8_t> string = table->Spell(known ? code : previous);
-    if (string.empty()) return NotUnpacked("a code whose string loops");
-    const std::size_t length = string.size() + (known ? 0 : 1);
-    if (length > size - written) return NotUnpacked("the codes give more than the declared size");
-    std::uint8_t* const at = result.bytes.data() + written;
-    std::copy(string.begin(), string.end(), at);
-    if (!known) at[length - 1] = at[0];
-    written += length;
-
-    if (!first) {
-      if (table->NextFree() == previous) return NotUnpacked("a code that would stand for itself");
-      table->Add(previous, at[0]);
+    if (!table->InUse(code) && (first || code != table->NextFree())) return NotUnpacked("a code not yet defined");
+    // A string is spelled before the code it adds, unless it ends in that
+    // code (or is that code, read as it is given): then it waits for it.
+    std::span<const std::uint8_t> string;
+    if (first) {
+      table->Spell(code, false, string);  // a single byte
+    } else if (table->Spell(code, true, string)) {
+      table->Add(previous, string[0]);
+    } else {
+      std::uint8_t firstByte = 0;
+      if (!table->FirstByteOnceAdded(code, previous, firstByte)) return NotUnpacked("a code whose string loops");
+      table->Add(previous, firstByte);
+      if (!table->Spell(code, false, string)) return NotUnpacked("a code whose string loops");
     }
+    if (string.size() > size - written) return NotUnpacked("the codes give more than the declared size");
+    std::copy(string.begin(), string.end(), result.bytes.begin() + static_cast<std::ptrdiff_t>(written));
+    written += string.size();
     previous = code;
     first = false;
   }
