@@ -35,7 +35,8 @@ class Encoder {
       ++out_.codeSizeIncreases;
       out_.largestCodeSize = codeSize_;
     }
-    for (std::uint16_t link = code; link >= FirstString; link = prefix_[link]) {
+    for (std::uint16_t link = code, steps = 0; link >= FirstString && steps < TableSize;
+         link = prefix_[link], ++steps) {
       if (prefixGiven_[link] != given_[prefix_[link]]) {
         ++out_.stringsThroughReusedCodes;
         break;

@@ -69,8 +69,8 @@ std::vector<Code> Then(std::vector<Code> codes, const std::vector<Code>& more) {
   return codes;
 }
 
-// Streams written code by code, with the text the codes stand for: the
-// first string code (257) is the first two strings' first bytes, and so on.
+// Streams written code by code, with the text the codes stand for: 257 is
+// the first code's string followed by the second's first byte, and so on.
 struct HandCase {
   const char* what;
   std::vector<Code> codes;
