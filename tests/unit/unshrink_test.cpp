@@ -255,7 +255,13 @@ int Status(const std::string& command) {
 #endif
 }
 std::string BytesAsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Built in steps: GCC 12's -O3 takes "'" + text + "'" for an overlapping copy.
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
