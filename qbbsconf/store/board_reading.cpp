@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <system_error>
 
 #include "common/cannot_message.h"
@@ -203,10 +204,13 @@ std::vector<std::string> FoldersOf(const LocatedBoard& located) {
   std::vector<std::string> folders;
   for (const std::string& path : located.paths) {
     if (path.empty()) continue;
+    // The part before the last separator: "." for a bare name, "/" for
+    // one at the root.
     const std::size_t separator = path.find_last_of("/\\");
-    std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
-    if (folder.empty()) folder = "/";
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    const std::string_view folder = separator == std::string::npos ? std::string_view(".")
+                                    : separator == 0               ? std::string_view(path).substr(0, 1)
+                                                                   : std::string_view(path).substr(0, separator);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.emplace_back(folder);
   }
   std::sort(folders.begin(), folders.end());
   return folders;

@@ -28,7 +28,14 @@ int ProcessId() {
 #endif
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Built a piece at a time: GCC 12 at -O3 takes "'" + text + "'" for an
+// overlapping copy.
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 
