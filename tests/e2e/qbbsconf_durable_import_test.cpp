@@ -223,29 +223,31 @@ TEST_F(DurableImportTest, TwoImportsThatOverlapRunInTurn) {
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: it holds the first import up at a rename";
   const fs::path folder = OldBoard("target");
   // The journal's rename is the first; the first target's, the second.
+  constexpr std::chrono::microseconds HeldFor(1500000);
+  const std::string hold =
+      "inject=rename,renameat,renameat2:delay_enter=" + std::to_string(HeldFor.count()) + ":when=2";
   RunResult first;
-  std::chrono::steady_clock::time_point firstEnded;
   std::thread held([&] {
-    first =
-        Import(otherFile_, folder,
-               {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
-                "-e", "inject=rename,renameat,renameat2:delay_enter=1500000:when=2"});
-    firstEnded = std::chrono::steady_clock::now();
+    first = Import(otherFile_, folder,
+                   {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e",
+                    "trace=rename,renameat,renameat2", "-e", hold});
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(folder / ".qbbsconf-journal") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const bool overlapping = fs::exists(folder / ".qbbsconf-journal");
+  const auto secondStarted = std::chrono::steady_clock::now();
   const RunResult second = Import(demoFile_, folder);
-  const auto secondEnded = std::chrono::steady_clock::now();
+  const auto waited = std::chrono::steady_clock::now() - secondStarted;
   held.join();
   ASSERT_TRUE(overlapping) << "the first import never came to its renames";
   EXPECT_EQ(first.status, 0) << first.errors;
   EXPECT_EQ(first.errors, "");
   EXPECT_EQ(second.status, 0) << second.errors;
   EXPECT_EQ(second.errors, "") << "the second import found the first one's journal";
-  EXPECT_GE(secondEnded, firstEnded) << "the second import ended before the first";
+  // The first is held up for HeldFor from about when its journal appears.
+  EXPECT_GE(waited, HeldFor * 2 / 3) << "the second import did not wait for the first";
   EXPECT_EQ(Qbbsconf({"export", folder.string()}).output, demo_) << "not the later import's board";
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
 #endif
