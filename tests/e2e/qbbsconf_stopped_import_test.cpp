@@ -73,10 +73,10 @@ class StoppedImportTest : public QbbsconfFixture {
       const std::size_t end = std::min(log.find('\n', at), log.size());
       const std::string line = log.substr(at, end - at);
       at = end + 1;
-      // "PID call(..." with -f
-      const std::size_t space = line.find(' '), paren = line.find('(');
-      if (space == std::string::npos || paren == std::string::npos || paren < space) continue;
-      ++counts[line.substr(space + 1, paren - space - 1)];
+      // "PID call(..." with -f, the number padded to five places
+      const std::size_t name = line.find_first_not_of(' ', line.find(' ')), paren = line.find('(');
+      if (name == std::string::npos || paren == std::string::npos || paren < name) continue;
+      ++counts[line.substr(name, paren - name)];
     }
     return counts;
   }
