@@ -16,6 +16,7 @@
 #include "board/board_files.h"
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
+#include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
 namespace {
@@ -174,6 +175,38 @@ TEST_F(QbbsconfLinksTest, TwoBoardFilesLeadingToOneFileAreRefused) {
                           " lead to it, and it can hold only one of them; nothing was written\n");
   EXPECT_EQ(TakeFolderState(folder), before);
   EXPECT_TRUE(fs::is_symlink(folder / "MSGCFG.DAT"));
+}
+
+// An import through a link killed part-way is finished by the next run
+// onto the file the link leads to, the one the journal names: the link
+// stays, and nothing of the import is left.
+TEST_F(QbbsconfLinksTest, AnImportThroughALinkStoppedPartWayIsFinishedByTheNextRun) {
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the import at one of its renames";
+  const fs::path folder = OldBoard("target");
+  fs::rename(folder / "QUICKCFG.DAT", folder / "quickcfg.dat");
+  fs::create_symlink("quickcfg.dat", folder / "QUICKCFG.DAT");
+  // Killed at its second rename, the first of the board's files: the
+  // journal is in place and goes forward, and every file is still to be
+  // renamed into place, QUICKCFG.DAT's into the file its link leads to.
+  const RunResult killed = RunProgram(
+      "qbbsconf", {.workDir = Work(),
+                   .withTerminal = false,
+                   .wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                               "inject=rename:signal=SIGKILL:when=2"},
+                   .arguments = {"import", document_.string(), folder.string(), "--force", "--follow-links"}});
+  ASSERT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
+  const RunResult r = Qbbsconf({"export", folder.string()});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors, "qbbsconf: " + folder.string() +
+                          ": an import stopped before it ended was finished; the board is the new one\n");
+  EXPECT_EQ(fs::read_symlink(folder / "QUICKCFG.DAT"), "quickcfg.dat");
+  EXPECT_EQ(ReadBytes(folder / "quickcfg.dat"), ReadBytes(Board() / "QUICKCFG.DAT"));
+  for (const char* file : {"MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"}) {
+    EXPECT_EQ(ReadBytes(folder / file), ReadBytes(Board() / file)) << file;
+  }
+  EXPECT_EQ(Listing(folder),
+            (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT", "quickcfg.dat"}));
 }
 #endif
 
