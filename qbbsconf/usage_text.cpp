@@ -67,10 +67,10 @@ files back from such a document, byte for byte.
 constexpr std::string_view ExitStatus = R"(
 Exit status: 0 done; 1 no configuration file found, a file could not be
 read or written, the document changed while it was read, a board file is
-no regular file, another import held DIR for 10 seconds, an existing file
-would be replaced without --force, standard output could not be written,
-or memory ran out; 2 a wrong command line or a document with problems
-(nothing written).
+no regular file or a symbolic link not to be followed, another import held
+DIR for 10 seconds, an existing file would be replaced without --force,
+standard output could not be written, or memory ran out; 2 a wrong command
+line or a document with problems (nothing written).
 )";
 
 constexpr std::string_view Manuals = R"(
