@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> BoardFiles(BoardFileNames.begin(), BoardFileNames.end());
 
+#ifndef _WIN32
 // One system call of a trace: its name and the names of the files it
 // touches, the last part of each path (every file is in the one folder),
 // or for a call on a descriptor the whole path strace -y shows.
@@ -90,7 +91,6 @@ bool IsLink(const TracedCall& call) { return call.call == "link" || call.call ==
 bool IsUnlink(const TracedCall& call) { return call.call == "unlink" || call.call == "unlinkat"; }
 bool IsSync(const TracedCall& call) { return call.call == "fsync" || call.call == "fdatasync"; }
 
-#ifndef _WIN32
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
