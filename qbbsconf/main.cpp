@@ -109,10 +109,10 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
   return archive ? ExportArchived(*archive, out) : ExportFound(directory, out);
 }
 
-int Import(const std::string& file, const std::string& directory, bool force) {
+int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing) {
   const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
   if (!document.board) return Complain(document.end.problems, document.end.status);
-  const qbbs::BoardWritten written = qbbs::WriteBoard(directory, *document.board, force);
+  const qbbs::BoardWritten written = qbbs::WriteBoard(directory, *document.board, replacing);
   if (written.recovered) Complain({*written.recovered}, 0);
   return written.problems.empty() ? 0 : Complain(written.problems, Failed);
 }
@@ -127,10 +127,12 @@ int Check(const std::string& file) {
 // help.
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
   std::vector<std::string> operands;
-  bool force = false;
+  qbbs::Replacing replacing;
   for (const std::string& word : words) {
     if (word == "--force" && command == "import") {
-      force = true;
+      replacing.existing = true;
+    } else if (word == "--follow-links" && command == "import") {
+      replacing.throughLinks = true;
     } else if (word.size() > 1 && word[0] == '-') {
       return UsageError("unknown option " + word);
     } else {
@@ -154,7 +156,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
     return Check(operands[0]);
   }
   if (operands.size() != 2) return UsageError("import takes a document and a directory");
-  return Import(operands[0], operands[1], force);
+  return Import(operands[0], operands[1], replacing);
 }
 
 }  // namespace

@@ -28,16 +28,21 @@ constexpr std::array<CommandHelp, 5> Commands = {{
          folder there, needed when several hold board files.
 )",
      ""},
-    {"import", "import FILE DIR [--force]",
+    {"import", "import FILE DIR [--force] [--follow-links]",
      R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; then, with DIR locked against other
          imports (waiting up to 10 seconds for one), every file is written
          under a temporary name in DIR, with the access of the file it
          replaces, and all are renamed into place: all of them or, when
-         anything fails, none. A document may be at most 32 MiB.
+         anything fails, none. A document may be at most 32 MiB. A board
+         file that is a symbolic link is refused; a file with several hard
+         links is replaced as a new file, the other names keeping the old.
 )",
-     "  --force     replace files that DIR holds already\n"},
+     "  --force     replace files that DIR holds already\n"
+     "  --follow-links\n"
+     "              replace the file that a symbolic link in DIR points to, a\n"
+     "              board file's name in DIR itself, and keep the link\n"},
     {"check", "check FILE",
      R"(check    reads and checks the document FILE ("-": standard input) as
          import does, and writes nothing: when it would import, nothing is

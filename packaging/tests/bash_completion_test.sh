@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of qbbsconf offers the subcommands that `qbbsconf
 # --help` names and its two options first, then each subcommand's options
-# (--help among them) and, in a folder with a file and a subfolder, file or
+# (--help among them, and every option its usage lists) and, in a folder with a file and a subfolder, file or
 # folder names as its operands take them.
 # Usage: bash_completion_test.sh COMPLETION QBBSCONF
 set -euo pipefail
@@ -55,10 +55,17 @@ complete_line "qbbsconf import " board doc.json "two words"
 complete_line "qbbsconf import d" doc.json
 complete_line "qbbsconf import doc.json " board "two words"
 complete_line "qbbsconf import --force doc.json " board "two words"
-complete_line "qbbsconf import doc.json board " --force
-complete_line "qbbsconf import doc.json board --" --force --help
-complete_line "qbbsconf import --" --force --help
-complete_line "qbbsconf import --f" --force
+complete_line "qbbsconf import doc.json board " --force --follow-links
+complete_line "qbbsconf import doc.json board --" --force --follow-links --help
+complete_line "qbbsconf import --" --force --follow-links --help
+complete_line "qbbsconf import --f" --force --follow-links
+complete_line "qbbsconf import --fol" --follow-links
+complete_line "qbbsconf import --force doc.json board --fol" --follow-links
+# Every option that import's usage lists is offered.
+import_options=$("$qbbsconf" import --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')
+[ -n "$import_options" ] || { echo "qbbsconf import --help names no option"; exit 1; }
+# shellcheck disable=SC2086
+complete_line "qbbsconf import --" $import_options --help
 complete_line "qbbsconf find --" --help
 
 complete_line "qbbsconf ch" check

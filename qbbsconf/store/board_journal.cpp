@@ -17,10 +17,6 @@ constexpr std::string_view JournalHead = "qbbsconf journal";
 // A journal names at most the board's four files, a line each.
 constexpr std::size_t MaxJournalSize = 4096;
 
-bool IsBoardFileName(std::string_view name) {
-  return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),
-                     [&](std::string_view file) { return SameNameIgnoringCase(name, file); });
-}
 
 // Whether `entry` is a temporary or second name of a board file.
 bool IsLeftoverName(std::string_view entry) {
@@ -147,6 +143,11 @@ bool RemoveLeftovers(const std::string& folder, bool& removedAny, std::string& p
 }
 
 }  // namespace
+
+bool IsBoardFileName(std::string_view name) {
+  return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),
+                     [&](std::string_view file) { return SameNameIgnoringCase(name, file); });
+}
 
 bool WriteJournal(const std::string& folder, JournalWay way, const std::vector<JournalEntry>& entries,
                   std::string& problem) {

@@ -31,6 +31,10 @@ inline constexpr std::string_view JournalName = ".qbbsconf-journal";
 // The journal while it is written, before it is renamed into place.
 inline constexpr std::string_view NewJournalName = ".qbbsconf-journal-new";
 
+// Whether `name` is the name of one of the board's files, in any letter
+// case: the only names that a journal lists.
+bool IsBoardFileName(std::string_view name);
+
 // Which way the renames of a journal go.
 enum class JournalWay { Forward, Back };
 

@@ -4,7 +4,9 @@
 // Under the folder's lock, what a stopped import left is finished or undone
 // first; then, each step undone when a later one fails:
 //   1. every target is checked: absent, or a regular file that --force lets
-//      the import replace;
+//      the import replace; a symbolic link only with --follow-links, which
+//      replaces the file it leads to, a board file of the same folder, so
+//      that the folder's lock and journal cover it;
 //   2. each file is written and synced under its temporary name beside its
 //      target, with the access of the file it replaces, and each old file
 //      gets its second name (a hard link, or a copy where there are none);
@@ -19,8 +21,10 @@
 // old file or the new one.
 #include "qbbsconf/store/board_writer.h"
 
+#include <filesystem>
 #include <functional>
 #include <span>
+#include <system_error>
 
 #include "common/cannot_message.h"
 #include "common/file_replace.h"
@@ -44,6 +48,7 @@ std::string BaseName(const std::string& path) {
 
 // One file of the board on its way into place.
 struct Replacement {
+  std::string named;  // as the folder names it: a link, where the target is the file it leads to
   std::string target;
   std::optional<platform::FileAccess> oldAccess;  // set when the target exists
   std::string temporary;
@@ -80,29 +85,80 @@ bool KeepOld(Replacement& file, std::string& problem) {
   return true;
 }
 
+// The file that the symbolic link `link` in `directory` leads to, through
+// every link on the way, when an import may replace it through the link:
+// a board file's name in `directory` itself, and `throughLinks` given.
+// Otherwise `problem` says why not, naming the link and where it leads.
+std::string LinkedFile(const std::string& directory, const std::string& link, bool throughLinks, std::string& problem) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path leadsTo = fs::canonical(fs::path(link), error);
+  fs::path folder;
+  if (!error) folder = fs::canonical(fs::path(directory), error);
+  if (error) {
+    problem = link + ": cannot be examined (" + error.message() + ")";
+    return "";
+  }
+  const std::string named = link + ": a symbolic link to " + leadsTo.string();
+  if (leadsTo.parent_path() != folder) {
+    problem = named + ", in another folder; an import replaces files of " + directory + " alone; nothing was written";
+  } else if (!IsBoardFileName(leadsTo.filename().string())) {
+    problem = named + ", no board file's name; an import replaces only board files; nothing was written";
+  } else if (!throughLinks) {
+    problem = named + "; give --follow-links to replace the file it points to; nothing was written";
+  }
+  return problem.empty() ? JoinPath(directory, leadsTo.filename().string()) : "";
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
 // The target of `name` in `directory`, checked; `problem` set when it may
 // not be replaced.
-std::optional<Replacement> CheckedTarget(const std::string& directory, std::string_view name, bool force,
-                                         std::string& problem) {
+std::optional<Replacement> CheckedTarget(const std::string& directory, std::string_view name,
+                                         const Replacing& replacing, std::string& problem) {
   const std::string found = ConfigFileIn(directory, name, problem);
   if (!problem.empty()) return std::nullopt;
   Replacement file;
   file.target = found.empty() ? JoinPath(directory, name) : found;
+  file.named = file.target;
   int error = 0;
   const FileKind kind = platform::KindOf(file.target, error);
   if (kind == FileKind::Absent) return file;
+  std::string replaced = file.target;
   if (kind == FileKind::Unknown) {
     problem = file.target + ": cannot be examined" + Reason(error);
   } else if (kind != FileKind::Regular) {
     problem = file.target + ": " + std::string(platform::KindName(kind)) +
               ", not a regular file; an import replaces only regular files";
-  } else if (!force) {
-    problem = file.target + ": exists; give --force to replace it";
-  } else if (file.oldAccess = platform::AccessOf(file.target, error); !file.oldAccess) {
-    problem = file.target + ": cannot be examined" + Reason(error);
+  } else if (IsSymbolicLink(file.target)) {
+    replaced = LinkedFile(directory, file.target, replacing.throughLinks, problem);
   }
   if (!problem.empty()) return std::nullopt;
+  if (!replacing.existing) {
+    problem = file.target + ": exists; give --force to replace it";
+  } else if (file.oldAccess = platform::AccessOf(replaced, error); !file.oldAccess) {
+    problem = replaced + ": cannot be examined" + Reason(error);
+  }
+  if (!problem.empty()) return std::nullopt;
+  file.target = replaced;
   return file;
+}
+
+// Two of `files` that are one file, which two links lead to, or a link
+// and the file itself: one file cannot take two files' bytes.
+std::optional<std::string> SameFileTwice(const std::vector<Replacement>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (files[i].target == files[j].target) {
+        return files[i].target + ": both " + files[i].named + " and " + files[j].named +
+               " lead to it, and it can hold only one of them; nothing was written";
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -131,19 +187,22 @@ std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t re
   return problems;
 }
 
-std::vector<std::string> Replace(const std::string& directory, const Board& board, bool force) {
+std::vector<std::string> Replace(const std::string& directory, const Board& board, const Replacing& replacing) {
   std::vector<Replacement> files;
   std::vector<const Bytes*> contents;
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
     std::string problem;
-    if (std::optional<Replacement> file = CheckedTarget(directory, BoardFileKinds[i].fileName, force, problem)) {
+    if (std::optional<Replacement> file = CheckedTarget(directory, BoardFileKinds[i].fileName, replacing, problem)) {
       files.push_back(std::move(*file));
       contents.push_back(&*board[i]);
     } else {
       problems.push_back(problem);
     }
+  }
+  if (problems.empty()) {
+    if (std::optional<std::string> twice = SameFileTwice(files)) problems.push_back(*twice);
   }
   if (!problems.empty()) return problems;
 
@@ -218,7 +277,7 @@ std::vector<std::string> Replace(const std::string& directory, const Board& boar
 
 }  // namespace
 
-BoardWritten WriteBoard(const std::string& directory, const Board& board, bool force) {
+BoardWritten WriteBoard(const std::string& directory, const Board& board, const Replacing& replacing) {
   BoardWritten written;
   int error = 0;
   const FileKind kind = platform::KindOf(directory, error);
@@ -240,7 +299,7 @@ BoardWritten WriteBoard(const std::string& directory, const Board& board, bool f
   }
   Recovery recovery = RecoverFolder(directory);
   written.recovered = std::move(recovery.done);
-  written.problems = recovery.problems.empty() ? Replace(directory, board, force) : std::move(recovery.problems);
+  written.problems = recovery.problems.empty() ? Replace(directory, board, replacing) : std::move(recovery.problems);
   platform::UnlockFolder(lock);
   return written;
 }

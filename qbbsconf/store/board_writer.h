@@ -9,9 +9,18 @@
 
 namespace qbbs {
 
+// What an import may replace besides absent files.
+struct Replacing {
+  bool existing = false;  // regular files that the folder holds already
+  // A symbolic link is replaced through it: the file it leads to, which
+  // must be a board file's name in the same folder, is replaced and the
+  // link stays. Without it, an import refuses every link.
+  bool throughLinks = false;
+};
+
 // Writes every file of `board` into `directory`, all of them or none: with
 // the folder locked against other imports, every target is checked (a
-// regular file, replaced only with `force`, or absent), each file is written
+// regular file or absent, as `replacing` allows), each file is written
 // under a temporary name beside its target with the access of the file it
 // replaces, and the temporaries are renamed into place, each old file kept
 // under a second name until all are in place, so that a rename that fails
@@ -22,6 +31,6 @@ struct BoardWritten {
   std::vector<std::string> problems;     // empty when all files are in place
   std::optional<std::string> recovered;  // what was done of an import stopped before
 };
-BoardWritten WriteBoard(const std::string& directory, const Board& board, bool force);
+BoardWritten WriteBoard(const std::string& directory, const Board& board, const Replacing& replacing);
 
 }  // namespace qbbs

@@ -2,6 +2,7 @@
 // a command, a wrong command line with its hostile bytes escaped, and an
 // export that finds no board, naming the folder it could not read or the
 // files it passed over.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -80,7 +81,10 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
   };
   const CommandCase commands[] = {
       {"export", "[DIR]", {Board().string()}, {}},
-      {"import", "FILE DIR [--force]", {file.string(), target.string()}, {"--force"}},
+      {"import",
+       "FILE DIR [--force] [--follow-links]",
+       {file.string(), target.string()},
+       {"--force", "--follow-links"}},
       {"check", "FILE", {file.string()}, {}},
       {"find", "PATH...", {Board().string()}, {}},
       {"schema", "", {}, {}},
@@ -113,7 +117,12 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
       }
       EXPECT_NE(r.output.find("\n  -h, --help "), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("--version"), std::string::npos) << r.output;
-      EXPECT_EQ(r.output.find("--force") != std::string::npos, !c.options.empty()) << r.output;
+      for (const std::string option : {"--force", "--follow-links"}) {
+        EXPECT_EQ(r.output.find("\n  " + option) != std::string::npos,
+                  std::find(c.options.begin(), c.options.end(), option) != c.options.end())
+            << option << " in\n"
+            << r.output;
+      }
       EXPECT_NE(r.output.find("man 5 qbbsconf"), std::string::npos) << r.output;
     }
   }

@@ -315,7 +315,8 @@ TEST_F(QbbsconfTest, TheSchemaIsWrittenOnStandardOutput) {
 TEST_F(QbbsconfTest, HelpAndVersion) {
   RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.output.starts_with("Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force]\n"))
+  EXPECT_TRUE(help.output.starts_with(
+      "Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force] [--follow-links]\n"))
       << help.output;
   EXPECT_EQ(help.errors, "");
   RunResult version = Qbbsconf({"--version"});
