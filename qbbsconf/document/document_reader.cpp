@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <set>
 #include <string_view>
 
 #include "qbbsconf/document/document_shape.h"
+#include "qbbsconf/document/json_tree.h"
 #include "qbbsconf/document/json_values.h"
 #include "qbbsconf/document/record_import.h"
 
@@ -25,7 +25,7 @@ constexpr std::size_t MaxNesting = 64;
 // no object (named as a problem of the document).
 class CheckedBuilder {
  public:
-  CheckedBuilder(rapidjson::Document& tree, Problems& problems) : tree_(tree), problems_(problems) {}
+  CheckedBuilder(TreeBuilder& tree, Problems& problems) : tree_(tree), problems_(problems) {}
 
   bool Null() { return Value(JsonValue()) && tree_.Null(); }
   bool Bool(bool b) { return Value(JsonValue(b)) && tree_.Bool(b); }
@@ -89,7 +89,7 @@ class CheckedBuilder {
     return true;
   }
 
-  rapidjson::Document& tree_;
+  TreeBuilder& tree_;
   Problems& problems_;
   bool root_ = false;
   std::size_t nesting_ = 0;
@@ -438,18 +438,16 @@ void FileBuilder::Finish(Board& board) {
 ImportedBoard ImportDocument(const std::string& text) {
   ImportedBoard result;
   Problems problems;
-  rapidjson::Document tree;
-  CheckedBuilder builder(tree, problems);
-  rapidjson::ParseResult parsed;
+  // Read in place in a copy, the text as it came naming a problem's place.
   // The reader stops at the first NUL byte, which std::string keeps after
   // the text.
-  rapidjson::StringStream in(text.c_str());
-  auto parse = [&](rapidjson::Document&) {
-    rapidjson::Reader reader;
-    parsed = reader.Parse(in, builder);
-    return !parsed.IsError();
-  };
-  tree.Populate(parse);
+  std::string copy = text;
+  rapidjson::MemoryPoolAllocator<> allocator;
+  TreeBuilder tree(allocator);
+  CheckedBuilder builder(tree, problems);
+  rapidjson::InsituStringStream in(copy.data());
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseInsituFlag>(in, builder);
   if (const std::optional<std::string> problem = NotADocument(text, parsed, in.Tell(), builder)) {
     result.problems.push_back(*problem);
     return result;
@@ -458,12 +456,12 @@ ImportedBoard ImportDocument(const std::string& text) {
     result.problems = problems.Lines();  // the document is no object
     return result;
   }
-  if (const Problems twice = TwiceGiven(tree); !twice.Empty()) {
+  const JsonValue document = tree.TakeRoot();
+  if (const Problems twice = TwiceGiven(document); !twice.Empty()) {
     result.problems = twice.Lines();
     return result;
   }
   FileBuilder files(problems);
-  const JsonValue& document = tree;
   for (const auto& member : document.GetObject()) files.Member(std::string(TextOf(member.name)), member.value);
   files.Finish(result.board);
   if (std::none_of(result.board.begin(), result.board.end(), [](const auto& file) { return file.has_value(); }) &&

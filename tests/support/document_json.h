@@ -4,7 +4,7 @@
 #pragma once
 
 #include <functional>
-#include <rapidjson/document.h>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,6 +12,7 @@
 
 #include "qbbsconf/document/document_schema.h"
 #include "qbbsconf/document/document_writer.h"
+#include "qbbsconf/document/json_tree.h"
 #include "qbbsconf/document/record_export.h"
 
 namespace qbbs::test {
@@ -42,12 +43,16 @@ inline Json IntegerValue(const Meaning& meaning, long long value) {
 }
 
 // A value as qbbsconf reads it, from its text or from the tests' tree.
-inline rapidjson::Document Read(const std::string& text) {
-  rapidjson::Document value;
-  value.Parse(text.c_str(), text.size());
-  return value;
-}
-inline rapidjson::Document Read(const Json& value) { return Read(value.dump()); }
+class ReadValue {
+ public:
+  explicit ReadValue(std::string text) : tree_(ReadJsonTree(std::move(text))) {}
+  operator const JsonValue&() const { return tree_->root; }
+
+ private:
+  std::unique_ptr<JsonTree> tree_;
+};
+inline ReadValue Read(const std::string& text) { return ReadValue(text); }
+inline ReadValue Read(const Json& value) { return ReadValue(value.dump()); }
 
 inline Json DocumentSchema() { return Json::parse(DocumentSchemaText()); }
 
