@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -405,6 +406,28 @@ ArchiveContents ReadOpened(struct archive* a, int opened, const ReopenArchive& r
   return out;
 }
 
+// libarchive gives member names in the character set of the calling
+// thread's locale and warns of a name it cannot convert, which would make
+// every name outside ASCII a failure in the "C" locale the program runs in.
+// While an archive is read, this thread alone takes a UTF-8 locale.
+class Utf8Names {
+ public:
+  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (utf8_) previous_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (!utf8_) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 ArchiveContents OutOfMemory() {
   ArchiveContents out;
   out.isArchive = true;
@@ -415,12 +438,14 @@ ArchiveContents OutOfMemory() {
 }  // namespace
 
 ArchiveContents ReadArchiveFile(int fd) {
+  const Utf8Names names;
   ArchivePtr a = NewReader();
   if (!a) return OutOfMemory();
   return ReadOpened(a.get(), archive_read_open_fd(a.get(), fd, ChunkSize), ReopenFile(fd));
 }
 
 ArchiveContents ReadArchiveBytes(std::span<const std::uint8_t> bytes) {
+  const Utf8Names names;
   ArchivePtr a = NewReader();
   if (!a) return OutOfMemory();
   return ReadOpened(a.get(), archive_read_open_memory(a.get(), bytes.data(), bytes.size()), ReopenBytes(bytes));

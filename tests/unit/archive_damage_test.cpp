@@ -190,5 +190,35 @@ TEST_P(ArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchive) 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveDamage, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// libarchive warns of a name it cannot give in the reader's character set:
+// that is no damage, and a folder named outside ASCII gives its board.
+TEST(ArchiveNames, AFolderNamedOutsideAsciiIsNoDamage) {
+  struct NamesCase {
+    const char* tool;
+    std::vector<std::string> arguments;
+    const char* archive;
+  };
+  const NamesCase cases[] = {
+      {"tar", {"--format=pax", "-czf", "out.tgz", "B\xc3\xbcr\xc3\xb6"}, "out.tgz"},
+      {"7zz", {"a", "-bd", "out.7z", "B\xc3\xbcr\xc3\xb6"}, "out.7z"},
+      {"zip", {"-q", "-r", "out.zip", "B\xc3\xbcr\xc3\xb6"}, "out.zip"},
+  };
+  for (const NamesCase& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const fs::path tool = test::FindOnPath(c.tool);
+    if (tool.empty()) continue;
+    const test::TemporaryFolder folder;
+    fs::create_directories(folder.Path() / "B\xc3\xbcr\xc3\xb6");
+    for (const build::BoardFile& file : build::DemoBoardFiles()) {
+      folder.Write("B\xc3\xbcr\xc3\xb6/" + file.name, file.bytes);
+    }
+    const test::ToolRun made = test::RunTool(tool, c.arguments, folder.Path());
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const FoundBoard found = ReadArchivedBoard({(folder.Path() / c.archive).string(), "B\xc3\xbcr\xc3\xb6"});
+    EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+    EXPECT_EQ(found.board, DemoBoard());
+  }
+}
+
 }  // namespace
 }  // namespace qbbs
