@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include "common/locate.h"
+#include "qbbsconf/archive/stream_end.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -97,6 +100,37 @@ ArchivePtr NewReader() {
   return a;
 }
 
+// The archive's bytes opened again from their start, to read the stream
+// under its format to its end.
+ArchiveReaderPtr FreshReader(bool decode) {
+  ArchiveReaderPtr a(archive_read_new(), archive_read_free);
+  if (!a) return a;
+  if (decode) {
+    for (Support filter : BuiltInFilters()) filter(a.get());
+  }
+  archive_read_support_format_raw(a.get());
+  return a;
+}
+
+ReopenArchive ReopenBytes(std::span<const std::uint8_t> bytes) {
+  return [bytes](bool decode, ArchiveReaderPtr& into) {
+    into = FreshReader(decode);
+    return into ? archive_read_open_memory(into.get(), bytes.data(), bytes.size()) : ARCHIVE_FATAL;
+  };
+}
+
+ReopenArchive ReopenFile(int fd) {
+  return [fd](bool decode, ArchiveReaderPtr& into) {
+    into = FreshReader(decode);
+    if (!into) return ARCHIVE_FATAL;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+      archive_set_error(into.get(), errno, "cannot go back to the start of the file");
+      return ARCHIVE_FATAL;
+    }
+    return archive_read_open_fd(into.get(), fd, ChunkSize);
+  };
+}
+
 std::string ErrorOf(struct archive* a) {
   const char* text = archive_error_string(a);
   return text && *text ? text : "unknown error";
@@ -144,8 +178,8 @@ class Reader {
   // it; its boards go to `boards`. Returns why it could not be read to its
   // end, empty when it could; Stopped() tells whether a limit of the
   // outermost archive was met.
-  std::string ReadLevel(struct archive* a, const std::vector<std::string>& prefix, std::size_t level,
-                        std::vector<ArchivedBoard>& boards);
+  std::string ReadLevel(struct archive* a, const ReopenArchive& reopen, const std::vector<std::string>& prefix,
+                        std::size_t level, std::vector<ArchivedBoard>& boards);
 
   bool Stopped() const { return !stop_.empty(); }
   const std::string& StopReason() const { return stop_; }
@@ -219,9 +253,10 @@ bool Reader::SkipRest(struct archive* a, std::string& error) {
   }
 }
 
-std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>& prefix, std::size_t level,
-                              std::vector<ArchivedBoard>& boards) {
+std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, const std::vector<std::string>& prefix,
+                              std::size_t level, std::vector<ArchivedBoard>& boards) {
   ++out_.archivesRead;
+  const std::uint64_t countedBefore = inflated_;
   std::map<std::string, FolderFiles> folders;
   std::vector<ArchivedBoard> nestedBoards;
   std::string error;
@@ -230,7 +265,9 @@ std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>&
     const int header = archive_read_next_header(a, &entry);
     if (header == ARCHIVE_EOF) break;
     if (!HeapAllowed()) return "";
-    if (header < ARCHIVE_WARN) return ErrorOf(a);
+    // A warning or a retry (a header whose checksum is wrong, skipped by
+    // libarchive) means damage: the archive is not read on past it.
+    if (header != ARCHIVE_OK) return ErrorOf(a);
     // Folders, links and devices are only names: nothing is followed or made.
     if (archive_entry_filetype(entry) != AE_IFREG) continue;
     const char* pathname = archive_entry_pathname(entry);
@@ -306,7 +343,7 @@ std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>&
       continue;
     }
     std::vector<ArchivedBoard> innerBoards;
-    const std::string innerError = ReadLevel(inner.get(), where, level + 1, innerBoards);
+    const std::string innerError = ReadLevel(inner.get(), ReopenBytes(held), where, level + 1, innerBoards);
     if (Stopped()) return "";
     if (!innerError.empty()) {
       Problem(where, "cannot be read: " + innerError);
@@ -314,6 +351,17 @@ std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>&
       std::move(innerBoards.begin(), innerBoards.end(), std::back_inserter(nestedBoards));
     }
   }
+
+  // Read again, the stream counts only the bytes it gives beyond those that
+  // were counted as this archive was read.
+  std::uint64_t counted = inflated_ - countedBefore;
+  const std::string streamError = ReadStreamToItsEnd(a, reopen, [&](std::size_t bytes) {
+    const std::uint64_t already = std::min<std::uint64_t>(counted, bytes);
+    counted -= already;
+    return already == bytes ? HeapAllowed() : Count(static_cast<std::size_t>(bytes - already));
+  });
+  if (Stopped()) return "";
+  if (!streamError.empty()) return streamError;
 
   for (auto& [folder, files] : folders) {
     if (files.failed) continue;
@@ -334,7 +382,7 @@ std::string Reader::ReadLevel(struct archive* a, const std::vector<std::string>&
   return "";
 }
 
-ArchiveContents ReadOpened(struct archive* a, int opened) {
+ArchiveContents ReadOpened(struct archive* a, int opened, const ReopenArchive& reopen) {
   ArchiveContents out;
   if (opened != ARCHIVE_OK) {
     // Any other failure to open is a failure to read the file.
@@ -347,7 +395,7 @@ ArchiveContents ReadOpened(struct archive* a, int opened) {
   out.isArchive = true;
   Reader reader(out);
   std::vector<ArchivedBoard> boards;
-  const std::string error = reader.ReadLevel(a, {}, 1, boards);
+  const std::string error = reader.ReadLevel(a, reopen, {}, 1, boards);
   if (reader.Stopped() || !error.empty()) {
     out.failure = reader.Stopped() ? reader.StopReason() : error;
     return out;
@@ -357,6 +405,28 @@ ArchiveContents ReadOpened(struct archive* a, int opened) {
   out.boards = std::move(boards);
   return out;
 }
+
+// libarchive gives member names in the character set of the calling
+// thread's locale and warns of a name it cannot convert, which would make
+// every name outside ASCII a failure in the "C" locale the program runs in.
+// While an archive is read, this thread alone takes a UTF-8 locale.
+class Utf8Names {
+ public:
+  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (utf8_) previous_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (!utf8_) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
 
 ArchiveContents OutOfMemory() {
   ArchiveContents out;
@@ -368,15 +438,17 @@ ArchiveContents OutOfMemory() {
 }  // namespace
 
 ArchiveContents ReadArchiveFile(int fd) {
+  const Utf8Names names;
   ArchivePtr a = NewReader();
   if (!a) return OutOfMemory();
-  return ReadOpened(a.get(), archive_read_open_fd(a.get(), fd, ChunkSize));
+  return ReadOpened(a.get(), archive_read_open_fd(a.get(), fd, ChunkSize), ReopenFile(fd));
 }
 
 ArchiveContents ReadArchiveBytes(std::span<const std::uint8_t> bytes) {
+  const Utf8Names names;
   ArchivePtr a = NewReader();
   if (!a) return OutOfMemory();
-  return ReadOpened(a.get(), archive_read_open_memory(a.get(), bytes.data(), bytes.size()));
+  return ReadOpened(a.get(), archive_read_open_memory(a.get(), bytes.data(), bytes.size()), ReopenBytes(bytes));
 }
 
 std::string InsideText(const std::vector<std::string>& inside) {

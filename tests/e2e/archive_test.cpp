@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/letter_case.h"
 #endif
 
@@ -167,6 +168,61 @@ TEST_F(ArchiveTest, AnArchiveThatCannotServeGivesStatusOneAndSaysWhy) {
   }
 }
 
+// Damage that libarchive reports as a warning or a retry, or that only the
+// end of a compressed stream shows, made in archives of the real tools.
+TEST_F(ArchiveTest, ADamagedArchiveIsAFailureOfThatArchiveAndGivesNoDocument) {
+  const fs::path tar = FindOnPath("tar");
+  if (tar.empty()) GTEST_SKIP() << "no tar on the PATH";
+  const fs::path made = NewFolder("made");
+  fs::create_directories(made / "BBS");
+  PutDemoBoard(made / "BBS");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* archive;
+    // The byte whose lowest bit is flipped, from the archive's bytes.
+    std::size_t (*damaged)(const ArchiveBytes& bytes);
+  };
+  const std::vector<Case> cases = {
+      {"the header checksum of a board file in a GNU tar",
+       {"--format=gnu", "-cf", "board.tar", "BBS"},
+       "board.tar",
+       [](const ArchiveBytes& bytes) {
+         const std::string name = "BBS/MSGCFG.DAT";
+         for (std::size_t at = 0; at + 512 <= bytes.size(); at += 512) {
+           if (std::equal(name.begin(), name.end(), bytes.begin() + static_cast<long>(at)) &&
+               bytes[at + name.size()] == 0)
+             return at + 150;  // inside the checksum's octal digits (148 to 155)
+         }
+         return std::size_t{0};
+       }},
+      {"the CRC-32 in the trailer of a gzip stream",
+       {"--format=gnu", "-czf", "board.tar.gz", "BBS"},
+       "board.tar.gz",
+       [](const ArchiveBytes& bytes) { return bytes.size() - 8; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = RunTool(tar, c.arguments, made);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string archive = (NewFolder(std::string("damaged-") + c.archive) / c.archive).string();
+    const std::string text = ReadBytes(made / c.archive);
+    ArchiveBytes bytes(text.begin(), text.end());
+    const std::size_t at = c.damaged(bytes);
+    ASSERT_GT(at, 0u);
+    bytes[at] ^= 1;
+    Put(archive, bytes);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"export", archive}, std::vector<std::string>{"find", archive}}) {
+      RunResult r = Qbbsconf(arguments);
+      EXPECT_EQ(r.status, 1) << arguments[0];
+      EXPECT_EQ(r.output, "") << arguments[0];
+      EXPECT_TRUE(r.errors.starts_with("qbbsconf: " + archive + ": cannot be read: ")) << arguments[0] << r.errors;
+      EXPECT_EQ(Lines(r.errors).size(), 1u) << arguments[0] << ": " << r.errors;
+    }
+  }
+}
+
 // A small collection: a folder board, an archive with a board and another
 // archive inside it, a broken archive, a board behind a name with control
 // bytes beside an oversized one and boards by relative and absolute names,
@@ -274,6 +330,28 @@ TEST_F(CollectionTest, AFailedWriteEndsTheRunWithStatusOne) {
   RunResult r = Qbbsconf({"find", root_.string()}, {.output = Output::DevFull});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("qbbsconf: cannot write to standard output ("), std::string::npos) << r.errors;
+
+  // Closed from the start, it is the one thing said: nothing is walked for
+  // lines that could go nowhere, so the broken archive goes unmentioned.
+  r = Qbbsconf({"find", root_.string()}, {.output = Output::Closed});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: cannot write to standard output (it was closed when qbbsconf started)\n");
+}
+
+// A folder's name is ordered as the paths of the files in it are, with its
+// "/" after it: "a-b/" comes before "a/", since '-' is a lower byte than '/'.
+TEST_F(CollectionTest, AFolderIsOrderedByItsNameWithTheSeparatorAfterIt) {
+  const fs::path walked = NewFolder("order") / "coll";
+  for (const char* name : {"a", "a-b", "a.b", "a0"}) {
+    fs::create_directories(walked / name);
+    PutDemoBoard(walked / name);
+  }
+  RunResult r = Qbbsconf({"find", walked.string()});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  std::vector<std::string> paths;
+  for (const std::string& line : Lines(r.output)) paths.push_back(Json::parse(line)["path"]);
+  const std::string coll = walked.string();
+  EXPECT_EQ(paths, (std::vector<std::string>{coll + "/a-b", coll + "/a.b", coll + "/a", coll + "/a0"}));
 }
 
 TEST_F(CollectionTest, EachLimitIsMetWithOneLineThatNamesTheArchiveAndTheWalkGoesOn) {

@@ -31,6 +31,8 @@ std::string FormatName(ArchiveFormat format) {
       return "Zip";
     case ArchiveFormat::SevenZip:
       return "SevenZip";
+    case ArchiveFormat::Tar:
+      return "Tar";
     case ArchiveFormat::TarGzip:
       return "TarGzip";
     case ArchiveFormat::TarBzip2:
@@ -106,6 +108,9 @@ ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members,
       break;
     case ArchiveFormat::SevenZip:
       Check(archive_write_set_format_7zip(a), a, "7zip");
+      break;
+    case ArchiveFormat::Tar:
+      Check(archive_write_set_format_pax_restricted(a), a, "tar");
       break;
     case ArchiveFormat::TarGzip:
       Check(archive_write_set_format_pax_restricted(a), a, "tar");

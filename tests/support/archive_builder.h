@@ -12,7 +12,7 @@ using ArchiveBytes = std::vector<std::uint8_t>;
 
 // Lha: level-0 headers with stored (-lh0-) members, which libarchive
 // reads but cannot write, so they are put together here byte by byte.
-enum class ArchiveFormat { Zip, SevenZip, TarGzip, TarBzip2, TarXz, Cpio, Lha };
+enum class ArchiveFormat { Zip, SevenZip, Tar, TarGzip, TarBzip2, TarXz, Cpio, Lha };
 
 struct Member {
   std::string path;

@@ -172,6 +172,33 @@ TEST(ArchiveReader, ABombMeetsTheLimitOnInflatedBytes) {
             std::vector<std::string>{"big.tar: an archive inside an archive larger than 32 MiB, not read"});
 }
 
+TEST(ArchiveReader, AnArchiveInsideAnArchiveIsReadUpToExactly32MiB) {
+  // A tar archive of the demo board and a member that pads it to the limit:
+  // each member takes a header and its bytes in blocks of 512, and two
+  // blocks of zeros end it.
+  auto blocks = [](std::size_t bytes) { return (bytes + 511) / 512 * 512; };
+  std::vector<Member> members = DemoMembers("QBBS");
+  std::size_t size = 512 + 2 * 512;  // the padding's header, the end
+  for (const Member& member : members) size += 512 + blocks(member.bytes.size());
+  ASSERT_EQ(MaxNestedArchiveSize, std::size_t{33554432});
+  members.push_back({"padding.bin", {}, MaxNestedArchiveSize - size});
+  const test::ArchiveBytes atTheLimit = ArchiveOf(ArchiveFormat::Tar, members);
+  ASSERT_EQ(atTheLimit.size(), std::size_t{33554432});
+
+  const ArchiveContents read = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {{"inner.tar", atTheLimit}}));
+  EXPECT_EQ(read.failure, "");
+  EXPECT_EQ(PlacesOf(read), (std::vector<Inside>{{"inner.tar", "QBBS"}}));
+  EXPECT_TRUE(read.problems.empty()) << ReasonsOf(read)[0];
+
+  test::ArchiveBytes oneMore = atTheLimit;
+  oneMore.push_back(0);
+  const ArchiveContents refused = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Zip, {{"inner.tar", oneMore}}));
+  EXPECT_EQ(refused.failure, "");
+  EXPECT_TRUE(refused.boards.empty());
+  EXPECT_EQ(ReasonsOf(refused),
+            std::vector<std::string>{"inner.tar: an archive inside an archive larger than 32 MiB, not read"});
+}
+
 TEST(ArchiveReader, ADecoderThatWouldNeedAHugeDictionaryIsStopped) {
   // An xz stream whose block header declares a 1 GiB dictionary (LZMA2
   // property 36) instead of the 8 MiB it was made with; the header's check
