@@ -17,7 +17,6 @@ constexpr std::string_view JournalHead = "qbbsconf journal";
 // A journal names at most the board's four files, a line each.
 constexpr std::size_t MaxJournalSize = 4096;
 
-
 // Whether `entry` is a temporary or second name of a board file.
 bool IsLeftoverName(std::string_view entry) {
   for (const std::string_view suffix : {TemporarySuffix, SecondNameSuffix}) {
