@@ -39,15 +39,16 @@ struct DamageCase {
   std::vector<std::string> arguments;  // run in a folder holding BBS/; they make `archive`
   const char* archive;
   Checked checked;
+  const char* helper = nullptr;  // a further program the tool runs (its compressor), when there is one
 };
 
 const std::vector<DamageCase>& DamageCases() {
   static const std::vector<DamageCase> cases = {
       {"Tar", "tar", {"--format=gnu", "-cf", "out.tar", "BBS"}, "out.tar", Checked::AllButFileData},
-      {"TarGzip", "tar", {"--format=gnu", "-czf", "out.tgz", "BBS"}, "out.tgz", Checked::Everything},
-      {"TarBzip2", "tar", {"--format=gnu", "-cjf", "out.tbz", "BBS"}, "out.tbz", Checked::Everything},
-      {"TarXz", "tar", {"--format=gnu", "-cJf", "out.txz", "BBS"}, "out.txz", Checked::Everything},
-      {"Cpio", "sh", {"-c", "find BBS | cpio --quiet -o -H newc >out.cpio"}, "out.cpio", Checked::Nothing},
+      {"TarGzip", "tar", {"--format=gnu", "-czf", "out.tgz", "BBS"}, "out.tgz", Checked::Everything, "gzip"},
+      {"TarBzip2", "tar", {"--format=gnu", "-cjf", "out.tbz", "BBS"}, "out.tbz", Checked::Everything, "bzip2"},
+      {"TarXz", "tar", {"--format=gnu", "-cJf", "out.txz", "BBS"}, "out.txz", Checked::Everything, "xz"},
+      {"Cpio", "sh", {"-c", "find BBS | cpio --quiet -o -H newc >out.cpio"}, "out.cpio", Checked::Nothing, "cpio"},
       {"Zip", "zip", {"-q", "-X", "-r", "out.zip", "BBS"}, "out.zip", Checked::OnlyMemberData},
       {"SevenZip", "7zz", {"a", "-bd", "out.7z", "BBS"}, "out.7z", Checked::Everything},
       {"Lzh", "jlha", {"aq", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
@@ -124,7 +125,7 @@ TEST_P(ArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchive) 
   const DamageCase& c = GetParam();
   const fs::path tool = test::FindOnPath(c.tool);
   if (tool.empty()) GTEST_SKIP() << "no " << c.tool << " on the PATH";
-  if (c.checked == Checked::Nothing && test::FindOnPath("cpio").empty()) GTEST_SKIP() << "no cpio on the PATH";
+  if (c.helper && test::FindOnPath(c.helper).empty()) GTEST_SKIP() << "no " << c.helper << " on the PATH";
   const test::TemporaryFolder folder;
   fs::create_directories(folder.Path() / "BBS");
   for (const build::BoardFile& file : build::DemoBoardFiles()) folder.Write("BBS/" + file.name, file.bytes);
