@@ -173,6 +173,25 @@ std::string EnvironmentValue(const char* name);
 // Makes everything written to `fd` reach the disk.
 bool SyncFile(int fd);
 
+// Puts the file position of `fd` back at its start; fails with a C library
+// error number.
+Status Rewind(int fd);
+
+// While it lives, the calling thread alone takes UTF-8 for its character
+// set (LC_CTYPE), as libraries that convert names by the thread's locale
+// then follow; where the system has no UTF-8 locale, nothing changes.
+class ThreadUtf8Characters {
+ public:
+  ThreadUtf8Characters();
+  ~ThreadUtf8Characters();
+  ThreadUtf8Characters(const ThreadUtf8Characters&) = delete;
+  ThreadUtf8Characters& operator=(const ThreadUtf8Characters&) = delete;
+
+ private:
+  void* utf8_ = nullptr;      // the locale taken; none where there is no such locale
+  void* previous_ = nullptr;  // the thread's locale before
+};
+
 // What the system tells of a file that shows it changed: which file it
 // is, its size, its modification time and its change time (on Windows, its
 // last write time for both).

@@ -292,6 +292,24 @@ std::string EnvironmentValue(const char* name) {
 
 bool SyncFile(int fd) { return fsync(fd) == 0; }
 
+Status Rewind(int fd) {
+  if (lseek(fd, 0, SEEK_SET) == 0) return {};
+  return LastError();
+}
+
+ThreadUtf8Characters::ThreadUtf8Characters() {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (!utf8) return;
+  utf8_ = utf8;
+  previous_ = uselocale(utf8);
+}
+
+ThreadUtf8Characters::~ThreadUtf8Characters() {
+  if (!utf8_) return;
+  uselocale(static_cast<locale_t>(previous_));
+  freelocale(static_cast<locale_t>(utf8_));
+}
+
 Result<FileStamp> StampOf(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return LastError();

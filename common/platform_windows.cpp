@@ -295,6 +295,16 @@ std::string EnvironmentValue(const char* name) {
 
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 
+Status Rewind(int fd) {
+  if (_lseeki64(fd, 0, SEEK_SET) == 0) return {};
+  return SystemError{errno};
+}
+
+// Windows converts names by the code page it is given, not by a locale of
+// the thread's: there is nothing to change.
+ThreadUtf8Characters::ThreadUtf8Characters() = default;
+ThreadUtf8Characters::~ThreadUtf8Characters() = default;
+
 // The last write time stands for the change time too.
 Result<FileStamp> StampOf(int fd) {
   BY_HANDLE_FILE_INFORMATION info{};

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <locale.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include "common/locate.h"
+#include "common/platform.h"
 #include "qbbsconf/archive/stream_end.h"
 
 #if defined(__has_feature)
@@ -123,8 +122,8 @@ ReopenArchive ReopenFile(int fd) {
   return [fd](bool decode, ArchiveReaderPtr& into) {
     into = FreshReader(decode);
     if (!into) return ARCHIVE_FATAL;
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-      archive_set_error(into.get(), errno, "cannot go back to the start of the file");
+    if (const platform::Status rewound = platform::Rewind(fd); !rewound) {
+      archive_set_error(into.get(), rewound.Error(), "cannot go back to the start of the file");
       return ARCHIVE_FATAL;
     }
     return archive_read_open_fd(into.get(), fd, ChunkSize);
@@ -408,25 +407,9 @@ ArchiveContents ReadOpened(struct archive* a, int opened, const ReopenArchive& r
 
 // libarchive gives member names in the character set of the calling
 // thread's locale and warns of a name it cannot convert, which would make
-// every name outside ASCII a failure in the "C" locale the program runs in.
-// While an archive is read, this thread alone takes a UTF-8 locale.
-class Utf8Names {
- public:
-  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
-    if (utf8_) previous_ = uselocale(utf8_);
-  }
-  ~Utf8Names() {
-    if (!utf8_) return;
-    uselocale(previous_);
-    freelocale(utf8_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  locale_t utf8_;
-  locale_t previous_ = static_cast<locale_t>(0);
-};
+// every name outside ASCII a failure in the "C" locale the program runs in:
+// while an archive is read, this thread alone takes UTF-8.
+using Utf8Names = platform::ThreadUtf8Characters;
 
 ArchiveContents OutOfMemory() {
   ArchiveContents out;
