@@ -4,16 +4,10 @@
 #include <charconv>
 #include <rapidjson/writer.h>
 
+#include "qbbsconf/document/json_values.h"
+
 namespace qbbs {
 namespace {
-
-// The output stream a RapidJSON writer fills: the end of the text.
-struct Appender {
-  using Ch = char;
-  std::string& text;
-  void Put(char c) { text.push_back(c); }
-  void Flush() {}
-};
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
@@ -84,8 +78,8 @@ void DocumentWriter::Quote(std::string_view utf8) {
     buffer_.push_back('"');
     return;
   }
-  Appender out{buffer_};
-  rapidjson::Writer<Appender> writer(out);
+  TextAppender out{buffer_};
+  rapidjson::Writer<TextAppender> writer(out);
   writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 

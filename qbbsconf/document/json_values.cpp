@@ -102,20 +102,6 @@ std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
 }
 
-namespace {
-
-// The end of a text, as a RapidJSON writer fills it: straight in, since
-// the packaged RapidJSON's string buffer starts its stack from a null
-// pointer.
-struct Appender {
-  using Ch = char;
-  std::string& text;
-  void Put(char c) { text.push_back(c); }
-  void Flush() {}
-};
-
-}  // namespace
-
 std::string Described(const JsonValue& value) {
   switch (value.GetType()) {
     case rapidjson::kObjectType:
@@ -136,8 +122,8 @@ std::string Described(const JsonValue& value) {
   if (value.IsUint64()) return "the number " + std::to_string(value.GetUint64());
   if (value.IsInt64()) return "the number " + std::to_string(value.GetInt64());
   std::string text = "the number ";
-  Appender out{text};
-  rapidjson::Writer<Appender> writer(out);
+  TextAppender out{text};
+  rapidjson::Writer<TextAppender> writer(out);
   writer.Double(value.GetDouble());
   return text;
 }

@@ -20,6 +20,15 @@ using JsonValue = rapidjson::Value;
 // The text of a string value, which may hold NUL characters.
 inline std::string_view TextOf(const JsonValue& value) { return {value.GetString(), value.GetStringLength()}; }
 
+// The end of a text, as a RapidJSON writer fills it: straight in, since the
+// packaged RapidJSON's string buffer starts its stack from a null pointer.
+struct TextAppender {
+  using Ch = char;
+  std::string& text;
+  void Put(char c) { text.push_back(c); }
+  void Flush() {}
+};
+
 // `bytes` without its trailing zero bytes.
 std::span<const std::uint8_t> WithoutTrailingZeros(std::span<const std::uint8_t> bytes);
 bool AllZero(std::span<const std::uint8_t> bytes);
