@@ -1,0 +1,38 @@
+// Which reader takes an archive: decided by its first bytes, its signature.
+// LHA and LHarc go to liblhasa, ARJ and ARC to qbbsconf's own readers, and
+// every other format to libarchive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "qbbsconf/archive/member_source.h"
+
+namespace qbbs {
+
+// An archive's bytes: a regular file open as `fd` (left open, read from its
+// start), or, with `fd` -1, bytes held in memory that outlive the reading.
+struct ArchiveInput {
+  int fd = -1;
+  std::span<const std::uint8_t> bytes;
+};
+
+struct OpenedArchive {
+  std::unique_ptr<MemberSource> source;  // null when not opened
+  // False: no reader here takes the bytes for an archive.
+  bool isArchive = false;
+  // Set when the bytes are an archive that cannot be read: damaged from its
+  // start, or of a format known by its signature and not read here ("an
+  // archive of the WIM format, not read").
+  std::string failure;
+};
+
+OpenedArchive OpenArchive(const ArchiveInput& input);
+
+// Whether `head`, the first bytes of a member, opens as an archive of a
+// format read here (or is one known and not read, which is then named).
+bool LooksLikeArchive(std::span<const std::uint8_t> head);
+
+}  // namespace qbbs

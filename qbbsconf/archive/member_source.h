@@ -1,0 +1,59 @@
+// The members of one archive, one after another, whatever reads its format:
+// libarchive, liblhasa, or qbbsconf's own readers of the formats neither
+// reads. The reader of boards (archive_reader.h) knows archives only
+// through this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qbbs {
+
+enum class MemberKind {
+  Regular,
+  HardLink,      // the bytes of the member named by `target`, stored before it
+  SymbolicLink,  // a name, `target`, that unpacking would leave as a link
+  Other,         // a folder, a device, a label: nothing to read
+};
+
+struct MemberHeader {
+  std::string path;  // as stored, '/' between folders
+  MemberKind kind = MemberKind::Regular;
+  std::string target;  // for a link
+  bool encrypted = false;
+  std::optional<std::uint64_t> size;  // the unpacked size declared, where the format declares one
+  // Why the member's bytes cannot be read at all, though the archive is
+  // sound: "compressed with reduce (method 3), not read", "part of a
+  // multi-volume archive, not read". Empty when they can.
+  std::string notRead;
+};
+
+class MemberSource {
+ public:
+  virtual ~MemberSource() = default;
+
+  enum class Step { Member, End, Failed };
+  // The next member's header; Failed, with `error` set, when the archive is
+  // damaged or cannot be read on.
+  virtual Step Next(MemberHeader& header, std::string& error) = 0;
+  // Up to `room.size()` further bytes of the current member: how many were
+  // given (0 at its end), or -1 with `error` set when its bytes are damaged
+  // (a checksum that fails included: a format whose check comes at a
+  // member's end fails its last read).
+  virtual std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) = 0;
+  // Passes over the rest of the current member; false, with `error`, when
+  // the archive cannot be read on. `decodes` tells whether passing over
+  // costs decoding, so that the bytes are best read and counted instead.
+  virtual bool Skip(std::string& error) = 0;
+  virtual bool SkipDecodes() const = 0;
+  // Once Next gave End: whatever of the archive's stream lies past its last
+  // member checked to its end (a compressed stream's trailer). Empty when
+  // sound; `count` is told of bytes decoded there and may stop it.
+  virtual std::string Finish(const std::function<bool(std::size_t)>& count) = 0;
+};
+
+}  // namespace qbbs
