@@ -109,8 +109,14 @@ BENCH_RUNS ?= 300
 # BENCH_FIND_RUNS pairs of runs each.
 BENCH_BOARDS ?= 1000
 BENCH_FIND_RUNS ?= 5
+# Last, the archives of the boards' era (tests/bench/era_bench.cpp): each of
+# our decoders beside the real tool's extraction of the same archive, and
+# `find` over BENCH_BOARDS boards in such archives, BENCH_ERA_RUNS pairs each.
+BENCH_ERA_RUNS ?= 5
 bench: build
 	$(BUILD)/tests/program_bench $(BUILD)/bin $(CURDIR)/examples/demo-board $(BUILD)/bench $(BENCH_RUNS)
 	if [ -x $(BUILD)/tests/collection_bench ]; then \
 	  $(BUILD)/tests/collection_bench $(BUILD)/bin/qbbsconf $(BUILD)/tests/collection_floor $(BUILD)/bench-find \
 	    $(BENCH_FIND_RUNS) $(BENCH_BOARDS); fi
+	$(BUILD)/tests/era_bench $(BUILD)/tests/era_decode $(BUILD)/bin/qbbsconf $(BUILD)/tests/collection_floor \
+	  $(BUILD)/bench-era $(BENCH_ERA_RUNS) $(BENCH_BOARDS)

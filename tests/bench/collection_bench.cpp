@@ -12,111 +12,26 @@
 //
 // usage: collection_bench QBBSCONF FLOOR SCRATCH [RUNS] [BOARDS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "examples/generator/demo_board.h"
+#include "tests/bench/bench_runner.h"
 #include "tests/support/archive_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qbbs::bench::Median;
+using qbbs::bench::RunOnce;
+using qbbs::bench::Sample;
 using qbbs::test::ArchiveFormat;
 using qbbs::test::Member;
-
-struct Sample {
-  double ms;
-  long rssKiB;
-};
-
-// A process's peak memory counts what it held before exec, so the runs are
-// started by a small runner forked before any collection is built: it
-// reads a command (arguments separated by NUL, ended by an empty one),
-// runs it and answers with its wall time and peak memory.
-struct Runner {
-  int commands = -1, answers = -1;
-};
-
-Sample RunHere(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0) _exit(126);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
-}
-
-Runner StartRunner() {
-  int toRunner[2], fromRunner[2];
-  if (pipe(toRunner) != 0 || pipe(fromRunner) != 0) throw std::runtime_error("no pipe");
-  if (fork() == 0) {
-    close(toRunner[1]);
-    close(fromRunner[0]);
-    FILE* in = fdopen(toRunner[0], "r");
-    for (;;) {
-      std::vector<std::string> command;
-      std::string word;
-      for (int c; (c = std::fgetc(in)) != EOF;) {
-        if (c != 0) {
-          word += static_cast<char>(c);
-        } else if (word.empty()) {
-          break;
-        } else {
-          command.push_back(word);
-          word.clear();
-        }
-      }
-      if (command.empty()) _exit(0);
-      const Sample sample = RunHere(command);
-      if (write(fromRunner[1], &sample, sizeof sample) != sizeof sample) _exit(1);
-    }
-  }
-  close(toRunner[0]);
-  close(fromRunner[1]);
-  return {toRunner[1], fromRunner[0]};
-}
-
-Sample RunOnce(const Runner& runner, const std::vector<std::string>& command) {
-  std::string message;
-  for (const std::string& arg : command) message += arg + '\0';
-  message += '\0';
-  Sample sample{};
-  if (write(runner.commands, message.data(), message.size()) != static_cast<ssize_t>(message.size()) ||
-      read(runner.answers, &sample, sizeof sample) != sizeof sample || sample.ms < 0) {
-    throw std::runtime_error(command[0] + " failed");
-  }
-  return sample;
-}
-
-template <class T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 std::vector<Member> BoardMembers(const std::string& folder) {
   std::vector<Member> members;
@@ -170,7 +85,7 @@ int main(int argc, char** argv) {
   const int boards = argc > 5 ? std::max(10, std::atoi(argv[5])) : 1000;
   constexpr double TimeTarget = 1.5;
   try {
-    const Runner runner = StartRunner();
+    const qbbs::bench::Runner runner = qbbs::bench::StartRunner();
     std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio", "peak KiB",
                 "floor KiB", "target (1.5x floor)");
     for (const int count : {boards, 2 * boards}) {
