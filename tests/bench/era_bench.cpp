@@ -129,7 +129,11 @@ void DecoderTable(const Runner& runner, const std::string& decoder, const fs::pa
         std::printf("%-17s skipped: %s\n", info.name, why.c_str());
         break;
       }
-      DecoderRow(runner, decoder, info, sets[s].first, archive, runs);
+      try {
+        DecoderRow(runner, decoder, info, sets[s].first, archive, runs);
+      } catch (const std::exception& error) {
+        std::printf("%-17s %-13s failed: %s\n", info.name, sets[s].first.c_str(), error.what());
+      }
     }
   }
   fs::remove_all(folder);
@@ -196,8 +200,13 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
     const fs::path root = folder / ("collection-" + std::to_string(count));
     Generate(templates, root, count);
     const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()};
-    RunOnce(runner, find);
-    RunOnce(runner, read);
+    try {
+      RunOnce(runner, find);
+      RunOnce(runner, read);
+    } catch (const std::exception& error) {
+      std::printf("%-7d failed: %s\n", count, error.what());
+      continue;
+    }
     std::vector<double> findMs, floorMs, ratios;
     long findKiB = 0, floorKiB = 0;
     for (int i = 0; i < runs; ++i) {
