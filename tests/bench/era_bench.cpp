@@ -141,6 +141,7 @@ void DecoderTable(const Runner& runner, const std::string& decoder, const fs::pa
 
 // One archive of each kind that qbbsconf reads, with the boards in it.
 struct Template {
+  const char* name;
   fs::path archive;
   const char* suffix;
   int boards;
@@ -167,7 +168,7 @@ std::vector<Template> Templates(const Runner& runner, const std::string& qbbscon
       std::printf("find: %s left out: qbbsconf does not read it\n", info.name);
       continue;
     }
-    templates.push_back({archive, info.suffix, flat ? 1 : 5});
+    templates.push_back({info.name, archive, info.suffix, flat ? 1 : 5});
   }
   return templates;
 }
@@ -194,6 +195,9 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
     std::printf("find: qbbsconf reads none of the era archives here: not timed\n");
     return;
   }
+  std::string kinds;
+  for (const Template& t : templates) kinds += (kinds.empty() ? "" : ", ") + std::string(t.name);
+  std::printf("find over archives of: %s\n", kinds.c_str());
   std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio", "peak KiB",
               "floor KiB", "target (1.5x floor)");
   for (const int count : {boards, 2 * boards}) {
