@@ -3,7 +3,8 @@
 // decoders called directly (era_decode, passes repeated until they take a
 // measurable time) against `unzip -p` (shrink, implode, Deflate64), `arj e`
 // (ARJ's methods) and `nomarch -p` (ARC), on the largest board (four files
-// of 1 MiB) and on 1 MiB of varied file areas. The speeds are of the
+// of 1 MiB) and on 1 MiB of varied file areas, once the tool is seen to
+// give exactly the files packed. The speeds are of the
 // unpacked bytes (MB of 10^6 bytes a second); the ratio is our time over the
 // tool's (the median of paired runs), so below 1 is faster than the tool,
 // and the target is 2.
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,8 +73,33 @@ Decoded RunDecoder(const Runner& runner, const std::string& decoder, const fs::p
   return {sample, bytes, ms / passes, methods};
 }
 
+// Whether the tool's extraction gives the files: for arj in the folder, for
+// the others on standard output one after the other, in the order packed or
+// by name (7-Zip and arc sort them).
+bool ToolGives(const std::vector<std::string>& tool, EraKind kind, std::vector<EraFile> files, const fs::path& work) {
+  const qbbs::test::ToolRun run =
+      qbbs::test::RunTool(tool[0], std::vector<std::string>(tool.begin() + 1, tool.end()), work);
+  if (run.status != 0) return false;
+  const auto joined = [](const std::vector<EraFile>& in) {
+    qbbs::bench::Bytes bytes;
+    for (const EraFile& file : in) bytes.insert(bytes.end(), file.bytes.begin(), file.bytes.end());
+    return bytes;
+  };
+  if (IsArj(kind)) {
+    for (const EraFile& file : files) {
+      std::ifstream in(work / file.path, std::ios::binary);
+      const qbbs::bench::Bytes given{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (given != file.bytes) return false;
+    }
+    return true;
+  }
+  if (run.output == joined(files)) return true;
+  std::sort(files.begin(), files.end(), [](const EraFile& a, const EraFile& b) { return a.path < b.path; });
+  return run.output == joined(files);
+}
+
 void DecoderRow(const Runner& runner, const std::string& decoder, const EraKindInfo& info, const std::string& set,
-                const fs::path& archive, int runs) {
+                const std::vector<EraFile>& files, const fs::path& archive, int runs) {
   const fs::path work = archive.string() + ".out", report = archive.string() + ".report";
   fs::create_directories(work);
   const std::vector<std::string> tool = ToolExtraction(info.kind, archive, work);
@@ -80,7 +107,8 @@ void DecoderRow(const Runner& runner, const std::string& decoder, const EraKindI
   const int passes = std::clamp(static_cast<int>(std::ceil(150.0 / std::max(first.msPerPass, 0.01))), 1, 1000);
   std::vector<double> oursMs, toolMs, ratios;
   long oursKiB = 0, toolKiB = 0;
-  if (!tool.empty()) RunOnce(runner, tool);
+  if (!tool.empty() && !ToolGives(tool, info.kind, files, work))
+    throw std::runtime_error(tool[0] + " does not give the files packed");
   for (int i = 0; i < runs; ++i) {
     Decoded ours{};
     Sample theirs{};
@@ -130,7 +158,7 @@ void DecoderTable(const Runner& runner, const std::string& decoder, const fs::pa
         break;
       }
       try {
-        DecoderRow(runner, decoder, info, sets[s].first, archive, runs);
+        DecoderRow(runner, decoder, info, sets[s].first, sets[s].second, archive, runs);
       } catch (const std::exception& error) {
         std::printf("%-17s %-13s failed: %s\n", info.name, sets[s].first.c_str(), error.what());
       }
