@@ -4,10 +4,9 @@
 // measurable time) against `unzip -p` (shrink, implode, Deflate64), `arj e`
 // (ARJ's methods) and `nomarch -p` (ARC), on the largest board (four files
 // of 1 MiB) and on 1 MiB of varied file areas, once the tool is seen to
-// give exactly the files packed. The speeds are of the
-// unpacked bytes (MB of 10^6 bytes a second); the ratio is our time over the
-// tool's (the median of paired runs), so below 1 is faster than the tool,
-// and the target is 2.
+// give exactly the files packed. The speeds are of the unpacked bytes (MB of
+// 10^6 bytes a second); the ratio is our time over the tool's (the median of
+// paired runs), so below 1 is faster than the tool, and the target is 2.
 //
 // Then `qbbsconf find` over a collection of such archives, five boards in
 // each (one in an ARC archive, which has no folders), beside the floor
