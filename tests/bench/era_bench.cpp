@@ -10,7 +10,9 @@
 //
 // Then `qbbsconf find` over a collection of such archives, five boards in
 // each (one in an ARC archive, which has no folders), beside the floor
-// (collection_floor) that lists and reads their members with libarchive.
+// (collection_floor) that lists and reads their members with libarchive,
+// which reads none of the era's kinds but LHA, and beside era_decode's
+// decoding of every ZIP, ARJ and ARC member there (without LHA's).
 // The kinds whose archiver is not installed are left out, and so are those
 // qbbsconf does not read (its export of one fails), each named.
 //
@@ -212,8 +214,8 @@ void Generate(const std::vector<Template>& templates, const fs::path& root, int 
   }
 }
 
-void FindTable(const Runner& runner, const std::string& qbbsconf, const std::string& floor, const fs::path& scratch,
-               int runs, int boards) {
+void FindTable(const Runner& runner, const std::string& qbbsconf, const std::string& floor, const std::string& decoder,
+               const fs::path& scratch, int runs, int boards) {
   const fs::path folder = scratch / "find";
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -225,26 +227,29 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
   std::string kinds;
   for (const Template& t : templates) kinds += (kinds.empty() ? "" : ", ") + std::string(t.name);
   std::printf("find over archives of: %s\n", kinds.c_str());
-  std::printf("%-7s %5s %10s %9s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio", "peak KiB",
-              "floor KiB", "target (1.5x floor)");
+  std::printf("%-7s %5s %10s %9s %6s %10s %9s %12s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio",
+              "peak KiB", "floor KiB", "decoders ms", "target (1.5x floor)");
   for (const int count : {boards, 2 * boards}) {
     const fs::path root = folder / ("collection-" + std::to_string(count));
     Generate(templates, root, count);
-    const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()};
+    const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()},
+                                   decode = {decoder, root.string()};
     try {
       RunOnce(runner, find);
       RunOnce(runner, read);
+      RunOnce(runner, decode);
     } catch (const std::exception& error) {
       std::printf("%-7d failed: %s\n", count, error.what());
       continue;
     }
-    std::vector<double> findMs, floorMs, ratios;
+    std::vector<double> findMs, floorMs, ratios, decodeMs;
     long findKiB = 0, floorKiB = 0;
     for (int i = 0; i < runs; ++i) {
       Sample f{}, r{};
       if (i % 2 == 0) f = RunOnce(runner, find);
       r = RunOnce(runner, read);
       if (i % 2 != 0) f = RunOnce(runner, find);
+      decodeMs.push_back(RunOnce(runner, decode).ms);
       findMs.push_back(f.ms);
       floorMs.push_back(r.ms);
       ratios.push_back(f.ms / r.ms);
@@ -252,8 +257,8 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
       floorKiB = std::max(floorKiB, r.rssKiB);
     }
     const double ratio = Median(ratios);
-    std::printf("%-7d %5d %10.1f %9.1f %6.2f %10ld %9ld  %s\n", count, runs, Median(findMs), Median(floorMs), ratio,
-                findKiB, floorKiB, ratio <= FindTarget ? "met" : "missed");
+    std::printf("%-7d %5d %10.1f %9.1f %6.2f %10ld %9ld %12.1f  %s\n", count, runs, Median(findMs), Median(floorMs),
+                ratio, findKiB, floorKiB, Median(decodeMs), ratio <= FindTarget ? "met" : "missed");
   }
   fs::remove_all(folder);
 }
@@ -275,7 +280,7 @@ int main(int argc, char** argv) {
     DecoderTable(runner, decoder, scratch, runs);
     std::printf("\n");
     if (fs::exists(qbbsconf) && fs::exists(floor)) {
-      FindTable(runner, qbbsconf, floor, scratch, runs, boards);
+      FindTable(runner, qbbsconf, floor, decoder, scratch, runs, boards);
     } else {
       std::printf("find: not timed, as this build has no qbbsconf that reads archives\n");
     }

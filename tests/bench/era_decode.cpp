@@ -6,12 +6,16 @@
 // passes (milliseconds, the archive's reading left out) go to REPORT as
 // "BYTES MILLISECONDS METHODS", the last the members' method numbers ("0,9").
 //
-// usage: era_decode ARCHIVE PASSES REPORT
+// Given a folder, it decodes once every ZIP, ARJ and ARC archive under it
+// and passes over the other files, as a floor for `qbbsconf find`.
+//
+// usage: era_decode ARCHIVE PASSES REPORT | era_decode FOLDER
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -115,27 +119,51 @@ Pass DecodeArc(Span archive) {
   return pass;
 }
 
+constexpr const char* NotEra = "not a ZIP, ARJ or ARC archive";
+
 // By the archive's first bytes: ZIP's local header, ARJ's header mark, ARC's.
 Pass Decode(Span archive) {
   if (archive.size() >= 4 && archive[0] == 'P' && archive[1] == 'K' && archive[2] == 3 && archive[3] == 4)
     return DecodeZip(archive);
   if (archive.size() >= 2 && archive[0] == 0x60 && archive[1] == 0xEA) return DecodeArj(archive);
-  if (!archive.empty() && archive[0] == 0x1A) return DecodeArc(archive);
-  throw std::runtime_error("not a ZIP, ARJ or ARC archive");
+  // An LHA header's size may be ARC's mark; its method ("-lh5-") follows it.
+  const bool lha = archive.size() >= 7 && archive[2] == '-' && archive[6] == '-';
+  if (!archive.empty() && archive[0] == 0x1A && !lha) return DecodeArc(archive);
+  throw std::runtime_error(NotEra);
+}
+
+Bytes ReadArchive(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw std::runtime_error("cannot be opened");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void DecodeFolder(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const Bytes archive = ReadArchive(entry.path());
+    try {
+      Decode(archive);
+    } catch (const std::exception& error) {
+      if (std::string(error.what()) != NotEra) throw std::runtime_error(entry.path().string() + ": " + error.what());
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: era_decode ARCHIVE PASSES REPORT\n");
+  if (argc != 4 && argc != 2) {
+    std::fprintf(stderr, "usage: era_decode ARCHIVE PASSES REPORT | era_decode FOLDER\n");
     return 2;
   }
-  const int passes = std::max(1, std::atoi(argv[2]));
   try {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in.is_open()) throw std::runtime_error("cannot be opened");
-    const Bytes archive{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (argc == 2) {
+      DecodeFolder(argv[1]);
+      return 0;
+    }
+    const int passes = std::max(1, std::atoi(argv[2]));
+    const Bytes archive = ReadArchive(argv[1]);
     Pass decoded;
     const auto start = std::chrono::steady_clock::now();
     for (int pass = 0; pass < passes; ++pass) decoded = Decode(archive);
