@@ -55,10 +55,6 @@ bool AllHexDigits(std::string_view text) {
 
 bool IsHex(std::string_view hex) { return hex.size() % 2 == 0 && AllHexDigits(hex); }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when
-// there is none.
 std::size_t Utf8SequenceLength(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
@@ -84,8 +80,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
   }
   return length;
 }
-
-}  // namespace
 
 std::string ValidUtf8(std::string_view bytes) {
   std::string text;

@@ -40,6 +40,9 @@ bool IsHex(std::string_view hex);
 // Whether every character of `text` is a hexadecimal digit.
 bool AllHexDigits(std::string_view text);
 
+// The length of the valid UTF-8 sequence at the start of `bytes`, which is
+// not empty; 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view bytes);
 // `bytes` as UTF-8: every byte that is not part of a valid UTF-8 sequence
 // shows as U+FFFD.
 std::string ValidUtf8(std::string_view bytes);
