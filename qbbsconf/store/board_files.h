@@ -60,6 +60,7 @@ std::optional<std::string> UnpackedFolder(std::string_view folder);
 struct MemberPlace {
   std::string folder;
   std::string name;
+  bool operator==(const MemberPlace&) const = default;
 };
 std::optional<MemberPlace> PlaceOfMember(std::string_view path);
 
