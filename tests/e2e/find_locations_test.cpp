@@ -77,6 +77,9 @@ struct LocationCase {
   std::string refused{};
 };
 
+// A case is shown by its name.
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+
 void PutFile(const fs::path& path, const build::Bytes& bytes) {
   fs::create_directories(path.parent_path());
   WriteBytes(path, std::string(bytes.begin(), bytes.end()));
