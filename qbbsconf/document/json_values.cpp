@@ -81,17 +81,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
   return length;
 }
 
-std::string ValidUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t length = Utf8SequenceLength(bytes);
-    text.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : bytes.substr(0, length));
-    bytes.remove_prefix(length == 0 ? 1 : length);
-  }
-  return text;
-}
-
 std::string RegionName(std::size_t offset, std::size_t count) {
   return "bytes" + std::to_string(offset) + "to" + std::to_string(offset + count - 1);
 }
