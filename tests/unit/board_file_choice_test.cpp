@@ -95,7 +95,6 @@ struct PlaceCase {
   std::optional<MemberPlace> place;
 };
 
-
 TEST(MemberPlace, AsUnpackingPlacesIt) {
   const std::vector<PlaceCase> cases = {
       {"QUICKCFG.DAT", MemberPlace{"", "QUICKCFG.DAT"}},
