@@ -1,0 +1,118 @@
+#include "qbbsconf/archive/arc_source.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "qbbsconf/archive/listed_source.h"
+#include "qbbsconf/archive/methods/arc_archive.h"
+
+namespace qbbs {
+namespace {
+
+constexpr std::uint8_t kMark = 0x1A;
+constexpr int kLastKnownMethod = 11;  // ARC's 1 to 9, PAK's crushed and distilled
+constexpr std::size_t kNameAt = 2, kNameBytes = 13;
+constexpr std::size_t kPackedSizeAt = kNameAt + kNameBytes;
+constexpr std::size_t kOldHeaderBytes = 25;  // method 1's, without the unpacked size
+constexpr std::size_t kHeaderBytes = 29;
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+bool IsNameByte(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+
+// A name as ARC stores it in its 13 bytes: at least one byte that is no
+// control character, then a 0.
+bool IsArcName(std::span<const std::uint8_t> field) {
+  const auto end = std::find(field.begin(), field.end(), 0);
+  return end != field.end() && end != field.begin() && std::all_of(field.begin(), end, IsNameByte);
+}
+
+// The same of a name as listed, the bytes up to its 0.
+bool IsArcName(const std::string& name) {
+  return !name.empty() && name.size() < kNameBytes &&
+         std::all_of(name.begin(), name.end(), [](char byte) { return IsNameByte(static_cast<std::uint8_t>(byte)); });
+}
+
+// Whether the bytes at `at` hold a header's fields after its mark and
+// method, as a header of `headerBytes` has them: a name, and a packed size
+// past which the next header's mark comes where `bytes` reach so far. With
+// `whole`, `bytes` end where the archive does, and the packed bytes must
+// end there at the latest.
+bool HeaderFieldsFit(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t headerBytes, bool whole) {
+  if (bytes.size() - at < headerBytes || !IsArcName(bytes.subspan(at + kNameAt, kNameBytes))) return false;
+  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(bytes, at + kPackedSizeAt)};
+  if (next > MaxWholeArchiveSize) return false;
+  if (next < bytes.size()) return bytes[static_cast<std::size_t>(next)] == kMark;
+  return !whole || next == bytes.size();
+}
+
+// The listing's reason in the words of the other formats' members not
+// read: "crushed (method 10) is not read" as "crushed (method 10), not
+// read".
+std::string NotReadText(std::string reason) {
+  constexpr std::string_view kTail = " is not read";
+  if (reason.ends_with(kTail)) reason.resize(reason.size() - kTail.size());
+  return reason.empty() ? reason : reason + ", not read";
+}
+
+class ArcSource : public ListedSource {
+ public:
+  std::size_t DataEnd(const ArcMember& member) const {
+    return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();
+  }
+  std::size_t HeaderOffset(const ArcMember& member) const {
+    const auto data = static_cast<std::size_t>(member.packed.data() - Bytes().data());
+    return data - (member.method == 1 ? kOldHeaderBytes : kHeaderBytes);
+  }
+
+  bool Open(const ArchiveInput& input, std::string& failure) {
+    if (!Hold(input, "ARC", failure)) return false;
+    listing_ = ListArc(Bytes());
+    std::string problem = listing_.problem;
+    // ARC's end marker is a header's mark and a method of 0: where the
+    // rest of a header follows it, that header's method was lost.
+    const std::size_t end = listing_.members.empty() ? 0 : DataEnd(listing_.members.back());
+    if (problem.empty() &&
+        (HeaderFieldsFit(Bytes(), end, kHeaderBytes, true) || HeaderFieldsFit(Bytes(), end, kOldHeaderBytes, true))) {
+      problem = "an end marker before a header's fields at offset " + std::to_string(end);
+    }
+    std::vector<MemberHeader> members;
+    for (const ArcMember& member : listing_.members) {
+      // ARC keeps no check of its headers: a name no archiver writes is
+      // taken for damage, as the other fields cannot be.
+      if (problem.empty() && !IsArcName(member.name))
+        problem = "a header's name is no ARC name at offset " + std::to_string(HeaderOffset(member));
+      MemberHeader header;
+      header.path = member.name;
+      header.size = member.size;
+      header.notRead = NotReadText(member.notRead);
+      members.push_back(std::move(header));
+    }
+    Listed(std::move(members), problem.empty() ? "" : "damaged ARC archive: " + problem);
+    return true;
+  }
+
+ private:
+  Unpacked Decode(std::size_t index) const override { return UnpackArcMember(listing_.members[index]); }
+
+  ArcListing listing_;
+};
+
+}  // namespace
+
+bool HasArcSignature(std::span<const std::uint8_t> head) {
+  if (head.size() < 2 || head[0] != kMark || head[1] < 1 || head[1] > kLastKnownMethod) return false;
+  return HeaderFieldsFit(head, 0, head[1] == 1 ? kOldHeaderBytes : kHeaderBytes, false);
+}
+
+std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure) {
+  auto source = std::make_unique<ArcSource>();
+  if (!source->Open(input, failure)) return nullptr;
+  return source;
+}
+
+}  // namespace qbbs
