@@ -37,17 +37,13 @@ bool IsArcName(const std::string& name) {
          std::all_of(name.begin(), name.end(), [](char byte) { return IsNameByte(static_cast<std::uint8_t>(byte)); });
 }
 
-// Whether the bytes at `at` hold a header's fields after its mark and
-// method, as a header of `headerBytes` has them: a name, and a packed size
-// past which the next header's mark comes where `bytes` reach so far. With
-// `whole`, `bytes` end where the archive does, and the packed bytes must
-// end there at the latest.
-bool HeaderFieldsFit(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t headerBytes, bool whole) {
-  if (bytes.size() - at < headerBytes || !IsArcName(bytes.subspan(at + kNameAt, kNameBytes))) return false;
-  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(bytes, at + kPackedSizeAt)};
-  if (next > MaxWholeArchiveSize) return false;
-  if (next < bytes.size()) return bytes[static_cast<std::size_t>(next)] == kMark;
-  return !whole || next == bytes.size();
+// Whether the archive's bytes hold at `at` a header's fields after its
+// mark and method, as a header of `headerBytes` has them: a name, and a
+// packed size that ends at the archive's end or at the next header's mark.
+bool HeaderFieldsFit(std::span<const std::uint8_t> archive, std::size_t at, std::size_t headerBytes) {
+  if (archive.size() - at < headerBytes || !IsArcName(archive.subspan(at + kNameAt, kNameBytes))) return false;
+  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(archive, at + kPackedSizeAt)};
+  return next == archive.size() || (next < archive.size() && archive[static_cast<std::size_t>(next)] == kMark);
 }
 
 // The listing's reason in the words of the other formats' members not
@@ -77,7 +73,7 @@ class ArcSource : public ListedSource {
     // rest of a header follows it, that header's method was lost.
     const std::size_t end = listing_.members.empty() ? 0 : DataEnd(listing_.members.back());
     if (problem.empty() &&
-        (HeaderFieldsFit(Bytes(), end, kHeaderBytes, true) || HeaderFieldsFit(Bytes(), end, kOldHeaderBytes, true))) {
+        (HeaderFieldsFit(Bytes(), end, kHeaderBytes) || HeaderFieldsFit(Bytes(), end, kOldHeaderBytes))) {
       problem = "an end marker before a header's fields at offset " + std::to_string(end);
     }
     std::vector<MemberHeader> members;
@@ -106,7 +102,15 @@ class ArcSource : public ListedSource {
 
 bool HasArcSignature(std::span<const std::uint8_t> head) {
   if (head.size() < 2 || head[0] != kMark || head[1] < 1 || head[1] > kLastKnownMethod) return false;
-  return HeaderFieldsFit(head, 0, head[1] == 1 ? kOldHeaderBytes : kHeaderBytes, false);
+  const int method = head[1];
+  const std::size_t headerBytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
+  if (head.size() < headerBytes || !IsArcName(head.subspan(kNameAt, kNameBytes))) return false;
+  // What follows the header is not asked for: an archive cut short or
+  // damaged past its first header is still one, to be named as damaged.
+  const std::uint32_t packed = Little32(head, kPackedSizeAt);
+  if (headerBytes + std::uint64_t{packed} > MaxWholeArchiveSize) return false;
+  constexpr int kStored = 2;
+  return method != kStored || packed == Little32(head, kHeaderBytes - 4);
 }
 
 std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure) {

@@ -16,9 +16,8 @@ namespace qbbs {
 // Whether `head`, an archive's first bytes, holds a first ARC header that
 // could be one: its mark 0x1A is a weak signature, which many a file has,
 // so the whole header is looked at (a method of ARC's or its successors',
-// a name of printable bytes ended within its 13, a packed size that the
-// archive can hold, followed by the next header's mark where `head`
-// reaches so far).
+// a name of printable bytes ended within its 13, a packed size within what
+// is read of an archive, the same size unpacked when stored).
 bool HasArcSignature(std::span<const std::uint8_t> head);
 
 // The members of the ARC archive `input`; null, with `failure` set, when

@@ -292,7 +292,9 @@ TEST(ArcSignature, IsAWholeFirstHeader) {
       {"NameWithAControlByte", WithByte(archive, 4, '\n'), false},
       {"NameWithDelete", WithByte(archive, 4, 0x7F), false},
       {"NameInCodePage437", WithByte(archive, 4, 0x8E), true},
-      {"NoMarkAfterThePackedBytes", WithByte(archive, archive.size() - 2, 0x1B), false},
+      {"NoMarkAfterThePackedBytes", WithByte(archive, archive.size() - 2, 0x1B), true},
+      {"StoredSizesDiffer", WithByte(archive, 25, 8), false},
+      {"PackedSizesDiffer", WithByte(WithByte(archive, 1, 8), 25, 8), true},
       {"PackedBytesPastTheLimit", pastTheLimit, false},
       {"OtherMark", WithByte(archive, 0, 0x1B), false},
   };
