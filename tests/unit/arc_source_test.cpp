@@ -154,6 +154,9 @@ TEST(ArcSource, DamageIsAFailureOfTheArchiveOrOfTheMember) {
     std::string failure;
     std::string firstError;
   } cases[] = {
+      // The method 0 of the end marker: the members after it must not be lost.
+      {"SecondMethodZero", second + 1, 2, whole.size(),
+       "damaged ARC archive: an end marker before a header's fields at offset " + std::to_string(second), ""},
       {"SecondMark", second, 0x01, whole.size(),
        "damaged ARC archive: no header mark (0x1A) at offset " + std::to_string(second), ""},
       {"NameWithoutEnd", second + 2 + 12, 'X', whole.size(),

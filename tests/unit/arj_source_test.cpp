@@ -72,8 +72,7 @@ TEST_P(ArjSourceMethod, EveryMemberIsWhatArjExtracts) {
   if (const std::string why = test::WhyNoArj(); !why.empty()) GTEST_SKIP() << why;
   const test::ArjFolder folder;
   WriteBoardFolder(folder);
-  ASSERT_EQ(folder.Run(std::string("a -y -r -a1 ") + GetParam() + " ../board.arj '*'", "in"), 0)
-      << folder.Output();
+  ASSERT_EQ(folder.Run(std::string("a -y -r -a1 ") + GetParam() + " ../board.arj '*'", "in"), 0) << folder.Output();
   ASSERT_EQ(folder.Run("e -y board.arj out/"), 0) << folder.Output();
 
   const test::ReadArchive fromFile = ReadArjFile(folder.Root() / "board.arj");
@@ -182,10 +181,11 @@ TEST(ArjSource, DamageIsAFailureOfTheArchiveOrOfTheMember) {
   const struct {
     const char* label;
     Bytes archive;
-    std::size_t flip;  // the byte whose lowest bit is flipped; past the end for none
+    std::size_t flip;  // the byte changed by `by`; past the end for none
     std::size_t cut;   // bytes left
     std::string failure;
     std::string memberError;  // of the first member
+    std::uint8_t by = 1;
   } cases[] = {
       {"MainHeaderField", board, 12, board.size(), "damaged ARJ archive: the main header's CRC-32 does not match", ""},
       {"OuterMainHeader", outer, 12, outer.size(), "damaged ARJ archive: the main header's CRC-32 does not match", ""},
@@ -200,11 +200,15 @@ TEST(ArjSource, DamageIsAFailureOfTheArchiveOrOfTheMember) {
       {"CutShort", board, board.size(), board.size() - 3, "damaged ARJ archive: the archive ends without its end mark",
        ""},
       {"PackedBytes", board, FirstMemberData(board) + 40, board.size(), "", "*"},
+      // The size 0 of the end mark: the members after it must not be lost.
+      {"MemberHeaderSizeZero", board, member + 2, board.size(),
+       "damaged ARJ archive: an end mark before a header's fields at byte " + std::to_string(member), "",
+       board[member + 2]},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Bytes archive(c.archive.begin(), c.archive.begin() + static_cast<long>(c.cut));
-    if (c.flip < archive.size()) archive[c.flip] ^= 1;
+    if (c.flip < archive.size()) archive[c.flip] ^= c.by;
     const test::ReadArchive read = ReadArjBytes(archive);
     EXPECT_EQ(read.failure, c.failure);
     if (!c.failure.empty()) {
