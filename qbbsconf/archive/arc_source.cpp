@@ -1,6 +1,8 @@
 #include "qbbsconf/archive/arc_source.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,14 +59,6 @@ std::string NotReadText(std::string reason) {
 
 class ArcSource : public ListedSource {
  public:
-  std::size_t DataEnd(const ArcMember& member) const {
-    return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();
-  }
-  std::size_t HeaderOffset(const ArcMember& member) const {
-    const auto data = static_cast<std::size_t>(member.packed.data() - Bytes().data());
-    return data - (member.method == 1 ? kOldHeaderBytes : kHeaderBytes);
-  }
-
   bool Open(const ArchiveInput& input, std::string& failure) {
     if (!Hold(input, "ARC", failure)) return false;
     listing_ = ListArc(Bytes());
@@ -94,6 +88,14 @@ class ArcSource : public ListedSource {
 
  private:
   Unpacked Decode(std::size_t index) const override { return UnpackArcMember(listing_.members[index]); }
+
+  std::size_t DataEnd(const ArcMember& member) const {
+    return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();
+  }
+  std::size_t HeaderOffset(const ArcMember& member) const {
+    const auto data = static_cast<std::size_t>(member.packed.data() - Bytes().data());
+    return data - (member.method == 1 ? kOldHeaderBytes : kHeaderBytes);
+  }
 
   ArcListing listing_;
 };

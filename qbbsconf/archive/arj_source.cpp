@@ -1,6 +1,7 @@
 #include "qbbsconf/archive/arj_source.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -270,6 +270,89 @@ TEST(ArjSource, NoFlippedBitGivesOtherMembers) {
   EXPECT_EQ(other, 0u);
 }
 
+// A header as arj writes it: its mark, size, fields and their CRC-32, and
+// no extended header.
+void PutHeader(Bytes& archive, const Bytes& fields) {
+  archive.push_back(0x60);
+  archive.push_back(0xEA);
+  archive.push_back(static_cast<std::uint8_t>(fields.size()));
+  archive.push_back(static_cast<std::uint8_t>(fields.size() >> 8));
+  archive.insert(archive.end(), fields.begin(), fields.end());
+  const std::uint32_t crc = ArjCrc32(fields);
+  for (int b = 0; b < 4; ++b) archive.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
+  archive.push_back(0);
+  archive.push_back(0);
+}
+
+struct BuiltMember {
+  std::uint8_t host;
+  std::uint8_t fileType;
+  std::string name;
+  Bytes bytes;  // stored
+};
+
+// An archive of stored members, built from field values.
+Bytes BuiltArchive(const std::vector<BuiltMember>& members) {
+  auto fields = [](std::uint8_t host, std::uint8_t fileType, std::uint32_t size, std::uint32_t crc,
+                   const std::string& name) {
+    Bytes fields = {30, 11, 1, host, 0, 0, fileType, 0};
+    fields.resize(30, 0);
+    for (int b = 0; b < 4; ++b) {
+      fields[12 + b] = fields[16 + b] = static_cast<std::uint8_t>(size >> (8 * b));
+      fields[20 + b] = static_cast<std::uint8_t>(crc >> (8 * b));
+    }
+    fields.insert(fields.end(), name.begin(), name.end());
+    fields.insert(fields.end(), {0, 0});
+    return fields;
+  };
+  Bytes archive;
+  PutHeader(archive, fields(0, 2, 0, 0, "BUILT.ARJ"));
+  for (const BuiltMember& member : members) {
+    PutHeader(archive, fields(member.host, member.fileType, static_cast<std::uint32_t>(member.bytes.size()),
+                              ArjCrc32(member.bytes), member.name));
+    archive.insert(archive.end(), member.bytes.begin(), member.bytes.end());
+  }
+  archive.insert(archive.end(), {0x60, 0xEA, 0, 0});
+  return archive;
+}
+
+TEST(ArjSource, NamesFromDosHostsHaveSlashesAndMembersOfNoFileTypeReadAreNamed) {
+  const Bytes area = Of("area records");
+  const std::vector<BuiltMember> members = {
+      {0, 0, "QBBS\\MSGCFG.DAT", area},    // MS-DOS
+      {11, 1, "QBBS\\FILECFG.DAT", area},  // Windows, seven-bit text
+      {2, 0, "odd\\name", area},           // Unix, where a backslash is a name's own
+      {0, 3, "QBBS", {}},                  // a folder
+      {0, 4, "LABEL", {}},                 // a volume label
+      {0, 9, "QBBS\\EVENTCFG.DAT", area},
+  };
+  const test::ReadArchive read = ReadArjBytes(BuiltArchive(members));
+  ASSERT_EQ(read.failure, "");
+  const struct {
+    std::string path;
+    MemberKind kind;
+    std::string notRead;
+    Bytes bytes;
+  } expected[] = {
+      {"QBBS/MSGCFG.DAT", MemberKind::Regular, "", area},
+      {"QBBS/FILECFG.DAT", MemberKind::Regular, "", area},
+      {"odd\\name", MemberKind::Regular, "", area},
+      {"QBBS", MemberKind::Other, "", {}},
+      {"LABEL", MemberKind::Other, "", {}},
+      {"QBBS/EVENTCFG.DAT", MemberKind::Regular, "of an unknown file type 9, not read", {}},
+  };
+  ASSERT_EQ(read.members.size(), std::size(expected));
+  for (std::size_t i = 0; i < read.members.size(); ++i) {
+    const test::ReadMember& member = read.members[i];
+    SCOPED_TRACE(expected[i].path);
+    EXPECT_EQ(member.header.path, expected[i].path);
+    EXPECT_EQ(member.header.kind, expected[i].kind);
+    EXPECT_EQ(member.header.notRead, expected[i].notRead);
+    EXPECT_EQ(member.bytes, expected[i].bytes);
+    EXPECT_EQ(member.error, expected[i].notRead.empty() ? "" : member.header.path + ": " + expected[i].notRead);
+  }
+}
+
 // A header of the given size and fields, its CRC-32 after it.
 Bytes Header(std::size_t size, std::uint8_t fixed, std::uint8_t fileType, std::size_t total) {
   Bytes fields(size, 0);
