@@ -28,7 +28,11 @@ void PutLittle(qbbs::build::Bytes& to, std::uint32_t value, int bytes) {
 // and CRC-32 of `bytes`, stored) and their CRC-32, and no extended header.
 void PutArjHeader(qbbs::build::Bytes& archive, std::uint8_t fileType, const std::string& name,
                   const qbbs::build::Bytes& bytes) {
-  qbbs::build::Bytes fields = {30, 11, 1, 0, 0, 0, fileType, 0};
+  qbbs::build::Bytes fields(8, 0);
+  fields[0] = 30;
+  fields[1] = 11;
+  fields[2] = 1;
+  fields[6] = fileType;
   PutLittle(fields, 0x2B3C6000, 4);
   PutLittle(fields, static_cast<std::uint32_t>(bytes.size()), 4);
   PutLittle(fields, static_cast<std::uint32_t>(bytes.size()), 4);

@@ -295,8 +295,14 @@ struct BuiltMember {
 Bytes BuiltArchive(const std::vector<BuiltMember>& members) {
   auto fields = [](std::uint8_t host, std::uint8_t fileType, std::uint32_t size, std::uint32_t crc,
                    const std::string& name) {
-    Bytes fields = {30, 11, 1, host, 0, 0, fileType, 0};
-    fields.resize(30, 0);
+    // Filled in place: GCC 12 takes an insert after a short list for a copy
+    // past its end.
+    Bytes fields(30, 0);
+    fields[0] = 30;
+    fields[1] = 11;
+    fields[2] = 1;
+    fields[3] = host;
+    fields[6] = fileType;
     for (int b = 0; b < 4; ++b) {
       fields[12 + b] = fields[16 + b] = static_cast<std::uint8_t>(size >> (8 * b));
       fields[20 + b] = static_cast<std::uint8_t>(crc >> (8 * b));
