@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/arc_source.h"
+#include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
 
 namespace qbbs {
@@ -17,8 +19,21 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
-OpenedArchive OpenArchive(const ArchiveInput& input) { return OpenLibarchiveSource(input); }
+OpenedArchive OpenArchive(const ArchiveInput& input) {
+  const std::vector<std::uint8_t> head = HeadOf(input);
+  using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+  const OpenOwn own = HasArjSignature(head) ? OpenArjSource : HasArcSignature(head) ? OpenArcSource : nullptr;
+  if (own) {
+    OpenedArchive opened;
+    opened.isArchive = true;
+    opened.source = own(input, opened.failure);
+    return opened;
+  }
+  return OpenLibarchiveSource(input);
+}
 
-bool LooksLikeArchive(std::span<const std::uint8_t> head) { return OpensWithLibarchive(head); }
+bool LooksLikeArchive(std::span<const std::uint8_t> head) {
+  return HasArjSignature(head) || HasArcSignature(head) || OpensWithLibarchive(head);
+}
 
 }  // namespace qbbs
