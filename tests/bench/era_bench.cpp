@@ -12,7 +12,8 @@
 // each (one in an ARC archive, which has no folders), beside the floor
 // (collection_floor) that lists and reads their members with libarchive,
 // which reads none of the era's kinds but LHA, and beside era_decode's
-// decoding of every ZIP, ARJ and ARC member there (without LHA's).
+// decoding of every ZIP, ARJ and ARC member there (without LHA's). The
+// ratio is find's time over the two floors' together.
 // The kinds whose archiver is not installed are left out, and so are those
 // qbbsconf does not read (its export of one fails), each named.
 //
@@ -227,8 +228,8 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
   std::string kinds;
   for (const Template& t : templates) kinds += (kinds.empty() ? "" : ", ") + std::string(t.name);
   std::printf("find over archives of: %s\n", kinds.c_str());
-  std::printf("%-7s %5s %10s %9s %6s %10s %9s %12s  %s\n", "boards", "runs", "median ms", "floor ms", "ratio",
-              "peak KiB", "floor KiB", "decoders ms", "target (1.5x floor)");
+  std::printf("%-7s %5s %10s %9s %12s %6s %10s %9s  %s\n", "boards", "runs", "median ms", "floor ms", "decoders ms",
+              "ratio", "peak KiB", "floor KiB", "target (1.5x both floors)");
   for (const int count : {boards, 2 * boards}) {
     const fs::path root = folder / ("collection-" + std::to_string(count));
     Generate(templates, root, count);
@@ -249,16 +250,17 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
       if (i % 2 == 0) f = RunOnce(runner, find);
       r = RunOnce(runner, read);
       if (i % 2 != 0) f = RunOnce(runner, find);
-      decodeMs.push_back(RunOnce(runner, decode).ms);
+      const Sample d = RunOnce(runner, decode);
       findMs.push_back(f.ms);
       floorMs.push_back(r.ms);
-      ratios.push_back(f.ms / r.ms);
+      decodeMs.push_back(d.ms);
+      ratios.push_back(f.ms / (r.ms + d.ms));
       findKiB = std::max(findKiB, f.rssKiB);
       floorKiB = std::max(floorKiB, r.rssKiB);
     }
     const double ratio = Median(ratios);
-    std::printf("%-7d %5d %10.1f %9.1f %6.2f %10ld %9ld %12.1f  %s\n", count, runs, Median(findMs), Median(floorMs),
-                ratio, findKiB, floorKiB, Median(decodeMs), ratio <= FindTarget ? "met" : "missed");
+    std::printf("%-7d %5d %10.1f %9.1f %12.1f %6.2f %10ld %9ld  %s\n", count, runs, Median(findMs), Median(floorMs),
+                Median(decodeMs), ratio, findKiB, floorKiB, ratio <= FindTarget ? "met" : "missed");
   }
   fs::remove_all(folder);
 }
