@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "qbbsconf/shown_text.h"
-
 namespace qbbs {
 namespace {
 
@@ -220,20 +218,20 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     if (localAt > place.start || place.start - localAt < LocalHeaderSize || !input.Read(localAt, local) ||
         Little(local, 0, 4) != LocalHeaderSignature) {
       directory.problem =
-          "no local header " + At(localAt) + ", where the central directory places \"" + Shown(name) + "\"";
+          "no local header " + At(localAt) + ", where the central directory places \"" + std::string(name) + "\"";
       return directory;
     }
     const std::size_t localNameSize = static_cast<std::size_t>(Little(local, 26, 2));
     local.resize(LocalHeaderSize + localNameSize);
     if (place.start - localAt < local.size() ||
         !input.Read(localAt + LocalHeaderSize, std::span(local).subspan(LocalHeaderSize))) {
-      directory.problem = "the local header " + At(localAt) + " of \"" + Shown(name) + "\" is damaged";
+      directory.problem = "the local header " + At(localAt) + " of \"" + std::string(name) + "\" is damaged";
       return directory;
     }
     const std::string_view localName(reinterpret_cast<const char*>(local.data()) + LocalHeaderSize, localNameSize);
     if (localName != name) {
-      directory.problem = "the local header " + At(localAt) + " names its member \"" + Shown(localName) +
-                          "\", the central directory \"" + Shown(name) + "\"";
+      directory.problem = "the local header " + At(localAt) + " names its member \"" + std::string(localName) +
+                          "\", the central directory \"" + std::string(name) + "\"";
       return directory;
     }
     if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
