@@ -215,7 +215,7 @@ class LibarchiveSource final : public MemberSource {
       return false;
     }
     const la_int64_t at = archive_read_header_position(a_.get());
-    zipEntry_ = at < 0 ? nullptr : zip_->directory.At(static_cast<std::uint64_t>(at));
+    zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
     path_ = header.path;
     if (zipEntry_ && !header.encrypted && !ReadsZipMethod(zipEntry_->method) &&
         !LibarchiveReadsZipMethod(zipEntry_->method)) {

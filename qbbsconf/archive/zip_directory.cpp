@@ -146,6 +146,11 @@ const ZipEntry* ZipDirectory::At(std::uint64_t localHeader) const {
   return found != unusual.end() && found->localHeader == localHeader ? &*found : nullptr;
 }
 
+const ZipEntry* ZipDirectory::Following(std::uint64_t position) const {
+  const auto next = std::lower_bound(localHeaders.begin(), localHeaders.end(), position);
+  return next == localHeaders.end() ? nullptr : At(*next);
+}
+
 ZipDirectory ReadZipDirectory(InputReader& input) {
   ZipDirectory directory;
   if (!input.Problem().empty()) {
@@ -234,6 +239,7 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
                           "\", the central directory \"" + std::string(name) + "\"";
       return directory;
     }
+    directory.localHeaders.push_back(localAt);
     if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
   }
   return directory;

@@ -25,6 +25,8 @@ struct ZipDirectory {
   // The entries whose methods libarchive does not read (neither stored nor
   // deflated), by the offset of their local headers.
   std::vector<ZipEntry> unusual;
+  // Where every member's local header starts, in order.
+  std::vector<std::uint64_t> localHeaders;
   // Where the central directory starts in the input: every member's bytes
   // lie before it.
   std::uint64_t directoryStart = 0;
@@ -34,6 +36,12 @@ struct ZipDirectory {
   bool Ok() const { return problem.empty(); }
   // The entry whose local header is at `localHeader`; null when none is.
   const ZipEntry* At(std::uint64_t localHeader) const;
+  // The entry of the first local header at or past `position`, where a
+  // reader that went through the archive in order has come to: libarchive
+  // tells as a header's position where the last member's bytes it was
+  // given end, which its seekable reader has not yet moved past. Null when
+  // that member's method is an ordinary one.
+  const ZipEntry* Following(std::uint64_t position) const;
 };
 
 ZipDirectory ReadZipDirectory(InputReader& input);

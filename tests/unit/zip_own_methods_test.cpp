@@ -24,7 +24,7 @@
 #include "qbbsconf/archive/zip_own_methods.h"
 #include "tests/support/deflate64_samples.h"
 #include "tests/support/external_tool.h"
-#include "tests/support/implode_writer.h"
+#include "tests/support/own_zip_samples.h"
 #include "tests/support/shrink_encoder.h"
 #include "tests/support/zip_writer.h"
 
@@ -34,60 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Packing {
-  const char* name;
-  std::uint16_t method;
-  bool bigWindow = false;
-  bool literalTree = false;
-};
-const Packing kPackings[] = {
-    {"Shrink", 1},
-    {"Implode4KTwoTrees", 6, false, false},
-    {"Implode4KThreeTrees", 6, false, true},
-    {"Implode8KTwoTrees", 6, true, false},
-    {"Implode8KThreeTrees", 6, true, true},
-};
-void PrintTo(const Packing& packing, std::ostream* out) { *out << packing.name; }
+using test::kOwnPackings;
+using test::Packed;
+using test::Packing;
 
-test::ZipMember Packed(const Packing& packing, const std::string& name, const Bytes& bytes) {
-  if (packing.method == 1) return {name, bytes, 1, 0, test::Shrink(bytes).packed};
-  const test::ImplodeOptions options{packing.bigWindow, packing.literalTree};
-  return {name, bytes, 6, test::ImplodeFlags(options), test::Implode(bytes, options)};
-}
-
-Bytes Random(std::size_t size, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random() >> 24);
-  return bytes;
-}
-
-// The demo board's files, and beside them text, binary records, runs and
-// random bytes: enough of the last for shrink's table to fill and be
-// cleared in part, and for implode's matches to reach across its window.
-std::vector<std::pair<std::string, Bytes>> Samples() {
-  std::vector<std::pair<std::string, Bytes>> samples;
-  for (const build::BoardFile& file : build::DemoBoardFiles()) samples.emplace_back("BBS/" + file.name, file.bytes);
-  std::string text;
-  for (int line = 0; text.size() < 30000; ++line) {
-    text += "Area " + std::to_string(line % 97) + ": the sysop's notes on file area " + std::to_string(line * 7 % 31) +
-            "\r\n";
-  }
-  samples.emplace_back("BBS/README.TXT", Bytes(text.begin(), text.end()));
-  Bytes binary;
-  for (std::uint32_t record = 0; binary.size() < 20000; ++record) {
-    binary.insert(binary.end(), {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8), 0, 0xff});
-  }
-  samples.emplace_back("BBS/USERS.BBS", binary);
-  Bytes runs(600, 0);
-  for (int run = 0; run < 30; ++run) runs.insert(runs.end(), run % 3 == 0 ? 900 + run : 4 + run, 'A' + run % 26);
-  samples.emplace_back("BBS/RUNS.BIN", runs);
-  Bytes random = Random(9000, 5);
-  random.insert(random.end(), random.begin(), random.begin() + 8000);
-  samples.emplace_back("BBS/RANDOM.BIN", random);
-  samples.emplace_back("BBS/EMPTY.TXT", Bytes{});
-  return samples;
-}
+std::vector<std::pair<std::string, Bytes>> Samples() { return test::EraBoardFiles("BBS"); }
 
 // An archive written into a folder of its own, which unzip must find sound
 // before anything here reads it.
@@ -226,7 +177,7 @@ TEST_P(OwnMethods, AFlippedBitInAMembersBytesGivesAProblemOrTheTrueBytes) {
   EXPECT_GT(caught, tried / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packings, OwnMethods, ::testing::ValuesIn(kPackings),
+INSTANTIATE_TEST_SUITE_P(Packings, OwnMethods, ::testing::ValuesIn(kOwnPackings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Deflate64 as 7-Zip packs it, beside unzip, and damaged.
@@ -296,7 +247,7 @@ TEST(OwnMethodsMixed, OnlyTheMethodsLibarchiveRefusesAreListedForTheDecoders) {
   const Bytes config = build::DemoConfigFile();
   ASSERT_TRUE(archive.Write({{"DEFLATED.TXT", text, 8, 0, deflated},
                              {"STORED.TXT", text, 0, 0, text},
-                             Packed(kPackings[0], "QUICKCFG.DAT", config)}));
+                             Packed(kOwnPackings[0], "QUICKCFG.DAT", config)}));
   InputReader input(ArchiveInput{-1, archive.bytes});
   const ZipDirectory directory = ReadZipDirectory(input);
   ASSERT_EQ(directory.problem, "");
@@ -422,8 +373,8 @@ TEST(OwnMethodsRecords, ASelfExtractingPrefixAndZip64RecordsAreRead) {
   TestedArchive archive;
   if (archive.unzip.empty()) GTEST_SKIP() << "no unzip on the PATH";
   const Bytes config = build::DemoConfigFile(), events = build::DemoEventFile();
-  const Bytes zip =
-      test::WriteZip({Packed(kPackings[0], "QUICKCFG.DAT", config), Packed(kPackings[4], "EVENTCFG.DAT", events)});
+  const Bytes zip = test::WriteZip(
+      {Packed(kOwnPackings[0], "QUICKCFG.DAT", config), Packed(kOwnPackings[4], "EVENTCFG.DAT", events)});
   Bytes prefixed(4000, 0x90);
   prefixed[0] = 'M';
   prefixed[1] = 'Z';
@@ -447,7 +398,7 @@ TEST(OwnMethodsRecords, ASelfExtractingPrefixAndZip64RecordsAreRead) {
 // nothing is unpacked.
 TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
   const Bytes config = build::DemoConfigFile();
-  const test::ZipMember member = Packed(kPackings[0], "QUICKCFG.DAT", config);
+  const test::ZipMember member = Packed(kOwnPackings[0], "QUICKCFG.DAT", config);
   const Bytes zip = test::WriteZip({member});
   const std::size_t central = 30 + 12 + member.packed.size(), end = zip.size() - 22;
   auto patched = [&](std::size_t at, std::uint32_t value, int size) {
@@ -499,7 +450,7 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
 // run into the directory, are damage.
 TEST(OwnMethodsRecords, MembersTooLargeOrUnlikeTheirLocalHeadersAreRefused) {
   const Bytes config = build::DemoConfigFile();
-  const test::ZipMember member = Packed(kPackings[3], "QUICKCFG.DAT", config);
+  const test::ZipMember member = Packed(kOwnPackings[3], "QUICKCFG.DAT", config);
   const Bytes zip = test::WriteZip({member});
   InputReader input(ArchiveInput{-1, zip});
   const ZipDirectory directory = ReadZipDirectory(input);
