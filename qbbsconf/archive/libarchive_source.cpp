@@ -216,6 +216,10 @@ class LibarchiveSource final : public MemberSource {
     }
     const la_int64_t at = archive_read_header_position(a_.get());
     zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
+    // libarchive passes over a Mac resource fork beside its file: the entry
+    // found must be the member libarchive gives (its CRC-32 then checks its
+    // bytes).
+    if (zipEntry_ && header.size && *header.size != zipEntry_->size) zipEntry_ = nullptr;
     path_ = header.path;
     if (zipEntry_ && !header.encrypted && !ReadsZipMethod(zipEntry_->method) &&
         !LibarchiveReadsZipMethod(zipEntry_->method)) {

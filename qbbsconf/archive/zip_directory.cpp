@@ -215,10 +215,18 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
   // Each local header, read in the order they lie in.
   std::stable_sort(listed.begin(), listed.end(),
                    [](const Listed& x, const Listed& y) { return x.entry.localHeader < y.entry.localHeader; });
+  // Members may not overlap: a reader that goes through the archive in
+  // order then finds each member as the first local header past the one
+  // before, and a bomb of members that share their bytes is damage.
+  std::uint64_t lastEnd = 0;
   std::vector<std::uint8_t> local(LocalHeaderSize);
   for (const Listed& entry : listed) {
     const std::string_view name(names.data() + entry.nameAt, entry.nameSize);
     const std::uint64_t localAt = entry.entry.localHeader;
+    if (localAt < lastEnd) {
+      directory.problem = "the member \"" + std::string(name) + "\" " + At(localAt) + " overlaps the one before it";
+      return directory;
+    }
     local.resize(LocalHeaderSize);
     if (localAt > place.start || place.start - localAt < LocalHeaderSize || !input.Read(localAt, local) ||
         Little(local, 0, 4) != LocalHeaderSignature) {
@@ -239,6 +247,13 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
                           "\", the central directory \"" + std::string(name) + "\"";
       return directory;
     }
+    const std::uint64_t dataAt = localAt + local.size() + Little(local, 28, 2);
+    if (dataAt > place.start || entry.entry.packedSize > place.start - dataAt) {
+      directory.problem =
+          "the member \"" + std::string(name) + "\" " + At(localAt) + " runs into the central directory";
+      return directory;
+    }
+    lastEnd = dataAt + entry.entry.packedSize;
     directory.localHeaders.push_back(localAt);
     if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
   }

@@ -437,12 +437,50 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
       {"another disk", patched(end + 4, 1, 2), "a part of a multi-volume ZIP archive, not read"},
       {"a local header astray", patched(central + 42, 7, 4),
        "no local header at byte 7, where the central directory places \"QUICKCFG.DAT\""},
+      {"packed bytes into the directory",
+       patched(central + 20, static_cast<std::uint32_t>(member.packed.size() + 1), 4),
+       "the member \"QUICKCFG.DAT\" at byte 0 runs into the central directory"},
+      {"a second entry of the same local header",
+       [&] {
+         // The directory's entry twice, counted twice.
+         Bytes bytes(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(end));
+         bytes.insert(bytes.end(), zip.begin() + static_cast<std::ptrdiff_t>(central),
+                      zip.begin() + static_cast<std::ptrdiff_t>(end));
+         bytes.insert(bytes.end(), zip.begin() + static_cast<std::ptrdiff_t>(end), zip.end());
+         const std::size_t twice = 2 * (end - central), at = bytes.size() - 22;
+         bytes[at + 8] = bytes[at + 10] = 2;
+         bytes[at + 12] = static_cast<std::uint8_t>(twice);
+         bytes[at + 13] = static_cast<std::uint8_t>(twice >> 8);
+         return bytes;
+       }(),
+       "the member \"QUICKCFG.DAT\" at byte 0 overlaps the one before it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InputReader input(ArchiveInput{-1, c.bytes});
     EXPECT_EQ(ReadZipDirectory(input).problem, c.problem);
   }
+}
+
+// A reader that has come to a position, between the end of one member's
+// bytes and the next local header, has the next member before it; only
+// those of unusual methods are found.
+TEST(OwnMethodsRecords, TheMemberAtAPositionIsTheFirstLocalHeaderFromThere) {
+  const Bytes config = build::DemoConfigFile();
+  const test::ZipMember shrunk = Packed(kOwnPackings[0], "QUICKCFG.DAT", config);
+  const Bytes zip = test::WriteZip({{"A.TXT", {'a'}, 0, 0, {'a'}}, shrunk, {"B.TXT", {'b'}, 0, 0, {'b'}}});
+  InputReader input(ArchiveInput{-1, zip});
+  const ZipDirectory directory = ReadZipDirectory(input);
+  ASSERT_EQ(directory.problem, "");
+  const std::size_t second = 30 + 5 + 1, third = second + 30 + 12 + shrunk.packed.size();
+  EXPECT_EQ(directory.localHeaders, (std::vector<std::uint64_t>{0, second, third}));
+  for (const std::uint64_t position : {std::uint64_t{1}, std::uint64_t{35}, std::uint64_t{second}}) {
+    ASSERT_NE(directory.Following(position), nullptr) << position;
+    EXPECT_EQ(directory.Following(position)->localHeader, second) << position;
+  }
+  EXPECT_EQ(directory.Following(0), nullptr);
+  EXPECT_EQ(directory.Following(second + 1), nullptr);
+  EXPECT_EQ(directory.Following(third + 1), nullptr);
 }
 
 // A declared size past the limit is refused before anything is decoded; a
