@@ -1,7 +1,8 @@
 // Writes the seeds of fuzz_qbbsconf_archive into the folder its argument
 // names: a small board (the configuration record, three message areas and
 // three events) in each archive format read, a board in an archive inside
-// another, and one with an encrypted member.
+// another, one with an encrypted member, and ZIPs of PKZIP 1's shrink and
+// implode, which the reader's own decoders read.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/record_builder.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/own_zip_samples.h"
 
 using qbbs::test::ArchiveFormat;
 using qbbs::test::Member;
@@ -33,5 +35,11 @@ int main(int argc, char* argv[]) {
       folder / "nested",
       qbbs::test::ArchiveOf(ArchiveFormat::Zip, {{"inner.tgz", qbbs::test::ArchiveOf(ArchiveFormat::TarGzip, board)}}));
   qbbs::build::WriteFile(folder / "encrypted", qbbs::test::ArchiveOf(ArchiveFormat::Zip, board, {.passphrase = "x"}));
+  for (const qbbs::test::Packing& packing :
+       {qbbs::test::kOwnPackings[0], qbbs::test::kOwnPackings[1], qbbs::test::kOwnPackings[4]}) {
+    std::vector<qbbs::test::ZipMember> members;
+    for (const Member& member : board) members.push_back(qbbs::test::Packed(packing, member.path, member.bytes));
+    qbbs::build::WriteFile(folder / ("board-" + std::string(packing.name)), qbbs::test::WriteZip(members));
+  }
   return 0;
 }
