@@ -163,7 +163,11 @@ class LibarchiveSource final : public MemberSource {
   }
 
   std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) override {
-    if (own_) return GiveOwn(room);
+    if (own_) {
+      if (own_->Ok()) return GiveOwn(room);
+      error = path_ + ": " + own_->problem;
+      return -1;
+    }
     const la_ssize_t got = archive_read_data(a_.get(), room.data(), room.size());
     if (got < 0) {
       if (zipEntry_ && !readFrom_ && RefusesZipMethod(a_.get())) {
@@ -221,9 +225,13 @@ class LibarchiveSource final : public MemberSource {
     // bytes).
     if (zipEntry_ && header.size && *header.size != zipEntry_->size) zipEntry_ = nullptr;
     path_ = header.path;
-    if (zipEntry_ && !header.encrypted && !ReadsZipMethod(zipEntry_->method) &&
-        !LibarchiveReadsZipMethod(zipEntry_->method)) {
-      header.notRead = "compressed with " + ZipMethodName(zipEntry_->method) + ", not read";
+    if (!zipEntry_ || header.encrypted) return true;
+    const std::string method = "compressed with " + ZipMethodName(zipEntry_->method);
+    if (!ReadsZipMethod(zipEntry_->method) && !LibarchiveReadsZipMethod(zipEntry_->method)) {
+      header.notRead = method + ", not read";
+    } else if (ReadsZipMethod(zipEntry_->method) && zipEntry_->size > MaxOwnMethodMember) {
+      header.notRead = method + " and larger than " + std::to_string(MaxOwnMethodMember >> 20) +
+                       " MiB, the most qbbsconf unpacks of such a member, not read";
     }
     return true;
   }

@@ -2,6 +2,7 @@
 // archive reader: libarchive reads what it can and refuses the rest, which
 // our decoders read from the archive's own records. Then damaged: a flipped
 // bit in a member's bytes or in a name is a failure, never another board.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -213,12 +214,30 @@ TEST(EraZipMethods, ReduceAndOtherMethodsNotReadAreNamed) {
   members.push_back({"BBS/OLD.TXT", {'x'}, 4, 0, {1, 2, 3}});
   members.push_back({"TWO/QUICKCFG.DAT", build::DemoConfigFile(), 97, 0, {1, 2, 3}});
   members.push_back({"TWO/MSGCFG.DAT", build::DemoMsgAreaFile(), 0, 0, build::DemoMsgAreaFile()});
-  const ArchiveContents contents = ReadArchiveBytes(test::WriteZip(members));
+  // Shrunk members declaring more than the decoders here unpack: a board
+  // file named, any other passed over.
+  test::ZipMember huge = test::Packed(test::kOwnPackings[0], "BIG/EVENTCFG.DAT", build::DemoEventFile());
+  huge.flags |= 8;  // sizes in the directory and a data descriptor alone
+  members.push_back(huge);
+  huge.name = "BIG/DATA.BIN";
+  members.push_back(huge);
+  Bytes zip = test::WriteZip(members);
+  // The central directory's entries of the two declare 32 MiB and a byte.
+  for (const std::string name : {"BIG/EVENTCFG.DAT", "BIG/DATA.BIN"}) {
+    const auto at =
+        static_cast<std::size_t>(std::find_end(zip.begin(), zip.end(), name.begin(), name.end()) - zip.begin()) - 46 +
+        24;
+    const std::uint32_t declared = (32u << 20) + 1;
+    for (std::size_t i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(declared >> (8 * i));
+  }
+  const ArchiveContents contents = ReadArchiveBytes(zip);
   ASSERT_EQ(contents.failure, "");
   EXPECT_TRUE(contents.boards.empty());
   EXPECT_EQ(ReasonsOf(contents),
             (std::vector<std::string>{"BBS/MSGCFG.DAT: compressed with reduce (method 3), not read",
-                                      "TWO/QUICKCFG.DAT: compressed with method 97, not read"}));
+                                      "TWO/QUICKCFG.DAT: compressed with method 97, not read",
+                                      "BIG/EVENTCFG.DAT: compressed with shrink (method 1) and larger than 32 MiB, the "
+                                      "most qbbsconf unpacks of such a member, not read"}));
 }
 
 // A stored, a deflated and a shrunk member in one archive, each read by
