@@ -36,9 +36,12 @@ std::vector<std::pair<std::string, Bytes>> EraBoardFiles(const std::string& fold
   }
   files.emplace_back(folder + "/RUNS.BIN", runs);
   std::mt19937 random(5);
-  Bytes noise(9000);
-  for (auto& byte : noise) byte = static_cast<std::uint8_t>(random() >> 24);
-  noise.insert(noise.end(), noise.begin(), noise.begin() + 8000);
+  // 9000 random bytes, then the first 8000 again (filled in place: GCC 12
+  // at -O3 takes an insert of the copy for an overlapping one).
+  Bytes noise(17000);
+  for (std::size_t at = 0; at < noise.size(); ++at) {
+    noise[at] = at < 9000 ? static_cast<std::uint8_t>(random() >> 24) : noise[at - 9000];
+  }
   files.emplace_back(folder + "/RANDOM.BIN", noise);
   files.emplace_back(folder + "/EMPTY.TXT", Bytes{});
   return files;
