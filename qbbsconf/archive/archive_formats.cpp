@@ -4,6 +4,9 @@
 
 #include "common/platform.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#ifdef QBBS_LHASA
+#include "qbbsconf/archive/lha_source.h"
+#endif
 
 namespace qbbs {
 
@@ -17,8 +20,23 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
-OpenedArchive OpenArchive(const ArchiveInput& input) { return OpenLibarchiveSource(input); }
+OpenedArchive OpenArchive(const ArchiveInput& input) {
+#ifdef QBBS_LHASA
+  if (HasLhaSignature(HeadOf(input))) {
+    OpenedArchive out;
+    out.isArchive = true;
+    out.source = OpenLhaSource(input, out.failure);
+    return out;
+  }
+#endif
+  return OpenLibarchiveSource(input);
+}
 
-bool LooksLikeArchive(std::span<const std::uint8_t> head) { return OpensWithLibarchive(head); }
+bool LooksLikeArchive(std::span<const std::uint8_t> head) {
+#ifdef QBBS_LHASA
+  if (HasLhaSignature(head)) return true;
+#endif
+  return OpensWithLibarchive(head);
+}
 
 }  // namespace qbbs
