@@ -143,12 +143,12 @@ std::string StoredPath(const LHAFileHeader& header) {
   return path;
 }
 
-// Whether the extended headers of a level 1 to 3 header name the member
-// once. Their types are covered by no checksum but the header's CRC-16,
+// What is wrong with the names of a level 1 to 3 header's extended
+// headers; empty when they name the member once. Their types are covered by no checksum but the header's CRC-16,
 // itself an extended header: a damaged type byte turns that CRC into a name
 // of two bytes that liblhasa takes, beside or in place of the true one.
-bool NamedOnce(const LHAFileHeader& header) {
-  if (header.header_level == 0 || header.header_level > 3) return true;
+std::string NamingDamage(const LHAFileHeader& header) {
+  if (header.header_level == 0 || header.header_level > 3) return {};
   const std::span<const std::uint8_t> raw(header.raw_data, header.raw_data_len);
   const std::size_t field = header.header_level == 3 ? 4 : 2;
   std::size_t at = header.header_level == 1 ? raw[0] : header.header_level == 2 ? 24 : 28;
@@ -166,14 +166,16 @@ bool NamedOnce(const LHAFileHeader& header) {
     if (type == 0x02) ++folders;
     at += size;
   }
-  if (names > 1 || folders > 1) return false;
+  if (names > 1 || folders > 1) return "its extended headers name the member more than once";
   const bool folder = std::strncmp(header.compress_method, LHA_COMPRESS_TYPE_DIR, 5) == 0 && !header.symlink_target;
-  if (folder && !name.empty()) return false;
+  if (folder && !name.empty()) return "it is a folder's, and names a file as well";
   if (header.header_level == 1 && names == 1 && raw[21] > 0) {
     const std::span<const std::uint8_t> baseName = raw.subspan(22, raw[21]);
-    return std::equal(name.begin(), name.end(), baseName.begin(), baseName.end());
+    if (!std::equal(name.begin(), name.end(), baseName.begin(), baseName.end())) {
+      return "the name in its extended headers is not the one before them";
+    }
   }
-  return true;
+  return {};
 }
 
 class LhaSource final : public MemberSource {
@@ -216,9 +218,8 @@ class LhaSource final : public MemberSource {
       if (EndsAt(headerStart)) return Step::End;
       return Fail(error, "a damaged LHA header at byte " + std::to_string(headerStart) + after);
     }
-    if (!NamedOnce(*current_)) {
-      return Fail(error, "a damaged LHA header at byte " + std::to_string(headerStart) +
-                             ": its extended headers name the member more than once");
+    if (const std::string damage = NamingDamage(*current_); !damage.empty()) {
+      return Fail(error, "a damaged LHA header at byte " + std::to_string(headerStart) + ": " + damage);
     }
     path_ = StoredPath(*current_);
     const std::uint64_t dataStart = stream_.position;

@@ -100,7 +100,7 @@ Bytes Level2Header(const RawMember& member) {
     header.push_back(type);
     header.insert(header.end(), data.begin(), data.end());
   };
-  extended(0x01, name);
+  if (!name.empty()) extended(0x01, name);
   if (!folder.empty()) extended(0x02, folder);
   if (member.unixMode) extended(0x50, {static_cast<char>(*member.unixMode), static_cast<char>(*member.unixMode >> 8)});
   for (const auto& [type, data] : member.extended) extended(type, data);
@@ -294,28 +294,27 @@ TEST(LhaByHand, FoldersAreNoFilesAndALinkNamesItsTarget) {
 // of the header, which is one of them: a name given twice, or a name given
 // to a folder, is a damaged header.
 TEST(LhaByHand, ExtendedHeadersThatNameTheMemberTwiceAreADamagedHeader) {
+  const std::string twice = "its extended headers name the member more than once";
   struct Case {
     const char* what;
     RawMember member;
-    bool damaged;
+    std::string damage;  // empty: read
   };
   const Case cases[] = {
-      {"a file named once", {.name = "BBS/QUICKCFG.DAT", .level = 2}, false},
-      {"a file with a comment", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x3F, "a comment"}}}, false},
-      {"a file named twice", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x01, "\x5D\x3D"}}}, true},
-      {"a file in two folders", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x02, "\x5D\x3D"}}}, true},
-      {"a folder", {.method = "-lhd-", .name = "BBS/", .level = 2}, false},
+      {"a file named once", {.name = "BBS/QUICKCFG.DAT", .level = 2}, ""},
+      {"a file with a comment", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x3F, "a comment"}}}, ""},
+      {"a file named twice", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x01, "\x5D\x3D"}}}, twice},
+      {"a file in two folders", {.name = "BBS/QUICKCFG.DAT", .level = 2, .extended = {{0x02, "\x5D\x3D"}}}, twice},
+      {"a folder", {.method = "-lhd-", .name = "BBS/", .level = 2}, ""},
       {"a folder with a file's name",
        {.method = "-lhd-", .name = "BBS/", .level = 2, .extended = {{0x01, "\x5D\x3D"}}},
-       true},
+       "it is a folder's, and names a file as well"},
   };
   for (const Case& c : cases) {
     const Listing listing = ReadAll(ArchiveOf({{.name = "README.TXT", .packed = BytesOf("x")}, c.member}));
-    if (c.damaged) {
+    if (!c.damage.empty()) {
       const std::size_t at = Level0Header({.name = "README.TXT"}).size() + 1;
-      EXPECT_EQ(listing.failure, "a damaged LHA header at byte " + std::to_string(at) +
-                                     ": its extended headers name the member more than once")
-          << c.what;
+      EXPECT_EQ(listing.failure, "a damaged LHA header at byte " + std::to_string(at) + ": " + c.damage) << c.what;
     } else {
       EXPECT_EQ(listing.failure, "") << c.what;
       EXPECT_EQ(listing.members.size(), 2u) << c.what;
