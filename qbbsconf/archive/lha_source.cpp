@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <lhasa.h>
 #include <string_view>
+
+#include <lhasa.h>
 
 #include "common/platform.h"
 
@@ -144,9 +145,10 @@ std::string StoredPath(const LHAFileHeader& header) {
 }
 
 // What is wrong with the names of a level 1 to 3 header's extended
-// headers; empty when they name the member once. Their types are covered by no checksum but the header's CRC-16,
-// itself an extended header: a damaged type byte turns that CRC into a name
-// of two bytes that liblhasa takes, beside or in place of the true one.
+// headers; empty when they name the member once. Their types are covered by
+// no checksum but the header's CRC-16, itself an extended header: a damaged
+// type byte turns that CRC into a name of two bytes that liblhasa takes,
+// beside or in place of the true one.
 std::string NamingDamage(const LHAFileHeader& header) {
   if (header.header_level == 0 || header.header_level > 3) return {};
   const std::span<const std::uint8_t> raw(header.raw_data, header.raw_data_len);
@@ -231,6 +233,7 @@ class LhaSource final : public MemberSource {
     }
     decoded_ = 0;
     checked_ = false;
+    decoderType_ = nullptr;
     header = MemberHeader{};
     header.path = path_;
     const std::string method(current_->compress_method, strnlen(current_->compress_method, 5));

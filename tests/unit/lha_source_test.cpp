@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <lhasa.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lhasa.h>
 
 #include "examples/generator/demo_board.h"
 #include "tests/support/external_tool.h"
