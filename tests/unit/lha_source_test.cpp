@@ -81,7 +81,7 @@ Bytes Level0Header(const RawMember& member) {
 Bytes Level2Header(const RawMember& member) {
   Bytes header;
   Put(header, 0, 2);  // its size, filled in below
-  header.insert(header.end(), member.method.begin(), member.method.end());
+  for (const char c : member.method) header.push_back(static_cast<std::uint8_t>(c));
   Put(header, member.packed.size(), 4);
   Put(header, member.length.value_or(static_cast<std::uint32_t>(member.packed.size())), 4);
   Put(header, 0, 4);
