@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/arc_source.h"
+#include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
 #ifdef QBBS_LHASA
 #include "qbbsconf/archive/lha_source.h"
@@ -20,23 +22,36 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
-OpenedArchive OpenArchive(const ArchiveInput& input) {
+namespace {
+
+using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+
+// The reader other than libarchive that takes the archive by its signature;
+// null for none. LHA's is looked at first: a level 0 header of 26 bytes
+// begins with ARC's mark, 0x1A.
+OpenOwn OwnReader(std::span<const std::uint8_t> head) {
 #ifdef QBBS_LHASA
-  if (HasLhaSignature(HeadOf(input))) {
-    OpenedArchive out;
-    out.isArchive = true;
-    out.source = OpenLhaSource(input, out.failure);
-    return out;
-  }
+  if (HasLhaSignature(head)) return OpenLhaSource;
 #endif
+  if (HasArjSignature(head)) return OpenArjSource;
+  if (HasArcSignature(head)) return OpenArcSource;
+  return nullptr;
+}
+
+}  // namespace
+
+OpenedArchive OpenArchive(const ArchiveInput& input) {
+  if (const OpenOwn own = OwnReader(HeadOf(input))) {
+    OpenedArchive opened;
+    opened.isArchive = true;
+    opened.source = own(input, opened.failure);
+    return opened;
+  }
   return OpenLibarchiveSource(input);
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-#ifdef QBBS_LHASA
-  if (HasLhaSignature(head)) return true;
-#endif
-  return OpensWithLibarchive(head);
+  return OwnReader(head) != nullptr || OpensWithLibarchive(head);
 }
 
 }  // namespace qbbs
