@@ -6,6 +6,9 @@
 #include "qbbsconf/archive/arc_source.h"
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#ifdef QBBS_LHASA
+#include "qbbsconf/archive/lha_source.h"
+#endif
 
 namespace qbbs {
 
@@ -19,11 +22,26 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
+namespace {
+
+using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+
+// The reader other than libarchive that takes the archive by its signature;
+// null for none. LHA's is looked at first: a level 0 header of 26 bytes
+// begins with ARC's mark, 0x1A.
+OpenOwn OwnReader(std::span<const std::uint8_t> head) {
+#ifdef QBBS_LHASA
+  if (HasLhaSignature(head)) return OpenLhaSource;
+#endif
+  if (HasArjSignature(head)) return OpenArjSource;
+  if (HasArcSignature(head)) return OpenArcSource;
+  return nullptr;
+}
+
+}  // namespace
+
 OpenedArchive OpenArchive(const ArchiveInput& input) {
-  const std::vector<std::uint8_t> head = HeadOf(input);
-  using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
-  const OpenOwn own = HasArjSignature(head) ? OpenArjSource : HasArcSignature(head) ? OpenArcSource : nullptr;
-  if (own) {
+  if (const OpenOwn own = OwnReader(HeadOf(input))) {
     OpenedArchive opened;
     opened.isArchive = true;
     opened.source = own(input, opened.failure);
@@ -33,7 +51,7 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  return HasArjSignature(head) || HasArcSignature(head) || OpensWithLibarchive(head);
+  return OwnReader(head) != nullptr || OpensWithLibarchive(head);
 }
 
 }  // namespace qbbs
