@@ -9,6 +9,7 @@
 #include "common/locate.h"
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/document/json_values.h"
@@ -26,6 +27,11 @@ struct Entry {
   std::string name;
   bool folder = false;
   bool regular = false;
+  // A socket, a device or a pipe: never read, but named where it stands
+  // for a board file.
+  bool special = false;
+  std::string unknown;  // why what the entry is cannot be told; empty when it can
+  bool MayBeBoardFile() const { return regular || special; }
   // Sorting by name with a folder's "/" after it puts every path of the
   // walk in byte order.
   std::string Key() const { return folder ? name + '/' : name; }
@@ -91,8 +97,10 @@ bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::er
     // stays inside the tree and meets no folder twice.
     std::error_code typeError;
     const fs::file_type type = it->symlink_status(typeError).type();
-    entries.push_back(
-        {it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
+    const bool special = type == fs::file_type::socket || type == fs::file_type::block ||
+                         type == fs::file_type::character || type == fs::file_type::fifo;
+    entries.push_back({it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular,
+                       special, typeError ? typeError.message() : ""});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.Key() < y.Key(); });
   return !error;
@@ -109,7 +117,9 @@ void BoardFinder::WalkFolder(const std::string& folder) {
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
     const std::string path = JoinPath(folder, entry.name);
-    if (entry.folder) {
+    if (!entry.unknown.empty()) {
+      Skipped(path + ": cannot be looked at (" + entry.unknown + ")");
+    } else if (entry.folder) {
       WalkFolder(path);
     } else if (entry.regular && !BoardKindOf(entry.name)) {
       LookAtFile(path, false);
@@ -123,7 +133,7 @@ void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& ent
   std::array<std::string, BoardFileKinds.size()> names;
   std::uint64_t boardFiles = 0;
   for (const Entry& entry : entries) {
-    const std::optional<std::size_t> kind = entry.regular ? BoardKindOf(entry.name) : std::nullopt;
+    const std::optional<std::size_t> kind = entry.MayBeBoardFile() ? BoardKindOf(entry.name) : std::nullopt;
     if (!kind) continue;
     ++boardFiles;
     // The entries are in byte order, so the first one seen is the first.
@@ -151,7 +161,7 @@ void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& ent
     std::error_code error;
     ListEntries(folder, entries, error);
     for (const Entry& entry : entries) {
-      const std::optional<std::size_t> kind = entry.regular ? BoardKindOf(entry.name) : std::nullopt;
+      const std::optional<std::size_t> kind = entry.MayBeBoardFile() ? BoardKindOf(entry.name) : std::nullopt;
       if (kind && (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty())) names[*kind] = entry.name;
     }
   }
@@ -200,8 +210,7 @@ void BoardFinder::LookAtArchive(const std::string& path, bool named) {
     Skipped(path + ": cannot be read: " + contents.failure);
     return;
   }
-  for (const MemberProblem& left : contents.problems)
-    Skipped(path + ":" + InsideText(left.inside) + ": " + left.reason);
+  for (const std::string& line : ProblemLines(path, contents.problems)) Skipped(line);
   for (ArchivedBoard& board : contents.boards) {
     if (writeFailed_) return;
     Emit(path, &board.inside, board.board, board.members);
