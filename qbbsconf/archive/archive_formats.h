@@ -3,10 +3,12 @@
 // every other format to libarchive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qbbsconf/archive/member_source.h"
 
@@ -30,6 +32,11 @@ struct OpenedArchive {
 };
 
 OpenedArchive OpenArchive(const ArchiveInput& input);
+
+// The first bytes of the archive, at most HeadSize of them, for its
+// signature to be looked at; fewer when it is shorter or cannot be read.
+inline constexpr std::size_t HeadSize = 64 * 1024;
+std::vector<std::uint8_t> HeadOf(const ArchiveInput& input);
 
 // Whether `head`, the first bytes of a member, opens as an archive of a
 // format read here (or is one known and not read, which is then named).

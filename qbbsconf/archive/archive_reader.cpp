@@ -1,19 +1,15 @@
 #include "qbbsconf/archive/archive_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/archive/stream_end.h"
+#include "qbbsconf/archive/archive_formats.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -33,16 +29,6 @@ namespace qbbs {
 namespace {
 
 constexpr std::size_t ChunkSize = 64 * 1024;
-// The error number libarchive gives bytes that no format it reads takes
-// (its ARCHIVE_ERRNO_FILE_FORMAT where the system has no EFTYPE).
-#ifdef EFTYPE
-constexpr int NotAnArchiveError = EFTYPE;
-#else
-constexpr int NotAnArchiveError = EILSEQ;
-#endif
-// What is read of a member before asking libarchive whether it is an
-// archive; every format read here is recognised from fewer bytes.
-constexpr std::size_t HeadSize = 64 * 1024;
 
 // The heap the program holds now: every block handed out, the large ones
 // that are mapped on their own included. A decoder's dictionary counts in
@@ -62,87 +48,6 @@ std::size_t HeapInUse() {
 #endif
 }
 
-using ArchivePtr = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
-using Support = int (*)(struct archive*);
-
-// The compression filters whose decoders are built into libarchive. Where
-// libarchive lacks one it would start an outside program instead (and says
-// so with a warning); such a filter is left out. Bare LZMA (.lzma) is not
-// read: without a signature, its test takes many a file for it. Nor is lz4,
-// which the statically linked program could not carry.
-const std::vector<Support>& BuiltInFilters() {
-  static const std::vector<Support> filters = [] {
-    std::vector<Support> usable;
-    for (Support filter :
-         {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_compress,
-          archive_read_support_filter_xz, archive_read_support_filter_lzip, archive_read_support_filter_zstd}) {
-      ArchivePtr probe(archive_read_new(), archive_read_free);
-      if (probe && filter(probe.get()) == ARCHIVE_OK) usable.push_back(filter);
-    }
-    return usable;
-  }();
-  return filters;
-}
-
-// A reader of the archive formats that boards are kept in. Not the "raw",
-// "empty" and "mtree" formats, which would take any file for an archive.
-ArchivePtr NewReader() {
-  ArchivePtr a(archive_read_new(), archive_read_free);
-  if (!a) return a;
-  for (Support filter : BuiltInFilters()) filter(a.get());
-  for (Support format :
-       {archive_read_support_format_zip, archive_read_support_format_lha, archive_read_support_format_7zip,
-        archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
-        archive_read_support_format_cpio, archive_read_support_format_cab, archive_read_support_format_iso9660}) {
-    format(a.get());
-  }
-  return a;
-}
-
-// The archive's bytes opened again from their start, to read the stream
-// under its format to its end.
-ArchiveReaderPtr FreshReader(bool decode) {
-  ArchiveReaderPtr a(archive_read_new(), archive_read_free);
-  if (!a) return a;
-  if (decode) {
-    for (Support filter : BuiltInFilters()) filter(a.get());
-  }
-  archive_read_support_format_raw(a.get());
-  return a;
-}
-
-ReopenArchive ReopenBytes(std::span<const std::uint8_t> bytes) {
-  return [bytes](bool decode, ArchiveReaderPtr& into) {
-    into = FreshReader(decode);
-    return into ? archive_read_open_memory(into.get(), bytes.data(), bytes.size()) : ARCHIVE_FATAL;
-  };
-}
-
-ReopenArchive ReopenFile(int fd) {
-  return [fd](bool decode, ArchiveReaderPtr& into) {
-    into = FreshReader(decode);
-    if (!into) return ARCHIVE_FATAL;
-    if (const platform::Status rewound = platform::Rewind(fd); !rewound) {
-      archive_set_error(into.get(), rewound.Error(), "cannot go back to the start of the file");
-      return ARCHIVE_FATAL;
-    }
-    return archive_read_open_fd(into.get(), fd, ChunkSize);
-  };
-}
-
-std::string ErrorOf(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text && *text ? text : "unknown error";
-}
-
-// Whether the bytes open as an archive of a format read here.
-bool OpensAsArchive(std::span<const std::uint8_t> head) {
-  // Zero bytes read as the end of an empty tar archive.
-  if (std::all_of(head.begin(), head.end(), [](std::uint8_t byte) { return byte == 0; })) return false;
-  ArchivePtr a = NewReader();
-  return a && archive_read_open_memory(a.get(), head.data(), head.size()) == ARCHIVE_OK;
-}
-
 // A member path split into its folder and its name; a leading "./" names
 // the root, as it does when the archive is unpacked.
 std::pair<std::string, std::string> FolderAndName(std::string_view member) {
@@ -152,6 +57,38 @@ std::pair<std::string, std::string> FolderAndName(std::string_view member) {
   std::string_view folder = member.substr(0, slash);
   while (folder.ends_with('/')) folder.remove_suffix(1);
   return {std::string(folder), std::string(member.substr(slash + 1))};
+}
+
+// Where a member lies once unpacked, as one text: its folder and name.
+std::string PlaceOf(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + '/' + name;
+}
+
+// The place a symbolic link in `folder` leads to, within the archive;
+// nothing for a target outside it (an absolute one, or one that climbs out).
+std::optional<std::string> LinkTarget(const std::string& folder, std::string_view target) {
+  if (target.starts_with('/')) return std::nullopt;
+  std::vector<std::string> parts;
+  auto add = [&](std::string_view path) {
+    while (!path.empty()) {
+      const std::size_t slash = path.find('/');
+      const std::string_view part = path.substr(0, slash);
+      path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+      if (part.empty() || part == ".") continue;
+      if (part != "..") {
+        parts.emplace_back(part);
+      } else if (parts.empty()) {
+        return false;
+      } else {
+        parts.pop_back();
+      }
+    }
+    return true;
+  };
+  if (!add(folder) || !add(target)) return std::nullopt;
+  std::string place;
+  for (const std::string& part : parts) place += (place.empty() ? "" : "/") + part;
+  return place;
 }
 
 // The board files of one folder, by name as stored. The name of the file
@@ -167,18 +104,31 @@ struct FolderFiles {
   bool failed = false;
 };
 
+// A board file that is a link, resolved once the whole archive is read:
+// its target may come after it.
+struct LinkedFile {
+  std::vector<std::string> where;
+  std::string folder;
+  std::size_t kind = 0;
+  std::string name;
+  std::string member;
+  MemberKind linkKind = MemberKind::HardLink;
+  std::string target;                // as stored
+  std::optional<std::string> place;  // where it leads within the archive
+};
+
 std::string SizeLimitText() { return "larger than " + std::to_string(MaxBoardFileSize) + " bytes"; }
 
 class Reader {
  public:
   explicit Reader(ArchiveContents& out) : out_(out) {}
 
-  // Reads the archive open as `a` at nesting `level`, with `prefix` naming
-  // it; its boards go to `boards`. Returns why it could not be read to its
-  // end, empty when it could; Stopped() tells whether a limit of the
-  // outermost archive was met.
-  std::string ReadLevel(struct archive* a, const ReopenArchive& reopen, const std::vector<std::string>& prefix,
-                        std::size_t level, std::vector<ArchivedBoard>& boards);
+  // Reads the archive that `source` gives at nesting `level`, with
+  // `prefix` naming it; its boards go to `boards`. Returns why it could not
+  // be read to its end, empty when it could; Stopped() tells whether a
+  // limit of the outermost archive was met.
+  std::string ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t level,
+                        std::vector<ArchivedBoard>& boards);
 
   bool Stopped() const { return !stop_.empty(); }
   const std::string& StopReason() const { return stop_; }
@@ -187,16 +137,19 @@ class Reader {
   enum class Got { Whole, Limit, Failed };
 
   // Appends up to `limit` further bytes of the current member to `into`.
-  Got ReadData(struct archive* a, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error);
-  // Leaves the rest of the current member. Where libarchive would have to
+  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error);
+  // Leaves the rest of the current member. Where the source would have to
   // decode it to get past it anyway, it is read here, so that its bytes
   // count.
-  bool SkipRest(struct archive* a, std::string& error);
+  bool SkipRest(MemberSource& source, std::string& error);
   bool Count(std::size_t bytes);
   bool HeapAllowed();
   void Problem(std::vector<std::string> inside, std::string reason) {
     out_.problems.push_back({std::move(inside), std::move(reason), {}});
   }
+  // The board files that links name, resolved once every member is in.
+  void ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, FolderFiles>& folders,
+                    const std::vector<std::string>& prefix);
 
   ArchiveContents& out_;
   std::uint64_t inflated_ = 0;
@@ -220,18 +173,15 @@ bool Reader::Count(std::size_t bytes) {
   return HeapAllowed();
 }
 
-Reader::Got Reader::ReadData(struct archive* a, std::vector<std::uint8_t>& into, std::size_t limit,
+Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit,
                              std::string& error) {
   const std::size_t target = into.size() + limit;
   while (into.size() < target) {
     // Through a chunk of its own, so that only the bytes read are added:
     // most members are far shorter than a chunk.
     const std::size_t want = std::min(ChunkSize, target - into.size());
-    const la_ssize_t got = archive_read_data(a, chunk_.get(), want);
-    if (got < 0) {
-      error = ErrorOf(a);
-      return Got::Failed;
-    }
+    const std::ptrdiff_t got = source.Read({chunk_.get(), want}, error);
+    if (got < 0) return Got::Failed;
     into.insert(into.end(), chunk_.get(), chunk_.get() + got);
     if (!Count(static_cast<std::size_t>(got))) return Got::Failed;
     if (got == 0) return Got::Whole;
@@ -239,46 +189,84 @@ Reader::Got Reader::ReadData(struct archive* a, std::vector<std::uint8_t>& into,
   return Got::Limit;
 }
 
-bool Reader::SkipRest(struct archive* a, std::string& error) {
-  const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
-  const bool seeks = format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_LHA || format == ARCHIVE_FORMAT_TAR ||
-                     format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_CAB || format == ARCHIVE_FORMAT_ISO9660;
-  // A compression filter under the format means that moving on decodes.
-  if (seeks && archive_filter_count(a) <= 1) return true;
+bool Reader::SkipRest(MemberSource& source, std::string& error) {
+  if (!source.SkipDecodes()) return source.Skip(error);
   for (;;) {
     scratch_.clear();
-    const Got got = ReadData(a, scratch_, ChunkSize, error);
+    const Got got = ReadData(source, scratch_, ChunkSize, error);
     if (got != Got::Limit) return got == Got::Whole;
   }
 }
 
-std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, const std::vector<std::string>& prefix,
-                              std::size_t level, std::vector<ArchivedBoard>& boards) {
+void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, FolderFiles>& folders,
+                          const std::vector<std::string>& prefix) {
+  // The regular board files by place, and the links by place, so that a
+  // link to a link leads on, a bounded number of times.
+  std::map<std::string, const FolderFiles::Member*> files;
+  for (const auto& [folder, each] : folders) {
+    for (const auto& byName : each.byName) {
+      for (const auto& [name, member] : byName) files[PlaceOf(folder, name)] = &member;
+    }
+  }
+  std::map<std::string, const LinkedFile*> linked;
+  for (const LinkedFile& link : links) linked[PlaceOf(link.folder, link.name)] = &link;
+  constexpr int MaxHops = 8;
+  for (const LinkedFile& link : links) {
+    FolderFiles& into = folders[link.folder];
+    const FolderFiles::Member* found = nullptr;
+    std::optional<std::string> place = link.place;
+    for (int hop = 0; place && !found && hop < MaxHops; ++hop) {
+      if (const auto file = files.find(*place); file != files.end()) {
+        found = file->second;
+      } else if (const auto next = linked.find(*place); next != linked.end()) {
+        place = next->second->place;
+      } else {
+        place.reset();
+      }
+    }
+    if (found) {
+      into.byName[link.kind][link.name] = {link.member, found->bytes};
+      continue;
+    }
+    std::string reason = link.linkKind == MemberKind::HardLink ? "a hard link to " : "a symbolic link to ";
+    reason += link.target;
+    reason += link.linkKind == MemberKind::HardLink ? ", which is no board file read from the archive"
+                                                    : ", which leads to no board file in the archive";
+    Problem(link.where, std::move(reason));
+    out_.problems.back().board = prefix;
+    out_.problems.back().board.push_back(link.folder);
+    into.failed = true;
+  }
+}
+
+std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t level,
+                              std::vector<ArchivedBoard>& boards) {
   ++out_.archivesRead;
   const std::uint64_t countedBefore = inflated_;
   std::map<std::string, FolderFiles> folders;
+  std::vector<LinkedFile> links;
   std::vector<ArchivedBoard> nestedBoards;
   std::string error;
   for (;;) {
-    struct archive_entry* entry = nullptr;
-    const int header = archive_read_next_header(a, &entry);
-    if (header == ARCHIVE_EOF) break;
+    MemberHeader header;
+    const MemberSource::Step step = source.Next(header, error);
+    if (step == MemberSource::Step::End) break;
     if (!HeapAllowed()) return "";
-    // A warning or a retry (a header whose checksum is wrong, skipped by
-    // libarchive) means damage: the archive is not read on past it.
-    if (header != ARCHIVE_OK) return ErrorOf(a);
-    // Folders, links and devices are only names: nothing is followed or made.
-    if (archive_entry_filetype(entry) != AE_IFREG) continue;
-    const char* pathname = archive_entry_pathname(entry);
-    const std::string member = pathname ? pathname : "";
-    if (member.empty()) continue;
+    if (step == MemberSource::Step::Failed) return error;
+    // Folders and devices are only names: nothing is made.
+    if (header.kind == MemberKind::Other || header.path.empty()) continue;
+    const std::string& member = header.path;
     std::vector<std::string> where = prefix;
     where.push_back(member);
     const auto split = FolderAndName(member);
     const std::string& folder = split.first;
     const std::string& name = split.second;
+    const std::optional<std::size_t> kind = BoardKindOf(name);
+    // A link is followed only where it stands for a board file; unpacked,
+    // any other is a name that nothing here reads.
+    if (header.kind != MemberKind::Regular && !kind) continue;
 
-    if (const std::optional<std::size_t> kind = BoardKindOf(name)) {
+    if (kind) {
       FolderFiles& files = folders[folder];
       auto leaveOut = [&](std::string reason) {
         std::vector<std::string> board = prefix;
@@ -287,62 +275,96 @@ std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, co
         out_.problems.back().board = std::move(board);
         files.failed = true;
       };
-      if (archive_entry_is_encrypted(entry)) {
+      if (header.kind == MemberKind::SymbolicLink) {
+        links.push_back(
+            {where, folder, *kind, name, member, header.kind, header.target, LinkTarget(folder, header.target)});
+        continue;
+      }
+      if (header.encrypted) {
         leaveOut("encrypted, not read");
         continue;
       }
+      if (!header.notRead.empty()) {
+        leaveOut(header.notRead);
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
+        continue;
+      }
       // A size the archive declares is believed only when it says too much.
-      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(MaxBoardFileSize)) {
+      if (header.size && *header.size > MaxBoardFileSize) {
         leaveOut(SizeLimitText());
-        if (!SkipRest(a, error)) return Stopped() ? "" : error;
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;
       }
       std::vector<std::uint8_t> bytes;
-      const Got got = ReadData(a, bytes, MaxBoardFileSize + 1, error);
+      const Got got = ReadData(source, bytes, MaxBoardFileSize + 1, error);
       if (got == Got::Failed) return Stopped() ? "" : error;
       if (got == Got::Limit) {
         leaveOut(SizeLimitText());
-        if (!SkipRest(a, error)) return Stopped() ? "" : error;
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;
+      }
+      if (header.kind == MemberKind::HardLink) {
+        // A hard link that carries bytes (cpio keeps a file's bytes with the
+        // last of its names) gives them to the file it links to as well, as
+        // unpacking writes them into the one file; one without takes that
+        // file's bytes.
+        if (bytes.empty()) {
+          links.push_back(
+              {where, folder, *kind, name, member, header.kind, header.target, LinkTarget("", header.target)});
+          continue;
+        }
+        if (const std::optional<std::string> place = LinkTarget("", header.target)) {
+          const auto target = FolderAndName(*place);
+          if (const std::optional<std::size_t> targetKind = BoardKindOf(target.second)) {
+            auto& byName = folders[target.first].byName[*targetKind];
+            if (const auto old = byName.find(target.second); old != byName.end()) old->second.bytes = bytes;
+          }
+        }
       }
       files.byName[*kind][name] = {member, std::move(bytes)};
       continue;
     }
 
-    if (archive_entry_is_encrypted(entry)) {
+    if (header.encrypted) {
       Problem(where, "encrypted, not read");
       continue;
     }
+    // What cannot be read of a member that is no board file is passed
+    // over: nothing tells whether it holds one.
+    if (!header.notRead.empty()) {
+      if (!SkipRest(source, error)) return Stopped() ? "" : error;
+      continue;
+    }
     std::vector<std::uint8_t> held;
-    Got got = ReadData(a, held, HeadSize, error);
+    Got got = ReadData(source, held, HeadSize, error);
     if (got == Got::Failed) return Stopped() ? "" : error;
-    if (held.empty() || !OpensAsArchive(held)) {
-      if (got == Got::Limit && !SkipRest(a, error)) return Stopped() ? "" : error;
+    if (held.empty() || !LooksLikeArchive(held)) {
+      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
       continue;
     }
     if (level >= MaxArchiveNesting) {
       Problem(where, "an archive nested more than " + std::to_string(MaxArchiveNesting) + " deep, not read");
-      if (got == Got::Limit && !SkipRest(a, error)) return Stopped() ? "" : error;
+      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
       continue;
     }
     if (got == Got::Limit) {
-      got = ReadData(a, held, MaxNestedArchiveSize + 1 - held.size(), error);
+      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error);
       if (got == Got::Failed) return Stopped() ? "" : error;
       if (got == Got::Limit) {
         Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
                            " MiB, not read");
         held = {};
-        if (!SkipRest(a, error)) return Stopped() ? "" : error;
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;
       }
     }
-    ArchivePtr inner = NewReader();
-    if (!inner || archive_read_open_memory(inner.get(), held.data(), held.size()) != ARCHIVE_OK) {
-      Problem(where, inner ? ErrorOf(inner.get()) : "out of memory");
+    OpenedArchive inner = OpenArchive({-1, held});
+    if (!inner.source) {
+      Problem(where, inner.failure.empty() ? "cannot be read" : inner.failure);
       continue;
     }
     std::vector<ArchivedBoard> innerBoards;
-    const std::string innerError = ReadLevel(inner.get(), ReopenBytes(held), where, level + 1, innerBoards);
+    const std::string innerError = ReadLevel(*inner.source, where, level + 1, innerBoards);
     if (Stopped()) return "";
     if (!innerError.empty()) {
       Problem(where, "cannot be read: " + innerError);
@@ -354,7 +376,7 @@ std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, co
   // Read again, the stream counts only the bytes it gives beyond those that
   // were counted as this archive was read.
   std::uint64_t counted = inflated_ - countedBefore;
-  const std::string streamError = ReadStreamToItsEnd(a, reopen, [&](std::size_t bytes) {
+  const std::string streamError = source.Finish([&](std::size_t bytes) {
     const std::uint64_t already = std::min<std::uint64_t>(counted, bytes);
     counted -= already;
     return already == bytes ? HeapAllowed() : Count(static_cast<std::size_t>(bytes - already));
@@ -362,6 +384,7 @@ std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, co
   if (Stopped()) return "";
   if (!streamError.empty()) return streamError;
 
+  ResolveLinks(links, folders, prefix);
   for (auto& [folder, files] : folders) {
     if (files.failed) continue;
     ArchivedBoard board;
@@ -381,20 +404,24 @@ std::string Reader::ReadLevel(struct archive* a, const ReopenArchive& reopen, co
   return "";
 }
 
-ArchiveContents ReadOpened(struct archive* a, int opened, const ReopenArchive& reopen) {
+// libarchive gives member names in the character set of the calling
+// thread's locale and warns of a name it cannot convert, which would make
+// every name outside ASCII a failure in the "C" locale the program runs in:
+// while an archive is read, this thread alone takes UTF-8.
+using Utf8Names = platform::ThreadUtf8Characters;
+
+ArchiveContents ReadInput(const ArchiveInput& input) {
+  const Utf8Names names;
   ArchiveContents out;
-  if (opened != ARCHIVE_OK) {
-    // Any other failure to open is a failure to read the file.
-    if (archive_errno(a) != NotAnArchiveError) {
-      out.isArchive = true;
-      out.failure = ErrorOf(a);
-    }
+  OpenedArchive opened = OpenArchive(input);
+  out.isArchive = opened.isArchive;
+  if (!opened.source) {
+    out.failure = opened.failure;
     return out;
   }
-  out.isArchive = true;
   Reader reader(out);
   std::vector<ArchivedBoard> boards;
-  const std::string error = reader.ReadLevel(a, reopen, {}, 1, boards);
+  const std::string error = reader.ReadLevel(*opened.source, {}, 1, boards);
   if (reader.Stopped() || !error.empty()) {
     out.failure = reader.Stopped() ? reader.StopReason() : error;
     return out;
@@ -405,34 +432,11 @@ ArchiveContents ReadOpened(struct archive* a, int opened, const ReopenArchive& r
   return out;
 }
 
-// libarchive gives member names in the character set of the calling
-// thread's locale and warns of a name it cannot convert, which would make
-// every name outside ASCII a failure in the "C" locale the program runs in:
-// while an archive is read, this thread alone takes UTF-8.
-using Utf8Names = platform::ThreadUtf8Characters;
-
-ArchiveContents OutOfMemory() {
-  ArchiveContents out;
-  out.isArchive = true;
-  out.failure = "out of memory";
-  return out;
-}
-
 }  // namespace
 
-ArchiveContents ReadArchiveFile(int fd) {
-  const Utf8Names names;
-  ArchivePtr a = NewReader();
-  if (!a) return OutOfMemory();
-  return ReadOpened(a.get(), archive_read_open_fd(a.get(), fd, ChunkSize), ReopenFile(fd));
-}
+ArchiveContents ReadArchiveFile(int fd) { return ReadInput({fd, {}}); }
 
-ArchiveContents ReadArchiveBytes(std::span<const std::uint8_t> bytes) {
-  const Utf8Names names;
-  ArchivePtr a = NewReader();
-  if (!a) return OutOfMemory();
-  return ReadOpened(a.get(), archive_read_open_memory(a.get(), bytes.data(), bytes.size()), ReopenBytes(bytes));
-}
+ArchiveContents ReadArchiveBytes(std::span<const std::uint8_t> bytes) { return ReadInput({-1, bytes}); }
 
 std::string InsideText(const std::vector<std::string>& inside) {
   std::string text;

@@ -1,0 +1,117 @@
+// Links among the members of an archive made by the real archivers: a board
+// file that is a hard link holds the bytes of the file it links to, and one
+// that is a symbolic link those of the member it leads to, as unpacking the
+// archive would leave them; a link that leads out of the archive is named,
+// never passed over.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "examples/generator/demo_board.h"
+#include "qbbsconf/archive/archived_board.h"
+#include "tests/support/external_tool.h"
+
+namespace qbbs {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Link { Hard, Symbolic, SymbolicOut };
+
+struct LinkCase {
+  const char* name;
+  Link link;
+  const char* tool;
+  std::vector<std::string> arguments;  // run in a folder holding ONE/ and TWO/; they make `archive`
+  const char* archive;
+  const char* helper = nullptr;  // a further program the tool runs
+};
+
+const std::vector<LinkCase>& LinkCases() {
+  static const std::vector<LinkCase> cases = {
+      {"GnuTarHard", Link::Hard, "tar", {"--format=gnu", "-cf", "out.tar", "ONE", "TWO"}, "out.tar"},
+      {"PaxTarHard", Link::Hard, "tar", {"--format=pax", "-cf", "out.tar", "ONE", "TWO"}, "out.tar"},
+      {"CpioNewcHard",
+       Link::Hard,
+       "sh",
+       {"-c", "find ONE TWO | cpio --quiet -o -H newc >out.cpio"},
+       "out.cpio",
+       "cpio"},
+      {"CpioOdcHard", Link::Hard, "sh", {"-c", "find ONE TWO | cpio --quiet -o -H odc >out.cpio"}, "out.cpio", "cpio"},
+      {"GnuTarSymbolic", Link::Symbolic, "tar", {"--format=gnu", "-cf", "out.tar", "ONE", "TWO"}, "out.tar"},
+      {"ZipSymbolic", Link::Symbolic, "zip", {"-q", "-r", "--symlinks", "out.zip", "TWO", "ONE"}, "out.zip"},
+      {"CpioSymbolic",
+       Link::Symbolic,
+       "sh",
+       {"-c", "find TWO ONE | cpio --quiet -o -H newc >out.cpio"},
+       "out.cpio",
+       "cpio"},
+      {"GnuTarSymbolicOut", Link::SymbolicOut, "tar", {"--format=gnu", "-cf", "out.tar", "ONE", "TWO"}, "out.tar"},
+      {"ZipSymbolicOut", Link::SymbolicOut, "zip", {"-q", "-r", "--symlinks", "out.zip", "ONE", "TWO"}, "out.zip"},
+  };
+  return cases;
+}
+
+class ArchiveLinkTest : public testing::TestWithParam<LinkCase> {};
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Board ONE is the demo board; board TWO has the same files but for its
+// events, which are ONE's own file by a link.
+TEST_P(ArchiveLinkTest, ABoardFileThatIsALinkHoldsWhatUnpackingGives) {
+  const LinkCase& c = GetParam();
+  const fs::path tool = test::FindOnPath(c.tool);
+  if (tool.empty()) GTEST_SKIP() << c.tool << " is not installed";
+  if (c.helper && test::FindOnPath(c.helper).empty()) GTEST_SKIP() << c.helper << " is not installed";
+  const test::TemporaryFolder folder;
+  const Board demo = {build::DemoConfigFile(), build::DemoMsgAreaFile(), build::DemoFileAreaFile(),
+                      build::DemoEventFile()};
+  for (const char* board : {"ONE", "TWO"}) {
+    fs::create_directory(folder.Path() / board);
+    for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+      if (std::string(board) == "TWO" && i + 1 == BoardFileKinds.size()) continue;
+      WriteFile(folder.Path() / board / BoardFileKinds[i].fileName, *demo[i]);
+    }
+  }
+  const fs::path events = folder.Path() / "TWO" / BoardFileKinds.back().fileName;
+  const fs::path outside = folder.Path() / "events.bin";
+  WriteFile(outside, *demo.back());
+  switch (c.link) {
+    case Link::Hard:
+      fs::create_hard_link(folder.Path() / "ONE" / BoardFileKinds.back().fileName, events);
+      break;
+    case Link::Symbolic:
+      fs::create_symlink(fs::path("..") / "ONE" / BoardFileKinds.back().fileName, events);
+      break;
+    case Link::SymbolicOut:
+      fs::create_symlink(fs::path("..") / "events.bin", events);
+      break;
+  }
+  const test::ToolRun made = test::RunTool(tool, c.arguments, folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::string archive = (folder.Path() / c.archive).string();
+
+  const FoundBoard found = ReadArchivedBoard({archive, "TWO"});
+  if (c.link == Link::SymbolicOut) {
+    ASSERT_EQ(found.problems.size(), 1u);
+    EXPECT_EQ(found.problems[0], archive +
+                                     ":TWO/EVENTCFG.DAT: a symbolic link to ../events.bin, which leads to "
+                                     "no board file in the archive");
+    return;
+  }
+  EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+  EXPECT_EQ(found.board, demo);
+  // The file linked to keeps its bytes.
+  EXPECT_EQ(ReadArchivedBoard({archive, "ONE"}).board, demo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packers, ArchiveLinkTest, testing::ValuesIn(LinkCases()),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qbbs
