@@ -97,20 +97,17 @@ std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
   return std::nullopt;
 }
 
-std::optional<std::string> PartialArchiveOf(const ArchiveInput& input) {
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
   if (input.fd < 0) {
     const std::span<const std::uint8_t> bytes = input.bytes;
-    const std::size_t tail = std::min(bytes.size(), TailBytes);
-    return PartialArchiveOf({bytes.first(std::min(bytes.size(), HeadBytes)), bytes.last(tail), bytes.size()});
+    return PartialArchiveOf({head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()});
   }
   const platform::Result<std::uint64_t> size = platform::SizeOf(input.fd);
   if (!size) return std::nullopt;
-  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(*size, HeadBytes)));
+  // A file no longer than its head is all there.
+  if (*size <= head.size()) return PartialArchiveOf({head, head.first(static_cast<std::size_t>(*size)), *size});
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
-  if (platform::ReadAt(input.fd, 0, head) != head.size() ||
-      platform::ReadAt(input.fd, *size - tail.size(), tail) != tail.size()) {
-    return std::nullopt;
-  }
+  if (platform::ReadAt(input.fd, *size - tail.size(), tail) != tail.size()) return std::nullopt;
   return PartialArchiveOf({head, tail, *size});
 }
 

@@ -13,7 +13,8 @@
 
 namespace qbbs {
 
-// What is known of the bytes: their first (`head`, up to HeadBytes) and
+// What is known of the bytes: their first (`head`, as far as an ISO 9660
+// image's primary volume descriptor at least, where there are so many) and
 // their last (`tail`, up to TailBytes; the same bytes again in a short
 // file), and how many there are.
 struct ArchiveEnds {
@@ -21,8 +22,6 @@ struct ArchiveEnds {
   std::span<const std::uint8_t> tail;
   std::uint64_t size = 0;
 };
-// As far as an ISO 9660 image's primary volume descriptor.
-inline constexpr std::size_t HeadBytes = 32768 + 2048;
 // A ZIP's end of central directory record and the longest comment after it.
 inline constexpr std::size_t TailBytes = 22 + 65535;
 
@@ -31,8 +30,9 @@ inline constexpr std::size_t TailBytes = 22 + 65535;
 // found say nothing against the bytes being a whole archive.
 std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends);
 
-// The same for an archive's input, reading its ends; nothing as well when
-// they cannot be read (the reader then tells why).
-std::optional<std::string> PartialArchiveOf(const ArchiveInput& input);
+// The same for an archive's input whose first bytes, HeadOf(input), are
+// `head`, reading its last; nothing as well when they cannot be read (the
+// reader then tells why).
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head);
 
 }  // namespace qbbs

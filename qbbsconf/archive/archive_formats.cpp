@@ -1,9 +1,13 @@
 #include "qbbsconf/archive/archive_formats.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/unread_formats.h"
 
 namespace qbbs {
 
@@ -17,8 +21,18 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
-OpenedArchive OpenArchive(const ArchiveInput& input) { return OpenLibarchiveSource(input); }
+OpenedArchive OpenArchive(const ArchiveInput& input) {
+  // Named before any reader is asked: a reader takes a part of an archive
+  // for damage, or for a whole archive when what is missing is only its
+  // directory.
+  const std::vector<std::uint8_t> head = HeadOf(input);
+  if (std::optional<std::string> unread = UnreadFormatFailure(head)) return {nullptr, true, std::move(*unread)};
+  if (std::optional<std::string> part = PartialArchiveOf(input, head)) return {nullptr, true, std::move(*part)};
+  return OpenLibarchiveSource(input);
+}
 
-bool LooksLikeArchive(std::span<const std::uint8_t> head) { return OpensWithLibarchive(head); }
+bool LooksLikeArchive(std::span<const std::uint8_t> head) {
+  return UnreadFormatOf(head).has_value() || OpensWithLibarchive(head);
+}
 
 }  // namespace qbbs

@@ -9,6 +9,7 @@
 #include <archive_entry.h>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/archive_messages.h"
 #include "qbbsconf/archive/stream_end.h"
 
 namespace qbbs {
@@ -90,10 +91,7 @@ ReopenArchive ReopenFile(int fd) {
   };
 }
 
-std::string ErrorOf(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text && *text ? text : "unknown error";
-}
+std::string ErrorOf(struct archive* a) { return ArchiveErrorLine(a); }
 
 class LibarchiveSource final : public MemberSource {
  public:

@@ -4,12 +4,16 @@
 // the tests that run qbbsconf take the same parts from the real tools.
 #include "qbbsconf/archive/archive_extent.h"
 
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/external_tool.h"
 
 namespace qbbs {
 namespace {
@@ -122,10 +126,18 @@ std::vector<ExtentCase> ExtentCases() {
   };
 }
 
+// From bytes in memory, as an archive inside an archive is read, and from
+// a file, whose last bytes are read apart from its first.
 TEST(ArchiveExtent, APartOrACutArchiveIsToldFromItsOwnRecords) {
+  const test::TemporaryFolder folder;
   for (const ExtentCase& c : ExtentCases()) {
-    const ArchiveInput input{-1, c.bytes};
-    EXPECT_EQ(PartialArchiveOf(input), c.found) << c.what;
+    const ArchiveInput bytes{-1, c.bytes};
+    EXPECT_EQ(PartialArchiveOf(bytes, HeadOf(bytes)), c.found) << c.what;
+    const int fd = open(folder.Write("archive", c.bytes).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ArchiveInput file{fd, {}};
+    EXPECT_EQ(PartialArchiveOf(file, HeadOf(file)), c.found) << c.what << ", from a file";
+    close(fd);
   }
 }
 
