@@ -1,5 +1,6 @@
 #include "qbbsconf/archive/problem_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 
@@ -15,7 +16,9 @@ struct Encrypted {
 
 std::string Members(std::size_t count) { return std::to_string(count) + (count == 1 ? " member" : " members"); }
 
-std::string EncryptedLine(const Encrypted& encrypted) {
+// The board files in byte order, whatever order the archive holds them in.
+std::string EncryptedLine(Encrypted encrypted) {
+  std::sort(encrypted.boardFiles.begin(), encrypted.boardFiles.end());
   std::string text;
   for (const std::string& name : encrypted.boardFiles) text += (text.empty() ? "" : ", ") + name;
   if (text.empty()) return Members(encrypted.others) + ", no board file among them";

@@ -1,6 +1,6 @@
 // The lines that name what the reading of an archive left out, as find and
 // export give them: one for each member, but one for all the encrypted
-// members of an archive, naming the board files among them.
+// members of an archive, naming the board files among them in byte order.
 #pragma once
 
 #include <string>

@@ -54,7 +54,7 @@ TEST(ProblemLines, TheEncryptedMembersOfAnArchiveAreOneLineThatNamesItsBoardFile
       {"encrypted members of two archives, another problem between",
        {Encrypted({"in.zip", "Q/QUICKCFG.DAT"}, true), large, Encrypted({"QUICKCFG.DAT"}, true),
         Encrypted({"in.zip", "Q/MSGCFG.DAT"}, true)},
-       {"b.zip:in.zip: encrypted, not read: Q/QUICKCFG.DAT, Q/MSGCFG.DAT",
+       {"b.zip:in.zip: encrypted, not read: Q/MSGCFG.DAT, Q/QUICKCFG.DAT",
         "b.zip:QBBS/MSGCFG.DAT: larger than 1048576 bytes", "b.zip: encrypted, not read: QUICKCFG.DAT"}},
   };
   for (const LinesCase& c : cases) EXPECT_EQ(ProblemLines("b.zip", c.problems), c.lines) << c.what;
