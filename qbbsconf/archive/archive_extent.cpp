@@ -37,11 +37,11 @@ std::string CutShort(std::uint64_t size, std::uint64_t declared, std::string_vie
 // header lies. Past the end of the bytes it is in the volumes that follow,
 // or lost with the end of a file cut short: the two look the same.
 std::optional<std::string> SevenZip(const ArchiveEnds& ends) {
-  if (!StartsWith(ends.head, 0, "7z\xbc\xaf\x27\x1c"sv) || ends.head.size() < 32) return std::nullopt;
+  if (!StartsWith(ends.head, 0, "7z\xbc\xaf\x27\x1c"sv) || ends.head.size() < 32 || ends.size < 32) return std::nullopt;
   const auto crc = crc32(0, ends.head.data() + 12, 20);
   if (crc != LittleEndian(ends.head, 8, 4)) return std::nullopt;
   const std::uint64_t offset = LittleEndian(ends.head, 12, 8), length = LittleEndian(ends.head, 20, 8);
-  const std::uint64_t available = ends.size - 32;  // the head's 32 bytes are there
+  const std::uint64_t available = ends.size - 32;
   if (offset <= available && length <= available - offset) return std::nullopt;
   return Part(1) + " (or an archive cut short)";
 }
