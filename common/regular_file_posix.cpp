@@ -18,8 +18,8 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool fo
     error = errno;
     kind = error == ENOENT ? FileKind::Absent : FileKind::Unknown;
     // A socket cannot be opened at all (ENXIO, or EOPNOTSUPP on some
-    // systems), nor a device whose driver is not there: what it is is
-    // told instead of that failure.
+    // systems), nor a device whose driver is not there: the caller is told
+    // what it is rather than the failure.
     struct stat info {};
     if ((error == ENXIO || error == EOPNOTSUPP) && (followLink ? stat : lstat)(path.c_str(), &info) == 0 &&
         !S_ISREG(info.st_mode)) {
