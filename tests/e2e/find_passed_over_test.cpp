@@ -308,11 +308,16 @@ TEST_P(FindPassedOverTest, EachEntryFindCannotLookAtIsOneLineAndTheStatusIsOne) 
   fs::create_directories(place.walked / "z-board");
   PutDemoBoard(place.walked / "z-board");
   // The chain of folders is removed through descriptors, which the
-  // removal of the test's folders does not use.
-  struct ChainRemoval {
+  // removal of the test's folders does not use, and the locked folder is
+  // opened again to be removed.
+  struct Cleanup {
     fs::path walked;
-    ~ChainRemoval() { RemoveChain(walked, "deep", ChainDepth); }
-  } chainRemoval{place.walked};
+    ~Cleanup() {
+      RemoveChain(walked, "deep", ChainDepth);
+      std::error_code ignored;
+      fs::permissions(walked / "locked", fs::perms::owner_all, ignored);
+    }
+  } cleanup{place.walked};
   const Made made = c.make(place);
   if (c.unprivileged) {
     OpenFoldersToEveryone();
@@ -338,8 +343,6 @@ TEST_P(FindPassedOverTest, EachEntryFindCannotLookAtIsOneLineAndTheStatusIsOne) 
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, made.lines[i].start + "\n");
   }
-
-  if (c.unprivileged) fs::permissions(place.walked / "locked", fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FindPassedOverTest, ::testing::ValuesIn(PassedOverCases()),

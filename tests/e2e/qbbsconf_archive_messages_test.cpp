@@ -117,13 +117,15 @@ TEST_F(ArchiveMessageTest, ATarCompressedWithZstdIsReadOrSaidToBeNotReadByThisBu
 #endif
 }
 
+// Whether a socket can be made at `path`: its name must fit the address.
+bool SocketFits(const fs::path& path) { return path.string().size() < sizeof(sockaddr_un::sun_path); }
+
 // A socket made at `path`, which stays when its descriptor is closed.
 void MakeSocket(const fs::path& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  ASSERT_LT(path.string().size(), sizeof address.sun_path);
   std::strcpy(address.sun_path, path.c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
   close(fd);
@@ -132,6 +134,9 @@ void MakeSocket(const fs::path& path) {
 class SocketAmongBoardFilesTest : public QbbsconfFixture {};
 
 TEST_F(SocketAmongBoardFilesTest, EverySubcommandNamesItAsASocket) {
+  for (const fs::path& folder : {Board(), Work()}) {
+    if (!SocketFits(folder / "FILECFG.DAT")) GTEST_SKIP() << "the temporary folder's path is too long for a socket's";
+  }
   for (const fs::path& folder : {Board(), Work()}) {
     PutDemoBoard(folder);
     fs::remove(folder / "FILECFG.DAT");
