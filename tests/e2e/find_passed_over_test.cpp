@@ -72,7 +72,7 @@ struct Made {
 };
 
 struct Place {
-  fs::path source;  // holds BBS/, the demo board and a note, for the tools to pack
+  fs::path source;  // holds BBS/, the demo board and 200000 bytes of noise, for the tools to pack
   fs::path walked;  // what find walks; a board folder, z-board, is there already
 };
 
