@@ -25,9 +25,11 @@ void PutLittleEndian(Bytes& bytes, std::size_t at, std::uint64_t value, std::siz
   for (std::size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// Byte by byte: GCC 12 at -O3 takes the copy of an empty text to the end
+// of the bytes for one past it.
 void PutText(Bytes& bytes, std::size_t at, const std::string& text) {
   if (bytes.size() < at + text.size()) bytes.resize(at + text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[at + i] = static_cast<std::uint8_t>(text[i]);
 }
 
 // A 7z file of `size` bytes whose start header puts the header at `offset`
