@@ -12,10 +12,11 @@
 #include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
-#include "qbbsconf/document/json_values.h"
 #include "qbbsconf/exit_status.h"
+#include "qbbsconf/location_text.h"
 #include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
+#include "qbbsconf/store/board_files.h"
 #include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
@@ -25,13 +26,10 @@ namespace fs = std::filesystem;
 
 struct Entry {
   std::string name;
-  bool folder = false;
-  bool regular = false;
-  // A socket, a device or a pipe: never read, but named where it stands
-  // for a board file.
-  bool special = false;
-  std::string unknown;  // why what the entry is cannot be told; empty when it can
-  bool MayBeBoardFile() const { return regular || special; }
+  bool folder = false;                // a folder, not a link to one
+  bool regular = false;               // a regular file, not a link to one
+  EntryKind kind = EntryKind::Other;  // what it is as a board file, a link followed
+  std::string unknown{};              // why what it is cannot be told (a name too long); empty when it can
   // Sorting by name with a folder's "/" after it puts every path of the
   // walk in byte order.
   std::string Key() const { return folder ? name + '/' : name; }
@@ -97,10 +95,19 @@ bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::er
     // stays inside the tree and meets no folder twice.
     std::error_code typeError;
     const fs::file_type type = it->symlink_status(typeError).type();
-    const bool special = type == fs::file_type::socket || type == fs::file_type::block ||
-                         type == fs::file_type::character || type == fs::file_type::fifo;
-    entries.push_back({it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular,
-                       special, typeError ? typeError.message() : ""});
+    Entry& entry = entries.emplace_back(
+        Entry{it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
+    entry.kind = entry.regular ? EntryKind::Regular : entry.folder ? EntryKind::Folder : EntryKind::Other;
+    if (typeError) entry.unknown = typeError.message();
+    // A board file's name through a link is read as the file it leads to,
+    // as export and the report programs read it.
+    if (type == fs::file_type::symlink && BoardKindOf(entry.name)) {
+      const fs::file_type target = it->status(typeError).type();
+      entry.kind = typeError                            ? EntryKind::Other
+                   : target == fs::file_type::regular   ? EntryKind::LinkToRegular
+                   : target == fs::file_type::directory ? EntryKind::Folder
+                                                        : EntryKind::Other;
+    }
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.Key() < y.Key(); });
   return !error;
@@ -117,7 +124,8 @@ void BoardFinder::WalkFolder(const std::string& folder) {
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
     const std::string path = JoinPath(folder, entry.name);
-    if (!entry.unknown.empty()) {
+    // One under a board file's name is named with the folder's board.
+    if (!entry.unknown.empty() && !BoardKindOf(entry.name)) {
       Skipped(path + ": cannot be looked at (" + entry.unknown + ")");
     } else if (entry.folder) {
       WalkFolder(path);
@@ -128,17 +136,18 @@ void BoardFinder::WalkFolder(const std::string& folder) {
 }
 
 // The board files directly in `folder`, chosen as `export FOLDER` chooses
-// them: the name in capitals first, otherwise the first in byte order.
-void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& entries) {
-  std::array<std::string, BoardFileKinds.size()> names;
-  std::uint64_t boardFiles = 0;
+// them (ChooseBoardFiles).
+BoardFileChoice ChoiceIn(const std::vector<Entry>& entries) {
+  std::vector<FolderEntry> named;
   for (const Entry& entry : entries) {
-    const std::optional<std::size_t> kind = entry.MayBeBoardFile() ? BoardKindOf(entry.name) : std::nullopt;
-    if (!kind) continue;
-    ++boardFiles;
-    // The entries are in byte order, so the first one seen is the first.
-    if (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty()) names[*kind] = entry.name;
+    if (BoardKindOf(entry.name)) named.push_back({entry.name, entry.kind});
   }
+  return ChooseBoardFiles(named);
+}
+
+void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& entries) {
+  BoardFileChoice choice = ChoiceIn(entries);
+  const std::uint64_t boardFiles = choice.matching;
   if (boardFiles == 0) return;
   // Read under the folder's lock, as export reads it; an import stopped
   // there is finished or undone first, and the names are looked at again.
@@ -157,21 +166,17 @@ void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& ent
     return;
   }
   if (reading.recovered) {
-    names = {};
     std::error_code error;
     ListEntries(folder, entries, error);
-    for (const Entry& entry : entries) {
-      const std::optional<std::size_t> kind = entry.MayBeBoardFile() ? BoardKindOf(entry.name) : std::nullopt;
-      if (kind && (entry.name == BoardFileKinds[*kind].fileName || names[*kind].empty())) names[*kind] = entry.name;
-    }
+    choice = ChoiceIn(entries);
   }
   Board board;
-  bool whole = true;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) continue;
+  bool whole = choice.notFiles.empty();
+  for (const FolderEntry& entry : choice.notFiles) Skipped(NotAFileProblem(JoinPath(folder, entry.name), entry.kind));
+  for (std::size_t i = 0; i < choice.names.size(); ++i) {
+    if (choice.names[i].empty()) continue;
     std::string problem;
-    // A name of the listing is a regular file, not a link to one.
-    if (ReadBoardFile(JoinPath(folder, names[i]), bytes_, problem, false)) {
+    if (ReadBoardFile(JoinPath(folder, choice.names[i]), bytes_, problem)) {
       board[i] = bytes_;
     } else {
       Skipped(problem);
@@ -179,7 +184,7 @@ void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& ent
     }
   }
   Unlock(reading);
-  if (whole) Emit(folder, nullptr, board, names);
+  if (whole) Emit(folder, nullptr, board, choice.names);
   // Counted once they are read; a name in another letter case beside one
   // taken is looked at no further.
   files_ += boardFiles;
@@ -219,9 +224,9 @@ void BoardFinder::LookAtArchive(const std::string& path, bool named) {
 
 void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
                        const std::array<std::string, BoardFileKinds.size()>& names) {
-  // Names need not be UTF-8; a byte that is not shows as U+FFFD. The
-  // document, written as export writes it but on one line, is its last
-  // member.
+  // Names need not be UTF-8: one that is not is written in the form that
+  // export takes back (LocationText). The document, written as export
+  // writes it but on one line, is its last member.
   DocumentWriter line(
       [&](std::string_view piece) {
         out_.append(piece);
@@ -230,22 +235,22 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
       true);
   line.OpenObject();
   line.Name("path");
-  line.Text(ValidUtf8(path));
+  line.Text(LocationText(path));
   if (inside) {
     line.Name("inside");
     line.OpenList();
-    for (const std::string& part : *inside) line.Text(ValidUtf8(part));
+    for (const std::string& part : *inside) line.Text(LocationText(part));
     line.Close();
   }
   // What `qbbsconf export` takes to give this board's document alone.
   line.Name("location");
-  line.Text(ValidUtf8(inside ? path + ':' + InsideText(*inside) : path));
+  line.Text(LocationText(inside ? path + ':' + InsideText(*inside) : path));
   line.Name("files");
   line.OpenObject();
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!board[i]) continue;
     line.Name(BoardFileKinds[i].fileName);
-    line.Text(ValidUtf8(names[i]));
+    line.Text(LocationText(names[i]));
   }
   line.Close();
   line.Name("document");

@@ -104,9 +104,9 @@ int ExportFound(const std::optional<std::string>& directory, const StandardOutpu
 int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
   // Nothing is read for a document that could go nowhere.
   if (!out.Open()) return Failed;
-  std::optional<qbbs::ArchiveOperand> archive;
-  if (directory) archive = qbbs::ArchiveOperandOf(*directory);
-  return archive ? ExportArchived(*archive, out) : ExportFound(directory, out);
+  if (!directory) return ExportFound(directory, out);
+  const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
+  return operand.archive ? ExportArchived(*operand.archive, out) : ExportFound(operand.folder, out);
 }
 
 int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing) {

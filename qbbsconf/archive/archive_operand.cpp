@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include "qbbsconf/location_text.h"
 
 namespace qbbs {
 namespace {
@@ -19,6 +22,12 @@ bool IsOtherFile(const std::string& path) {
   return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// Whether `path` names an entry of any kind, a dangling link included.
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
 }  // namespace
 
 std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand) {
@@ -29,6 +38,23 @@ std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand) {
     if (!archive.empty() && IsOtherFile(archive)) return ArchiveOperand{archive, operand.substr(colon + 1)};
   }
   return std::nullopt;
+}
+
+ExportOperand ExportOperandOf(const std::string& operand) {
+  std::optional<ArchiveOperand> archive = ArchiveOperandOf(operand);
+  const std::optional<std::string> bytes = LocationBytes(operand);
+  if (!bytes) return {operand, std::move(archive)};
+  if (!archive) {
+    if (Exists(operand)) return {operand, std::nullopt};
+    std::optional<ArchiveOperand> taken = ArchiveOperandOf(*bytes);
+    if (!taken && !Exists(*bytes)) return {operand, std::nullopt};
+    return {*bytes, std::move(taken)};
+  }
+  if (archive->inside) {
+    const std::optional<ArchiveOperand> taken = ArchiveOperandOf(*bytes);
+    if (taken && taken->archive == archive->archive) archive->insideBytes = taken->inside;
+  }
+  return {operand, std::move(archive)};
 }
 
 }  // namespace qbbs

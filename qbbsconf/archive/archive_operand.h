@@ -12,6 +12,9 @@ namespace qbbs {
 struct ArchiveOperand {
   std::string archive;
   std::optional<std::string> inside;
+  // INSIDE with each %HH taken back to its byte, where the operand holds
+  // such a triple: tried when INSIDE as given names no folder there.
+  std::optional<std::string> insideBytes{};
 };
 
 // How an operand of `export` is told apart: a path that names a folder is a
@@ -20,5 +23,15 @@ struct ArchiveOperand {
 // of its ':' names such a file, the first of them is the archive and the
 // rest is INSIDE. Anything else is taken for a folder.
 std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand);
+
+// The operand of `export` as it is read: the folder `folder`, or a board
+// in `archive`. One that names nothing as given (no folder, no file) is
+// read with each %HH taken back to its byte, as `find` writes a location
+// that is not UTF-8 (qbbsconf/location_text.h).
+struct ExportOperand {
+  std::string folder;
+  std::optional<ArchiveOperand> archive;
+};
+ExportOperand ExportOperandOf(const std::string& operand);
 
 }  // namespace qbbs

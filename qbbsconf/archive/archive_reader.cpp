@@ -10,6 +10,7 @@
 #include "common/locate.h"
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_formats.h"
+#include "qbbsconf/store/board_files.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -48,17 +49,6 @@ std::size_t HeapInUse() {
 #endif
 }
 
-// A member path split into its folder and its name; a leading "./" names
-// the root, as it does when the archive is unpacked.
-std::pair<std::string, std::string> FolderAndName(std::string_view member) {
-  while (member.starts_with("./")) member.remove_prefix(2);
-  const std::size_t slash = member.rfind('/');
-  if (slash == std::string_view::npos) return {"", std::string(member)};
-  std::string_view folder = member.substr(0, slash);
-  while (folder.ends_with('/')) folder.remove_suffix(1);
-  return {std::string(folder), std::string(member.substr(slash + 1))};
-}
-
 // Where a member lies once unpacked, as one text: its folder and name.
 std::string PlaceOf(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + '/' + name;
@@ -91,18 +81,26 @@ std::optional<std::string> LinkTarget(const std::string& folder, std::string_vie
   return place;
 }
 
-// The board files of one folder, by name as stored. The name of the file
-// in capitals is taken first, otherwise the first in byte order, as for a
-// folder on disk; a name given twice keeps its last member, which is what
-// unpacking leaves.
+// The board files of one folder, by name as stored, chosen from as for a
+// folder on disk (ChooseBoardFiles); a name given twice keeps its last
+// member, which is what unpacking leaves. `notFiles`: the entries by a
+// board file's name that are no file (a folder, a device), by name.
 struct FolderFiles {
   struct Member {
     std::string path;
     std::vector<std::uint8_t> bytes;
   };
   std::array<std::map<std::string, Member>, BoardFileKinds.size()> byName;
+  std::map<std::string, EntryKind> notFiles;
   bool failed = false;
 };
+
+// The last component of a member path, as unpacking would name the file.
+std::string_view LastName(std::string_view path) {
+  while (path.ends_with('/')) path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
 
 // A board file that is a link, resolved once the whole archive is read:
 // its target may come after it.
@@ -116,6 +114,21 @@ struct LinkedFile {
   std::string target;                // as stored
   std::optional<std::string> place;  // where it leads within the archive
 };
+
+// Each folder of the path `folder` (as PlaceOfMember gives it) whose name
+// is a board file's, as an entry of the folder that holds it.
+void NoteFolders(std::string_view folder, std::map<std::string, FolderFiles>& folders) {
+  for (std::size_t end = folder.find('/', 1); !folder.empty(); end = folder.find('/', end + 1)) {
+    const std::string_view path = folder.substr(0, end);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (BoardKindOf(name)) {
+      const std::string_view above = slash == std::string_view::npos || slash == 0 ? "" : path.substr(0, slash);
+      folders[std::string(above)].notFiles.emplace(name, EntryKind::Folder);
+    }
+    if (end == std::string_view::npos) break;
+  }
+}
 
 std::string SizeLimitText() { return "larger than " + std::to_string(MaxBoardFileSize) + " bytes"; }
 
@@ -253,15 +266,30 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
     if (step == MemberSource::Step::End) break;
     if (!HeapAllowed()) return "";
     if (step == MemberSource::Step::Failed) return error;
-    // Folders and devices are only names: nothing is made.
-    if (header.kind == MemberKind::Other || header.path.empty()) continue;
+    if (header.path.empty()) continue;
     const std::string& member = header.path;
     std::vector<std::string> where = prefix;
     where.push_back(member);
-    const auto split = FolderAndName(member);
-    const std::string& folder = split.first;
-    const std::string& name = split.second;
+    const std::optional<MemberPlace> split = PlaceOfMember(member);
+    if (!split) {
+      // Unpacking tools do not agree where such a name goes: a board file
+      // by it is named, and what it is of any other member does not count.
+      if (BoardKindOf(LastName(member))) Problem(where, std::string(DotDotMemberText));
+      if (!SkipRest(source, error)) return Stopped() ? "" : error;
+      continue;
+    }
+    const std::string& folder = split->folder;
+    const std::string& name = split->name;
     const std::optional<std::size_t> kind = BoardKindOf(name);
+    // Each folder on the way by a board file's name is an entry of the
+    // folder above that is no file, as unpacking makes it.
+    NoteFolders(folder, folders);
+    // Folders and devices are only names: nothing is made. By a board
+    // file's name they stand where that file would.
+    if (header.kind == MemberKind::Other) {
+      if (kind) folders[folder].notFiles.emplace(name, EntryKind::Other);
+      continue;
+    }
     // A link is followed only where it stands for a board file; unpacked,
     // any other is a name that nothing here reads.
     if (header.kind != MemberKind::Regular && !kind) continue;
@@ -314,10 +342,10 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
           continue;
         }
         if (const std::optional<std::string> place = LinkTarget("", header.target)) {
-          const auto target = FolderAndName(*place);
-          if (const std::optional<std::size_t> targetKind = BoardKindOf(target.second)) {
-            auto& byName = folders[target.first].byName[*targetKind];
-            if (const auto old = byName.find(target.second); old != byName.end()) old->second.bytes = bytes;
+          const std::optional<MemberPlace> target = PlaceOfMember(*place);
+          if (const std::optional<std::size_t> targetKind = target ? BoardKindOf(target->name) : std::nullopt) {
+            auto& byName = folders[target->folder].byName[*targetKind];
+            if (const auto old = byName.find(target->name); old != byName.end()) old->second.bytes = bytes;
           }
         }
       }
@@ -386,17 +414,28 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
 
   ResolveLinks(links, folders, prefix);
   for (auto& [folder, files] : folders) {
-    if (files.failed) continue;
+    std::vector<FolderEntry> entries;
+    for (const auto& byName : files.byName) {
+      for (const auto& each : byName) entries.push_back({each.first, EntryKind::Regular});
+    }
+    for (const auto& [name, kind] : files.notFiles) entries.push_back({name, kind});
+    const BoardFileChoice choice = ChooseBoardFiles(entries);
     ArchivedBoard board;
     board.inside = prefix;
     board.inside.push_back(folder);
+    for (const FolderEntry& entry : choice.notFiles) {
+      std::vector<std::string> where = prefix;
+      where.push_back(PlaceOf(folder, entry.name));
+      Problem(std::move(where), NotAFileText(entry.kind));
+      out_.problems.back().board = board.inside;
+      files.failed = true;
+    }
+    if (files.failed) continue;
     for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
-      auto& byName = files.byName[i];
-      if (byName.empty()) continue;
-      auto chosen = byName.find(std::string(BoardFileKinds[i].fileName));
-      if (chosen == byName.end()) chosen = byName.begin();
-      board.members[i] = std::move(chosen->second.path);
-      board.board[i] = std::move(chosen->second.bytes);
+      if (choice.names[i].empty()) continue;
+      FolderFiles::Member& chosen = files.byName[i].at(choice.names[i]);
+      board.members[i] = std::move(chosen.path);
+      board.board[i] = std::move(chosen.bytes);
     }
     boards.push_back(std::move(board));
   }

@@ -6,31 +6,33 @@
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/problem_lines.h"
+#include "qbbsconf/store/board_files.h"
 #include "qbbsconf/store/board_reading.h"
 
 namespace qbbs {
 namespace {
 
-// INSIDE as InsideText writes it: the folder (after the last ':') without a
-// leading "./" or a trailing "/", the root ("/" too) as ".". A leading "/"
-// stays: an archive may hold members by absolute names, and their folder
-// is named so.
-std::string NormalInside(std::string inside) {
+// INSIDE as InsideText writes it: the folder (after the last ':') as
+// unpacking makes it (UnpackedFolder: no "." or empty components, a
+// leading "/" kept), the root ("/" too) as ".".
+std::string NormalInside(const std::string& inside) {
   const std::size_t colon = inside.rfind(':');
-  std::string_view folder(inside);
-  folder.remove_prefix(colon == std::string::npos ? 0 : colon + 1);
-  while (folder.starts_with("./")) folder.remove_prefix(2);
-  while (folder.ends_with('/')) folder.remove_suffix(1);
-  if (folder.empty()) folder = ".";
-  return inside.substr(0, colon == std::string::npos ? 0 : colon + 1) + std::string(folder);
+  const std::size_t start = colon == std::string::npos ? 0 : colon + 1;
+  const std::optional<std::string> folder = UnpackedFolder(std::string_view(inside).substr(start));
+  if (!folder) return inside;
+  return inside.substr(0, start) + (folder->empty() ? "." : *folder);
 }
 
-// The place that names `inside` best: the same text, otherwise the first
-// that differs from it only in the case of its letters.
+// The place that `wanted` names: the same text, as `find` writes it (a
+// folder's name may hold ':', as "C:" does); otherwise its normal form, and
+// last the first place that differs from that only in the case of its
+// letters.
 std::optional<std::string> PlaceOf(const std::set<std::string>& places, const std::string& wanted) {
   if (places.contains(wanted)) return wanted;
+  const std::string normal = NormalInside(wanted);
+  if (places.contains(normal)) return normal;
   for (const std::string& place : places) {
-    if (SameNameIgnoringCase(place, wanted)) return place;
+    if (SameNameIgnoringCase(place, normal)) return place;
   }
   return std::nullopt;
 }
@@ -68,7 +70,8 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
 
   std::optional<std::string> place;
   if (operand.inside) {
-    place = PlaceOf(places, NormalInside(*operand.inside));
+    place = PlaceOf(places, *operand.inside);
+    if (!place && operand.insideBytes) place = PlaceOf(places, *operand.insideBytes);
     if (!place) {
       problemsOf(std::nullopt);
       return fail(path + ":" + *operand.inside + ": no board files there");

@@ -55,10 +55,6 @@ bool AllHexDigits(std::string_view text) {
 
 bool IsHex(std::string_view hex) { return hex.size() % 2 == 0 && AllHexDigits(hex); }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when
-// there is none.
 std::size_t Utf8SequenceLength(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
@@ -83,19 +79,6 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
     if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
   }
   return length;
-}
-
-}  // namespace
-
-std::string ValidUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t length = Utf8SequenceLength(bytes);
-    text.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : bytes.substr(0, length));
-    bytes.remove_prefix(length == 0 ? 1 : length);
-  }
-  return text;
 }
 
 std::string RegionName(std::size_t offset, std::size_t count) {

@@ -40,9 +40,9 @@ bool IsHex(std::string_view hex);
 // Whether every character of `text` is a hexadecimal digit.
 bool AllHexDigits(std::string_view text);
 
-// `bytes` as UTF-8: every byte that is not part of a valid UTF-8 sequence
-// shows as U+FFFD.
-std::string ValidUtf8(std::string_view bytes);
+// The length of the valid UTF-8 sequence at the start of `bytes`, which is
+// not empty; 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view bytes);
 
 // The name under which bytes that no field names are kept: "bytes136to147".
 std::string RegionName(std::size_t offset, std::size_t count);

@@ -134,6 +134,20 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
   LocatedBoard located;
   std::optional<FolderEntries> given;
   if (directory) given.emplace(*directory);
+  // A folder named is read as `find` reads it, by the one choice of its
+  // entries; one that cannot be listed answers for the exact names below.
+  if (given && given->Entries()) {
+    const BoardFileChoice choice = ChooseBoardFiles(KindsOfBoardEntries(given->Folder(), *given->Entries()));
+    for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
+      std::string problem;
+      const std::string path = choice.names[i].empty() ? "" : JoinPath(given->Folder(), choice.names[i]);
+      if (!path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
+      if (!problem.empty()) located.problems.push_back(problem);
+    }
+    for (const FolderEntry& entry : choice.notFiles)
+      located.problems.push_back(NotAFileProblem(JoinPath(given->Folder(), entry.name), entry.kind));
+    return located;
+  }
   SearchFolders folders;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
@@ -158,6 +172,31 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
     for (const BoardFileKind& kind : BoardFileKinds) NotePassedOver(folders, kind.fileName, located);
   }
   return located;
+}
+
+std::vector<FolderEntry> KindsOfBoardEntries(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<FolderEntry> entries;
+  for (const std::string& name : names) {
+    if (!BoardKindOf(name)) continue;
+    // Through a link, as the file is then opened; one that cannot be told
+    // is named by what opening it says.
+    const platform::Result<platform::FileIdentity> identity = platform::IdentityOf(JoinPath(folder, name));
+    const EntryKind kind = !identity             ? EntryKind::Other
+                           : identity->regular   ? EntryKind::Regular
+                           : identity->directory ? EntryKind::Folder
+                                                 : EntryKind::Other;
+    entries.push_back({name, kind});
+  }
+  return entries;
+}
+
+std::string NotAFileProblem(const std::string& path, EntryKind kind) {
+  std::string problem;
+  const int fd = OpenRegularFile(path, true, problem);
+  if (fd < 0) return problem;
+  // A file by now: it was replaced since it was looked at.
+  (void)platform::CloseFile(fd);
+  return path + ": " + NotAFileText(kind);
 }
 
 bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink) {

@@ -9,23 +9,24 @@
 
 #include "common/file_replace.h"
 #include "qbbsconf/document/board_document.h"
+#include "qbbsconf/store/board_files.h"
 
 namespace qbbs {
 
 // The path of the configuration file `name` in `directory`, its name in any
 // letter case as the report programs match it, or the empty text when the
-// directory holds none; the one place a directory named on the command line
-// is searched. Exporting from it needs only read access. A listing that
-// fails for lack of descriptors or memory sets `problem`: it is no sign
-// that the file is absent.
+// directory holds none: where an import looks for the file it replaces. A
+// listing that fails for lack of descriptors or memory sets `problem`: it
+// is no sign that the file is absent.
 std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem);
 
-// The files found in `directory`, or without one where the report programs
-// look for them (the current directory, then QUICKBBS), without reading
-// them: the path of each file found (empty for one that is absent), and a
-// problem for each that is present but cannot be read, is no regular file,
-// or is larger than MaxBoardFileSize. Nothing waits for a named pipe or a
-// device. A directory that holds none of the files and cannot be listed
+// The files found in `directory` (chosen as ChooseBoardFiles chooses them
+// and as `find` reads them: exporting needs only read access), or without
+// one where the report programs look for them (the current directory, then
+// QUICKBBS), without reading them: the path of each file found (empty for
+// one that is absent), and a problem for each that is present but cannot
+// be read, is no regular file, or is larger than MaxBoardFileSize. Nothing
+// waits for a named pipe or a device. A directory that holds none of the files and cannot be listed
 // is a problem ("DIR: cannot be read (reason)"): it is no empty board.
 // Where the report programs look, a file counts as found only where it may
 // be written; when none is found, `passedOver` names each that is there
@@ -38,6 +39,15 @@ struct LocatedBoard {
   std::string passedOverFolder;
 };
 LocatedBoard LocateBoard(const std::optional<std::string>& directory);
+
+// The entries `names` of `folder` that have a board file's name, each with
+// what it is, a symbolic link followed; for ChooseBoardFiles.
+std::vector<FolderEntry> KindsOfBoardEntries(const std::string& folder, const std::vector<std::string>& names);
+
+// The problem of an entry taken for a board file that is no file to read,
+// in the words of opening it ("PATH: a folder, not a regular file", "PATH:
+// cannot be read (No such file or directory)" for a dangling link).
+std::string NotAFileProblem(const std::string& path, EntryKind kind);
 
 // How long a run waits for another one that holds a board's folder.
 inline constexpr int FolderLockSeconds = 10;

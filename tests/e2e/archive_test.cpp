@@ -264,7 +264,7 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
   RunResult r = Qbbsconf({"find", root});
   EXPECT_EQ(r.status, 1) << "something was skipped";
   const std::vector<std::string> lines = Lines(r.output);
-  ASSERT_EQ(lines.size(), 6u) << r.output.substr(0, 2000);
+  ASSERT_EQ(lines.size(), 5u) << r.output.substr(0, 2000);
   struct Expected {
     std::string path;
     std::optional<std::vector<std::string> > inside;
@@ -275,7 +275,6 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
       {root + "/a-board", std::nullopt, "quickcfg.dat", root + "/a-board"},
       {root + "/b.zip", std::vector<std::string>{"QBBS"}, "QBBS/quickcfg.dat", root + "/b.zip:QBBS"},
       {root + "/b.zip", std::vector<std::string>{"old/inner.7z", ""}, "quickcfg.dat", root + "/b.zip:old/inner.7z:."},
-      {root + "/d/e.tgz", std::vector<std::string>{"../.."}, "../../QUICKCFG.DAT", root + "/d/e.tgz:../.."},
       {root + "/d/e.tgz", std::vector<std::string>{"/abs"}, "/abs/QUICKCFG.DAT", root + "/d/e.tgz:/abs"},
       {root + "/d/e.tgz", std::vector<std::string>{"x\x1b[31m"}, "x\x1b[31m/quickcfg.dat", root + "/d/e.tgz:x\x1b[31m"},
   };
@@ -289,16 +288,18 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     }
     EXPECT_EQ(line["location"], expected[i].exportOperand) << i;
     EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
-    EXPECT_EQ(line["files"].size(), i == 3 || i == 4 ? 1u : 4u) << i;
+    EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
   }
   // JSON's escape of the control byte, its hexadecimal digits in either case.
-  EXPECT_TRUE(lines[5].find("x\\u001b[31m") != std::string::npos || lines[5].find("x\\u001B[31m") != std::string::npos)
+  EXPECT_TRUE(lines[4].find("x\\u001b[31m") != std::string::npos || lines[4].find("x\\u001B[31m") != std::string::npos)
       << "JSON escapes the control byte";
   const std::vector<std::string> errors = Lines(r.errors);
-  ASSERT_EQ(errors.size(), 2u) << r.errors;
+  ASSERT_EQ(errors.size(), 3u) << r.errors;
   EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];
   EXPECT_EQ(errors[1], "qbbsconf: " + root + "/d/e.tgz:big/QUICKCFG.DAT: larger than 1048576 bytes");
+  // GNU tar and bsdtar refuse to unpack it.
+  EXPECT_EQ(errors[2], "qbbsconf: " + root + "/d/e.tgz:../../QUICKCFG.DAT: a name with \"..\" in it, not read");
   EXPECT_FALSE(fs::exists(root_.parent_path().parent_path() / "QUICKCFG.DAT")) << "nothing is unpacked";
 }
 

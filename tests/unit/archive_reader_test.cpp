@@ -3,6 +3,7 @@
 // a hostile archive.
 #include "qbbsconf/archive/archive_reader.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -120,7 +121,9 @@ TEST(ArchiveReader, ArchivesInsideArchivesAreReadToTheThirdLevelAndNoDeeper) {
       std::vector<std::string>{"level1.7z:level2.zip:inner/level3.tgz: an archive nested more than 3 deep, not read"});
 }
 
-TEST(ArchiveReader, NamesWithDotDotAbsolutePathsAndControlBytesAreOnlyNames) {
+// GNU tar and bsdtar both refuse to unpack a member whose name holds "..":
+// a board file by such a name is named and not read.
+TEST(ArchiveReader, AbsolutePathsAndControlBytesAreOnlyNamesAndANameWithDotDotIsNotRead) {
   const ArchiveContents contents =
       ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {
                                                              {"../../QUICKCFG.DAT", build::Bytes(3, 1)},
@@ -129,8 +132,12 @@ TEST(ArchiveReader, NamesWithDotDotAbsolutePathsAndControlBytesAreOnlyNames) {
                                                              {"link/QUICKCFG.DAT", {}, 0, "/etc/passwd"},
                                                          }));
   ASSERT_EQ(contents.failure, "");
-  EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"../.."}, {"/etc"}, {"red\x1b[31m\n"}}))
+  EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"/etc"}, {"red\x1b[31m\n"}}))
       << "a symbolic link is no board file";
+  const std::vector<std::string> reasons = ReasonsOf(contents);
+  EXPECT_NE(std::find(reasons.begin(), reasons.end(), "../../QUICKCFG.DAT: a name with \"..\" in it, not read"),
+            reasons.end())
+      << ::testing::PrintToString(reasons);
 }
 
 TEST(ArchiveReader, ABoardFileLargerThanTheLimitLeavesItsBoardOutWithoutInflatingIt) {
