@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/arc_source.h"
 #include "qbbsconf/archive/archive_extent.h"
+#include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/archive/unread_formats.h"
 
@@ -28,11 +30,20 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
   const std::vector<std::uint8_t> head = HeadOf(input);
   if (std::optional<std::string> unread = UnreadFormatFailure(head)) return {nullptr, true, std::move(*unread)};
   if (std::optional<std::string> part = PartialArchiveOf(input, head)) return {nullptr, true, std::move(*part)};
+  using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+  const OpenOwn own = HasArjSignature(head) ? OpenArjSource : HasArcSignature(head) ? OpenArcSource : nullptr;
+  if (own) {
+    OpenedArchive opened;
+    opened.isArchive = true;
+    opened.source = own(input, opened.failure);
+    return opened;
+  }
   return OpenLibarchiveSource(input);
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  return UnreadFormatOf(head).has_value() || OpensWithLibarchive(head);
+  return UnreadFormatOf(head).has_value() || HasArjSignature(head) || HasArcSignature(head) ||
+         OpensWithLibarchive(head);
 }
 
 }  // namespace qbbs

@@ -1,0 +1,124 @@
+#include "qbbsconf/archive/arc_source.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qbbsconf/archive/listed_source.h"
+#include "qbbsconf/archive/methods/arc_archive.h"
+
+namespace qbbs {
+namespace {
+
+constexpr std::uint8_t kMark = 0x1A;
+constexpr int kLastKnownMethod = 11;  // ARC's 1 to 9, PAK's crushed and distilled
+constexpr std::size_t kNameAt = 2, kNameBytes = 13;
+constexpr std::size_t kPackedSizeAt = kNameAt + kNameBytes;
+constexpr std::size_t kOldHeaderBytes = 25;  // method 1's, without the unpacked size
+constexpr std::size_t kHeaderBytes = 29;
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+bool IsNameByte(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+
+// A name as ARC stores it in its 13 bytes: at least one byte that is no
+// control character, then a 0.
+bool IsArcName(std::span<const std::uint8_t> field) {
+  const auto end = std::find(field.begin(), field.end(), 0);
+  return end != field.end() && end != field.begin() && std::all_of(field.begin(), end, IsNameByte);
+}
+
+// The same of a name as listed, the bytes up to its 0.
+bool IsArcName(const std::string& name) {
+  return !name.empty() && name.size() < kNameBytes &&
+         std::all_of(name.begin(), name.end(), [](char byte) { return IsNameByte(static_cast<std::uint8_t>(byte)); });
+}
+
+// Whether the archive's bytes hold at `at` a header's fields after its
+// mark and method, as a header of `headerBytes` has them: a name, and a
+// packed size that ends at the archive's end or at the next header's mark.
+bool HeaderFieldsFit(std::span<const std::uint8_t> archive, std::size_t at, std::size_t headerBytes) {
+  if (archive.size() - at < headerBytes || !IsArcName(archive.subspan(at + kNameAt, kNameBytes))) return false;
+  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(archive, at + kPackedSizeAt)};
+  return next == archive.size() || (next < archive.size() && archive[static_cast<std::size_t>(next)] == kMark);
+}
+
+// The listing's reason in the words of the other formats' members not
+// read: "crushed (method 10) is not read" as "crushed (method 10), not
+// read".
+std::string NotReadText(std::string reason) {
+  constexpr std::string_view kTail = " is not read";
+  if (reason.ends_with(kTail)) reason.resize(reason.size() - kTail.size());
+  return reason.empty() ? reason : reason + ", not read";
+}
+
+class ArcSource : public ListedSource {
+ public:
+  bool Open(const ArchiveInput& input, std::string& failure) {
+    if (!Hold(input, "ARC", failure)) return false;
+    listing_ = ListArc(Bytes());
+    std::string problem = listing_.problem;
+    // ARC's end marker is a header's mark and a method of 0: where the
+    // rest of a header follows it, that header's method was lost.
+    const std::size_t end = listing_.members.empty() ? 0 : DataEnd(listing_.members.back());
+    if (problem.empty() &&
+        (HeaderFieldsFit(Bytes(), end, kHeaderBytes) || HeaderFieldsFit(Bytes(), end, kOldHeaderBytes))) {
+      problem = "an end marker before a header's fields at offset " + std::to_string(end);
+    }
+    std::vector<MemberHeader> members;
+    for (const ArcMember& member : listing_.members) {
+      // ARC keeps no check of its headers: a name no archiver writes is
+      // taken for damage, as the other fields cannot be.
+      if (problem.empty() && !IsArcName(member.name))
+        problem = "a header's name is no ARC name at offset " + std::to_string(HeaderOffset(member));
+      MemberHeader header;
+      header.path = member.name;
+      header.size = member.size;
+      header.notRead = NotReadText(member.notRead);
+      members.push_back(std::move(header));
+    }
+    Listed(std::move(members), problem.empty() ? "" : "damaged ARC archive: " + problem);
+    return true;
+  }
+
+ private:
+  Unpacked Decode(std::size_t index) const override { return UnpackArcMember(listing_.members[index]); }
+
+  std::size_t DataEnd(const ArcMember& member) const {
+    return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();
+  }
+  std::size_t HeaderOffset(const ArcMember& member) const {
+    const auto data = static_cast<std::size_t>(member.packed.data() - Bytes().data());
+    return data - (member.method == 1 ? kOldHeaderBytes : kHeaderBytes);
+  }
+
+  ArcListing listing_;
+};
+
+}  // namespace
+
+bool HasArcSignature(std::span<const std::uint8_t> head) {
+  if (head.size() < 2 || head[0] != kMark || head[1] < 1 || head[1] > kLastKnownMethod) return false;
+  const int method = head[1];
+  const std::size_t headerBytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
+  if (head.size() < headerBytes || !IsArcName(head.subspan(kNameAt, kNameBytes))) return false;
+  // What follows the header is not asked for: an archive cut short or
+  // damaged past its first header is still one, to be named as damaged.
+  const std::uint32_t packed = Little32(head, kPackedSizeAt);
+  if (headerBytes + std::uint64_t{packed} > MaxWholeArchiveSize) return false;
+  constexpr int kStored = 2;
+  return method != kStored || packed == Little32(head, kHeaderBytes - 4);
+}
+
+std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure) {
+  auto source = std::make_unique<ArcSource>();
+  if (!source->Open(input, failure)) return nullptr;
+  return source;
+}
+
+}  // namespace qbbs

@@ -1,0 +1,28 @@
+// ARC archives (and those of the compatible archivers of its day), read by
+// qbbsconf's own listing and decoders (methods 1 to 9): no library here
+// reads them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "qbbsconf/archive/archive_formats.h"
+#include "qbbsconf/archive/member_source.h"
+
+namespace qbbs {
+
+// Whether `head`, an archive's first bytes, holds a first ARC header that
+// could be one: its mark 0x1A is a weak signature, which many a file has,
+// so the whole header is looked at (a method of ARC's or its successors',
+// a name of printable bytes ended within its 13, a packed size within what
+// is read of an archive, the same size unpacked when stored).
+bool HasArcSignature(std::span<const std::uint8_t> head);
+
+// The members of the ARC archive `input`; null, with `failure` set, when
+// its bytes cannot be had. Damage found in the listing is given by the
+// first Next, a member's by its Read.
+std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure);
+
+}  // namespace qbbs

@@ -1,0 +1,136 @@
+#include "qbbsconf/archive/arj_source.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qbbsconf/archive/listed_source.h"
+#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/methods/arj_crc32.h"
+
+namespace qbbs {
+namespace {
+
+constexpr std::size_t kFixedFields = 30;
+constexpr std::size_t kMaxHeaderSize = 2600;
+constexpr std::size_t kFileTypeAt = 4 + 6;  // past the mark and the size
+constexpr std::uint8_t kGarbled = 0x01;
+
+std::size_t Little16(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(Little16(bytes, at) | Little16(bytes, at + 2) << 16);
+}
+
+// The main header's CRC-32, which the listing would otherwise look past
+// for a later header that holds (as a self-extracting program's), such as
+// that of an ARJ archive stored inside this one.
+std::string MainHeaderProblem(std::span<const std::uint8_t> archive) {
+  const std::size_t size = Little16(archive, 2);
+  if (archive.size() < 4 + size + 4) return "the main header passes the end of the archive";
+  const std::span<const std::uint8_t> fields = archive.subspan(4, size);
+  const std::span<const std::uint8_t> crc = archive.subspan(4 + size, 4);
+  if (ArjCrc32(fields) != Little32(crc, 0)) return "the main header's CRC-32 does not match";
+  return {};
+}
+
+// Where the archive's end mark is: past the last member's packed bytes, or
+// past the main header and its extended headers when there is none.
+std::size_t EndMarkAt(std::span<const std::uint8_t> archive, const ArjListing& listing) {
+  if (!listing.members.empty()) {
+    const std::span<const std::uint8_t> last = listing.members.back().packed;
+    return static_cast<std::size_t>(last.data() - archive.data()) + last.size();
+  }
+  std::size_t at = 4 + Little16(archive, 2) + 4;
+  for (std::size_t extended; (extended = Little16(archive, at)) != 0;) at += 2 + extended + 4;
+  return at + 2;
+}
+
+// The end mark is a header's mark and a size of 0: where the fields of a
+// header follow it, with their CRC-32 after them, that header's size was
+// lost.
+bool HeaderFieldsFollow(std::span<const std::uint8_t> archive, std::size_t at) {
+  for (std::size_t size = kFixedFields; size <= kMaxHeaderSize && archive.size() - at >= size + 4; ++size) {
+    if (archive[at] < kFixedFields || archive[at] > size) continue;
+    if (ArjCrc32(archive.subspan(at, size)) == Little32(archive, at + size)) return true;
+  }
+  return false;
+}
+
+// Hosts whose names separate folders by '\', which no name of theirs holds.
+bool BackslashSeparates(std::uint8_t host) {
+  constexpr std::uint8_t kMsDos = 0, kOs2 = 5, kWindows95 = 10, kWindowsNt = 11;
+  return host == kMsDos || host == kOs2 || host == kWindows95 || host == kWindowsNt;
+}
+
+MemberHeader HeaderOf(const ArjMember& member) {
+  MemberHeader header;
+  header.path = member.name;
+  if (BackslashSeparates(member.hostSystem)) std::replace(header.path.begin(), header.path.end(), '\\', '/');
+  header.size = member.size;
+  switch (static_cast<ArjFileType>(member.fileType)) {
+    case ArjFileType::kBinary:
+    case ArjFileType::kText:
+      break;
+    case ArjFileType::kDirectory:
+    case ArjFileType::kVolumeLabel:
+    case ArjFileType::kChapterLabel:
+      header.kind = MemberKind::Other;
+      return header;
+    default:
+      header.notRead = "of an unknown file type " + std::to_string(member.fileType) + ", not read";
+      return header;
+  }
+  if (member.flags & kGarbled) {
+    header.encrypted = true;
+  } else if (!member.notRead.empty()) {
+    header.notRead = member.notRead + ", not read";
+  }
+  return header;
+}
+
+class ArjSource : public ListedSource {
+ public:
+  bool Open(const ArchiveInput& input, std::string& failure) {
+    if (!Hold(input, "ARJ", failure)) return false;
+    std::string problem = HasArjSignature(Bytes()) ? MainHeaderProblem(Bytes()) : "no ARJ main header";
+    if (problem.empty()) {
+      listing_ = ListArjArchive(Bytes());
+      problem = std::move(listing_.problem);
+    }
+    if (const std::size_t end = problem.empty() ? EndMarkAt(Bytes(), listing_) : 0;
+        problem.empty() && HeaderFieldsFollow(Bytes(), end + 4)) {
+      problem = "an end mark before a header's fields at byte " + std::to_string(end);
+    }
+    std::vector<MemberHeader> members;
+    for (const ArjMember& member : listing_.members) members.push_back(HeaderOf(member));
+    Listed(std::move(members), problem.empty() ? "" : "damaged ARJ archive: " + problem);
+    return true;
+  }
+
+ private:
+  Unpacked Decode(std::size_t index) const override { return UnpackArjMember(listing_.members[index]); }
+
+  ArjListing listing_;
+};
+
+}  // namespace
+
+bool HasArjSignature(std::span<const std::uint8_t> head) {
+  if (head.size() <= kFileTypeAt || head[0] != 0x60 || head[1] != 0xEA) return false;
+  const std::size_t size = Little16(head, 2);
+  const std::size_t fixed = head[4];
+  return size >= kFixedFields && size <= kMaxHeaderSize && fixed >= kFixedFields && fixed <= size &&
+         head[kFileTypeAt] == static_cast<std::uint8_t>(ArjFileType::kComment);
+}
+
+std::unique_ptr<MemberSource> OpenArjSource(const ArchiveInput& input, std::string& failure) {
+  auto source = std::make_unique<ArjSource>();
+  if (!source->Open(input, failure)) return nullptr;
+  return source;
+}
+
+}  // namespace qbbs
