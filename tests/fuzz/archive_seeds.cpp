@@ -1,8 +1,9 @@
 // Writes the seeds of fuzz_qbbsconf_archive into the folder its argument
 // names: a small board (the configuration record, three message areas and
 // three events) in each archive format read, a board in an archive inside
-// another, and one with an encrypted member; ARJ and ARC, which no library
-// here writes, are put together from their header fields.
+// another, one with an encrypted member, ZIPs of PKZIP 1's shrink and
+// implode, which the reader's own decoders read, and ARJ and ARC, which no
+// library here writes, put together from their header fields.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "qbbsconf/archive/methods/arj_crc32.h"
 #include "tests/support/arc_streams.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/own_zip_samples.h"
 
 using qbbs::test::ArchiveFormat;
 using qbbs::test::Member;
@@ -93,5 +95,11 @@ int main(int argc, char* argv[]) {
   qbbs::build::WriteFile(folder / "board-arc-stored", ArcOf(board, 2));
   qbbs::build::WriteFile(folder / "board-arc-crunched", ArcOf(board, 6));
   qbbs::build::WriteFile(folder / "encrypted", qbbs::test::ArchiveOf(ArchiveFormat::Zip, board, {.passphrase = "x"}));
+  for (const qbbs::test::Packing& packing :
+       {qbbs::test::kOwnPackings[0], qbbs::test::kOwnPackings[1], qbbs::test::kOwnPackings[4]}) {
+    std::vector<qbbs::test::ZipMember> members;
+    for (const Member& member : board) members.push_back(qbbs::test::Packed(packing, member.path, member.bytes));
+    qbbs::build::WriteFile(folder / ("board-" + std::string(packing.name)), qbbs::test::WriteZip(members));
+  }
   return 0;
 }

@@ -40,17 +40,31 @@ constexpr std::uint16_t kVersionNeeded = 10;  // 1.0: PKZIP 1's methods
 constexpr std::uint16_t kDosTime = 0x6000;    // 12:00:00
 constexpr std::uint16_t kDosDate = 0x1a21;    // 1993-01-01
 
+constexpr std::uint16_t kDataDescriptor = 1u << 3;
+
+// The CRC-32 and the sizes, which a member with a data descriptor gives
+// after its bytes instead of in its local header.
+void Sums(Writer& out, const ZipMember& member) {
+  out.U32(Crc32(member.bytes));
+  out.U32(static_cast<std::uint32_t>(member.packed.size()));
+  out.U32(static_cast<std::uint32_t>(member.bytes.size()));
+}
+
 // The fields the local header and the central directory share, from the
 // version needed to the name's length and the extra field's.
-void SharedFields(Writer& out, const ZipMember& member) {
+void SharedFields(Writer& out, const ZipMember& member, bool local) {
   out.U16(kVersionNeeded);
   out.U16(member.flags);
   out.U16(member.method);
   out.U16(kDosTime);
   out.U16(kDosDate);
-  out.U32(Crc32(member.bytes));
-  out.U32(static_cast<std::uint32_t>(member.packed.size()));
-  out.U32(static_cast<std::uint32_t>(member.bytes.size()));
+  if (local && (member.flags & kDataDescriptor) != 0) {
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+  } else {
+    Sums(out, member);
+  }
   out.U16(static_cast<std::uint32_t>(member.name.size()));
   out.U16(0);
 }
@@ -70,15 +84,19 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members) {
   for (const ZipMember& member : members) {
     offsets.push_back(static_cast<std::uint32_t>(out.Size()));
     out.U32(0x04034b50);
-    SharedFields(out, member);
+    SharedFields(out, member, true);
     out.Text(member.name);
     out.Bytes(member.packed);
+    if ((member.flags & kDataDescriptor) != 0) {
+      out.U32(0x08074b50);
+      Sums(out, member);
+    }
   }
   const auto directoryStart = static_cast<std::uint32_t>(out.Size());
   for (std::size_t n = 0; n < members.size(); ++n) {
     out.U32(0x02014b50);
     out.U16(kVersionNeeded);  // made by: MS-DOS, 1.0
-    SharedFields(out, members[n]);
+    SharedFields(out, members[n], false);
     out.U16(0);  // comment length
     out.U16(0);  // disk
     out.U16(0);  // internal attributes

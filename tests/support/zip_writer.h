@@ -13,7 +13,7 @@ struct ZipMember {
   std::string name;
   std::vector<std::uint8_t> bytes;   // the member as it unpacks: its size and CRC-32
   std::uint16_t method = 0;          // 0 stored, 1 shrunk, 6 imploded, ...
-  std::uint16_t flags = 0;           // the general-purpose flag bits
+  std::uint16_t flags = 0;           // the general-purpose flag bits; 8: sums in a data descriptor
   std::vector<std::uint8_t> packed;  // what the archive holds
 };
 
