@@ -10,6 +10,9 @@
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/archive/unread_formats.h"
+#ifdef QBBS_LHASA
+#include "qbbsconf/archive/lha_source.h"
+#endif
 
 namespace qbbs {
 
@@ -23,6 +26,24 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
+namespace {
+
+using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+
+// The reader other than libarchive that takes the archive by its signature;
+// null for none. LHA's is looked at first: a level 0 header of 26 bytes
+// begins with ARC's mark, 0x1A.
+OpenOwn OwnReader(std::span<const std::uint8_t> head) {
+#ifdef QBBS_LHASA
+  if (HasLhaSignature(head)) return OpenLhaSource;
+#endif
+  if (HasArjSignature(head)) return OpenArjSource;
+  if (HasArcSignature(head)) return OpenArcSource;
+  return nullptr;
+}
+
+}  // namespace
+
 OpenedArchive OpenArchive(const ArchiveInput& input) {
   // Named before any reader is asked: a reader takes a part of an archive
   // for damage, or for a whole archive when what is missing is only its
@@ -30,9 +51,7 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
   const std::vector<std::uint8_t> head = HeadOf(input);
   if (std::optional<std::string> unread = UnreadFormatFailure(head)) return {nullptr, true, std::move(*unread)};
   if (std::optional<std::string> part = PartialArchiveOf(input, head)) return {nullptr, true, std::move(*part)};
-  using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
-  const OpenOwn own = HasArjSignature(head) ? OpenArjSource : HasArcSignature(head) ? OpenArcSource : nullptr;
-  if (own) {
+  if (const OpenOwn own = OwnReader(head)) {
     OpenedArchive opened;
     opened.isArchive = true;
     opened.source = own(input, opened.failure);
@@ -42,8 +61,7 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  return UnreadFormatOf(head).has_value() || HasArjSignature(head) || HasArcSignature(head) ||
-         OpensWithLibarchive(head);
+  return UnreadFormatOf(head).has_value() || OwnReader(head) != nullptr || OpensWithLibarchive(head);
 }
 
 }  // namespace qbbs

@@ -56,9 +56,9 @@ ArchiveReaderPtr NewReader() {
   if (!a) return a;
   for (Support filter : BuiltInFilters()) filter(a.get());
   for (Support format :
-       {archive_read_support_format_zip, archive_read_support_format_lha, archive_read_support_format_7zip,
-        archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
-        archive_read_support_format_cpio, archive_read_support_format_cab, archive_read_support_format_iso9660}) {
+       {archive_read_support_format_zip, archive_read_support_format_7zip, archive_read_support_format_rar,
+        archive_read_support_format_rar5, archive_read_support_format_tar, archive_read_support_format_cpio,
+        archive_read_support_format_cab, archive_read_support_format_iso9660}) {
     format(a.get());
   }
   return a;

@@ -91,9 +91,17 @@ TEST_P(ArchiveExportTest, TheDocumentIsThatOfTheUnpackedFolderByteForByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ArchiveExportTest,
-                         ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
-                                           ArchiveFormat::Lha),
+// LHA is read where liblhasa was found.
+const ArchiveFormat ExportedFormats[] = {
+    ArchiveFormat::Zip,
+    ArchiveFormat::SevenZip,
+    ArchiveFormat::TarGzip,
+#ifdef QBBS_LHASA
+    ArchiveFormat::Lha,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArchiveExportTest, ::testing::ValuesIn(ExportedFormats),
                          [](const auto& info) { return FormatName(info.param); });
 
 TEST_F(ArchiveTest, SeveralFoldersWithBoardFilesAreListedAndOneMustBeNamed) {

@@ -84,8 +84,9 @@ int main(int argc, char* argv[]) {
       {"QBBS/EVENTCFG.DAT", first(qbbs::build::DemoEventFile(), 3 * 19)},
       {"README", {'h', 'i'}},
   };
-  for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
-                                     ArchiveFormat::TarBzip2, ArchiveFormat::TarXz, ArchiveFormat::Cpio}) {
+  for (const ArchiveFormat format :
+       {ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip, ArchiveFormat::TarBzip2,
+        ArchiveFormat::TarXz, ArchiveFormat::Cpio, ArchiveFormat::Lha}) {
     qbbs::build::WriteFile(folder / ("board-" + qbbs::test::FormatName(format)), qbbs::test::ArchiveOf(format, board));
   }
   qbbs::build::WriteFile(

@@ -65,7 +65,7 @@ void PutLittleEndian(ArchiveBytes& out, std::uint64_t value, int bytes) {
 
 // Each member: a level-0 header, then its bytes stored as they are; a zero
 // byte ends the archive. Folders are separated by backslashes, as on DOS.
-ArchiveBytes LhaOf(const std::vector<Member>& members) {
+ArchiveBytes LhaOf(const std::vector<Member>& members, const std::string& method) {
   ArchiveBytes out;
   for (const Member& member : members) {
     if (!member.linkTarget.empty()) throw std::runtime_error("lha: no symbolic links");
@@ -75,7 +75,6 @@ ArchiveBytes LhaOf(const std::vector<Member>& members) {
     std::replace(name.begin(), name.end(), '/', '\\');
     if (name.size() > 200) throw std::runtime_error("lha: name too long");
     ArchiveBytes header;
-    const std::string method = "-lh0-";
     header.insert(header.end(), method.begin(), method.end());
     PutLittleEndian(header, data.size(), 4);  // stored size
     PutLittleEndian(header, data.size(), 4);  // original size
@@ -99,7 +98,7 @@ ArchiveBytes LhaOf(const std::vector<Member>& members) {
 }  // namespace
 
 ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members, const ArchiveOptions& options) {
-  if (format == ArchiveFormat::Lha) return LhaOf(members);
+  if (format == ArchiveFormat::Lha) return LhaOf(members, options.lhaMethod);
   std::unique_ptr<struct archive, decltype(&archive_write_free)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
   switch (format) {

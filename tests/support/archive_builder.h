@@ -10,8 +10,8 @@ namespace qbbs::test {
 
 using ArchiveBytes = std::vector<std::uint8_t>;
 
-// Lha: level-0 headers with stored (-lh0-) members, which libarchive
-// reads but cannot write, so they are put together here byte by byte.
+// Lha: level-0 headers with stored members, put together here byte by
+// byte, as libarchive writes no LHA.
 enum class ArchiveFormat { Zip, SevenZip, Tar, TarGzip, TarBzip2, TarXz, Cpio, Lha };
 
 struct Member {
@@ -24,6 +24,9 @@ struct Member {
 struct ArchiveOptions {
   // Zip only: members encrypted with the traditional PKWARE cipher.
   std::string passphrase{};
+  // Lha only: the method each header names, over bytes stored as they are
+  // (as -lh0-, -lz4- and -pm0- store them).
+  std::string lhaMethod = "-lh0-";
 };
 
 ArchiveBytes ArchiveOf(ArchiveFormat format, const std::vector<Member>& members, const ArchiveOptions& options = {});

@@ -51,7 +51,13 @@ const std::vector<DamageCase>& DamageCases() {
       {"Cpio", "sh", {"-c", "find BBS | cpio --quiet -o -H newc >out.cpio"}, "out.cpio", Checked::Nothing, "cpio"},
       {"Zip", "zip", {"-q", "-X", "-r", "out.zip", "BBS"}, "out.zip", Checked::OnlyMemberData},
       {"SevenZip", "7zz", {"a", "-bd", "out.7z", "BBS"}, "out.7z", Checked::Everything},
+#ifdef QBBS_LHASA
       {"Lzh", "jlha", {"aq", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
+      {"LzhLevel0Lh0", "jlha", {"a0zq", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
+      {"LzhLevel0Lh5", "jlha", {"a0o5q", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
+      {"LzhLevel1Lh6", "jlha", {"a1o6q", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
+      {"LzhLevel2Lh7", "jlha", {"a2o7q", "out.lzh", "BBS"}, "out.lzh", Checked::Everything},
+#endif
   };
   return cases;
 }

@@ -72,10 +72,16 @@ TEST_P(EveryFormat, TheDemoBoardComesOutOfAnyFolderWithItsBytes) {
   EXPECT_TRUE(contents.problems.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
-                         ::testing::Values(ArchiveFormat::Zip, ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
-                                           ArchiveFormat::TarBzip2, ArchiveFormat::TarXz, ArchiveFormat::Cpio,
-                                           ArchiveFormat::Lha),
+// LHA is read where liblhasa was found.
+const ArchiveFormat ReadFormats[] = {
+    ArchiveFormat::Zip,      ArchiveFormat::SevenZip, ArchiveFormat::TarGzip,
+    ArchiveFormat::TarBzip2, ArchiveFormat::TarXz,    ArchiveFormat::Cpio,
+#ifdef QBBS_LHASA
+    ArchiveFormat::Lha,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(ReadFormats),
                          [](const auto& info) { return test::FormatName(info.param); });
 
 TEST(ArchiveReader, TheNameInCapitalsIsTakenFirstThenTheFirstInByteOrderAndAReplacedMemberKeepsItsLast) {
