@@ -17,6 +17,15 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool fo
   if (fd < 0) {
     error = errno;
     kind = error == ENOENT ? FileKind::Absent : FileKind::Unknown;
+    // A socket cannot be opened at all (ENXIO, or EOPNOTSUPP on some
+    // systems), nor a device whose driver is not there: the caller is told
+    // what it is rather than the failure.
+    struct stat info {};
+    if ((error == ENXIO || error == EOPNOTSUPP) && (followLink ? stat : lstat)(path.c_str(), &info) == 0 &&
+        !S_ISREG(info.st_mode)) {
+      kind = KindOfMode(info.st_mode);
+      error = 0;
+    }
     return -1;
   }
   struct stat info {};

@@ -9,6 +9,7 @@
 #include "common/locate.h"
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/exit_status.h"
@@ -28,6 +29,7 @@ struct Entry {
   bool folder = false;                // a folder, not a link to one
   bool regular = false;               // a regular file, not a link to one
   EntryKind kind = EntryKind::Other;  // what it is as a board file, a link followed
+  std::string unknown{};              // why what it is cannot be told (a name too long); empty when it can
   // Sorting by name with a folder's "/" after it puts every path of the
   // walk in byte order.
   std::string Key() const { return folder ? name + '/' : name; }
@@ -96,6 +98,7 @@ bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::er
     Entry& entry = entries.emplace_back(
         Entry{it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
     entry.kind = entry.regular ? EntryKind::Regular : entry.folder ? EntryKind::Folder : EntryKind::Other;
+    if (typeError) entry.unknown = typeError.message();
     // A board file's name through a link is read as the file it leads to,
     // as export and the report programs read it.
     if (type == fs::file_type::symlink && BoardKindOf(entry.name)) {
@@ -121,7 +124,10 @@ void BoardFinder::WalkFolder(const std::string& folder) {
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
     const std::string path = JoinPath(folder, entry.name);
-    if (entry.folder) {
+    // One under a board file's name is named with the folder's board.
+    if (!entry.unknown.empty() && !BoardKindOf(entry.name)) {
+      Skipped(path + ": cannot be looked at (" + entry.unknown + ")");
+    } else if (entry.folder) {
       WalkFolder(path);
     } else if (entry.regular && !BoardKindOf(entry.name)) {
       LookAtFile(path, false);
@@ -209,8 +215,7 @@ void BoardFinder::LookAtArchive(const std::string& path, bool named) {
     Skipped(path + ": cannot be read: " + contents.failure);
     return;
   }
-  for (const MemberProblem& left : contents.problems)
-    Skipped(path + ":" + InsideText(left.inside) + ": " + left.reason);
+  for (const std::string& line : ProblemLines(path, contents.problems)) Skipped(line);
   for (ArchivedBoard& board : contents.boards) {
     if (writeFailed_) return;
     Emit(path, &board.inside, board.board, board.members);

@@ -1,11 +1,15 @@
 #include "qbbsconf/archive/archive_formats.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "common/platform.h"
 #include "qbbsconf/archive/arc_source.h"
+#include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/unread_formats.h"
 #ifdef QBBS_LHASA
 #include "qbbsconf/archive/lha_source.h"
 #endif
@@ -41,7 +45,13 @@ OpenOwn OwnReader(std::span<const std::uint8_t> head) {
 }  // namespace
 
 OpenedArchive OpenArchive(const ArchiveInput& input) {
-  if (const OpenOwn own = OwnReader(HeadOf(input))) {
+  // Named before any reader is asked: a reader takes a part of an archive
+  // for damage, or for a whole archive when what is missing is only its
+  // directory.
+  const std::vector<std::uint8_t> head = HeadOf(input);
+  if (std::optional<std::string> unread = UnreadFormatFailure(head)) return {nullptr, true, std::move(*unread)};
+  if (std::optional<std::string> part = PartialArchiveOf(input, head)) return {nullptr, true, std::move(*part)};
+  if (const OpenOwn own = OwnReader(head)) {
     OpenedArchive opened;
     opened.isArchive = true;
     opened.source = own(input, opened.failure);
@@ -51,7 +61,7 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  return OwnReader(head) != nullptr || OpensWithLibarchive(head);
+  return UnreadFormatOf(head).has_value() || OwnReader(head) != nullptr || OpensWithLibarchive(head);
 }
 
 }  // namespace qbbs

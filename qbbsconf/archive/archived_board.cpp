@@ -5,6 +5,7 @@
 #include "common/locate.h"
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/store/board_files.h"
 #include "qbbsconf/store/board_reading.h"
 
@@ -60,11 +61,11 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
     if (!left.board.empty()) places.insert(InsideText(left.board));
   }
   auto problemsOf = [&](const std::optional<std::string>& place) {
+    std::vector<MemberProblem> named;
     for (const MemberProblem& left : contents.problems) {
-      if (!place || (!left.board.empty() && InsideText(left.board) == *place)) {
-        found.problems.push_back(path + ":" + InsideText(left.inside) + ": " + left.reason);
-      }
+      if (!place || (!left.board.empty() && InsideText(left.board) == *place)) named.push_back(left);
     }
+    for (std::string& line : ProblemLines(path, named)) found.problems.push_back(std::move(line));
   };
 
   std::optional<std::string> place;

@@ -11,6 +11,7 @@
 #include <archive_entry.h>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/archive_messages.h"
 #include "qbbsconf/archive/stream_end.h"
 #include "qbbsconf/archive/zip_directory.h"
 #include "qbbsconf/archive/zip_own_methods.h"
@@ -94,10 +95,7 @@ ReopenArchive ReopenFile(int fd) {
   };
 }
 
-std::string ErrorOf(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text && *text ? text : "unknown error";
-}
+std::string ErrorOf(struct archive* a) { return ArchiveErrorLine(a); }
 
 // The ZIP methods libarchive reads where it is built with their libraries:
 // stored, deflate, bzip2, LZMA, zstd, xz, PPMd and WinZip's AES (which is

@@ -6,15 +6,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "qbbsconf/archive/archive_messages.h"
+
 namespace qbbs {
 namespace {
 
 constexpr std::size_t OutputSize = 64 * 1024;
 
-std::string ErrorOf(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text && *text ? text : "unknown error";
-}
+std::string ErrorOf(struct archive* a) { return ArchiveErrorLine(a); }
 
 // libarchive's gzip decoder passes over the trailer without comparing its
 // CRC-32 and length with the bytes it gave, so a gzip stream is inflated

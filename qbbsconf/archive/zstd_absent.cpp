@@ -3,15 +3,24 @@
 // archive compressed with zstd and for a ZIP or 7z member compressed with
 // it; here they refuse, and libarchive reports such an archive as one it
 // cannot read. The dynamically linked build uses the real library.
+//
+// A decoder is made, so that libarchive goes on to start it and passes on
+// the refusal's words (ZSTD_getErrorName), which the message of the archive
+// then gives (archive_messages.cpp); had none been made, libarchive would
+// take it for a lack of memory.
 #include <cstddef>
+#include <cstdlib>
 
 extern "C" {
 struct ZSTD_DCtx_s;
 struct ZSTD_inBuffer_s;
 struct ZSTD_outBuffer_s;
 
-ZSTD_DCtx_s* ZSTD_createDStream() { return nullptr; }
-std::size_t ZSTD_freeDStream(ZSTD_DCtx_s*) { return 0; }
+ZSTD_DCtx_s* ZSTD_createDStream() { return static_cast<ZSTD_DCtx_s*>(std::malloc(1)); }
+std::size_t ZSTD_freeDStream(ZSTD_DCtx_s* decoder) {
+  std::free(decoder);
+  return 0;
+}
 std::size_t ZSTD_initDStream(ZSTD_DCtx_s*) { return static_cast<std::size_t>(-1); }
 std::size_t ZSTD_decompressStream(ZSTD_DCtx_s*, ZSTD_outBuffer_s*, ZSTD_inBuffer_s*) {
   return static_cast<std::size_t>(-1);

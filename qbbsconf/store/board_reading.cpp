@@ -100,6 +100,23 @@ void NotePassedOver(SearchFolders& folders, std::string_view name, LocatedBoard&
   }
 }
 
+// A file `name` where the report programs look that is no regular file
+// and that their lookup passed over, as it cannot be opened (a socket):
+// named as what it is, as a pipe or a device that opens is named.
+std::string SpecialFileIn(SearchFolders& folders, std::string_view name) {
+  for (FolderEntries& folder : folders.Both()) {
+    const MatchedName match = MatchFileName(folder, name);
+    if (!match.name) continue;
+    const std::string path = JoinPath(folder.Folder(), *match.name);
+    int error = 0;
+    const platform::FileKind kind = platform::KindOf(path, error);
+    if (kind == platform::FileKind::Socket || kind == platform::FileKind::Device || kind == platform::FileKind::Pipe) {
+      return path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
+    }
+  }
+  return "";
+}
+
 // Whether `located` holds no file and no problem.
 bool NothingFound(const LocatedBoard& located) {
   return located.problems.empty() &&
@@ -136,6 +153,7 @@ LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
     const std::string_view name = BoardFileKinds[i].fileName;
     std::string problem;
     const std::string path = LookUp(given, folders, name, problem);
+    if (!given && problem.empty() && path.empty()) problem = SpecialFileIn(folders, name);
     if (problem.empty() && !path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
     // A folder that cannot be listed is named once, not once for each file.
     if (!problem.empty() &&

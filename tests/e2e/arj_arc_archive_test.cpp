@@ -128,9 +128,8 @@ TEST_F(EraArchiveTest, GarbledAndSplitBoardFilesAreNamedAndTheBoardIsNotGiven) {
     std::string path;
     std::vector<std::string> errors;
   } cases[] = {
-      {g,
-       {g + ":BBS/EVENTCFG.DAT: encrypted, not read", g + ":BBS/FILECFG.DAT: encrypted, not read",
-        g + ":BBS/MSGCFG.DAT: encrypted, not read", g + ":BBS/QUICKCFG.DAT: encrypted, not read"}},
+      // The garbled board files in one line, as for any encrypted archive.
+      {g, {g + ": encrypted, not read: BBS/EVENTCFG.DAT, BBS/FILECFG.DAT, BBS/MSGCFG.DAT, BBS/QUICKCFG.DAT"}},
       {v, {v + ":BBS/FILECFG.DAT: part of a multi-volume archive, not read"}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,114 @@
+#include "qbbsconf/archive/archive_extent.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+#include <zlib.h>
+
+#include "common/platform.h"
+
+namespace qbbs {
+namespace {
+
+using namespace std::string_view_literals;
+
+std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t i = size; i-- > 0;) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view mark) {
+  return bytes.size() >= at + mark.size() &&
+         std::equal(mark.begin(), mark.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char want, std::uint8_t got) { return static_cast<std::uint8_t>(want) == got; });
+}
+
+std::string Part(std::uint64_t number, bool last = false) {
+  return "part " + std::to_string(number) + (last ? ", the last," : "") + " of a multi-volume archive: not read";
+}
+
+std::string CutShort(std::uint64_t size, std::uint64_t declared, std::string_view where) {
+  return "cut short: " + std::to_string(size) + " bytes of the " + std::to_string(declared) + " " + std::string(where) +
+         " declares";
+}
+
+// 7z: the start header, whose CRC-32 holds, names where the archive's
+// header lies. Past the end of the bytes it is in the volumes that follow,
+// or lost with the end of a file cut short: the two look the same.
+std::optional<std::string> SevenZip(const ArchiveEnds& ends) {
+  if (!StartsWith(ends.head, 0, "7z\xbc\xaf\x27\x1c"sv) || ends.head.size() < 32 || ends.size < 32) return std::nullopt;
+  const auto crc = crc32(0, ends.head.data() + 12, 20);
+  if (crc != LittleEndian(ends.head, 8, 4)) return std::nullopt;
+  const std::uint64_t offset = LittleEndian(ends.head, 12, 8), length = LittleEndian(ends.head, 20, 8);
+  const std::uint64_t available = ends.size - 32;
+  if (offset <= available && length <= available - offset) return std::nullopt;
+  return Part(1) + " (or an archive cut short)";
+}
+
+// ZIP: a split archive's first part starts with the spanning signature;
+// its last part's end of central directory numbers the disk it is on.
+std::optional<std::string> Zip(const ArchiveEnds& ends) {
+  if (StartsWith(ends.head, 0, "PK\x07\x08"sv)) return Part(1);
+  const std::span<const std::uint8_t> tail = ends.tail;
+  for (std::size_t at = tail.size() >= 22 ? tail.size() - 22 + 1 : 0; at-- > 0;) {
+    if (!StartsWith(tail, at, "PK\x05\x06"sv) || at + 22 + LittleEndian(tail, at + 20, 2) != tail.size()) continue;
+    const std::uint64_t disk = LittleEndian(tail, at + 4, 2);
+    // 0xFFFF: the number is in the ZIP64 records, which only a ZIP64 reader
+    // looks at.
+    if (disk != 0 && disk != 0xffff) return Part(disk + 1, true);
+    return std::nullopt;
+  }
+  if (StartsWith(ends.head, 0, "PK\x03\x04"sv)) return "cut short: the end of its central directory is missing";
+  return std::nullopt;
+}
+
+// ISO 9660: the primary volume descriptor gives the volume's size in
+// logical blocks.
+std::optional<std::string> Iso9660(const ArchiveEnds& ends) {
+  constexpr std::size_t descriptor = 32768;
+  if (!StartsWith(ends.head, descriptor,
+                  "\x01"
+                  "CD001"sv) ||
+      ends.head.size() < descriptor + 132)
+    return std::nullopt;
+  const std::uint64_t declared =
+      LittleEndian(ends.head, descriptor + 80, 4) * LittleEndian(ends.head, descriptor + 128, 2);
+  if (ends.size >= declared) return std::nullopt;
+  return CutShort(ends.size, declared, "its volume descriptor");
+}
+
+// CAB: the header gives the cabinet's size, and flags one of a set that
+// continues in the one before or after it.
+std::optional<std::string> Cabinet(const ArchiveEnds& ends) {
+  if (!StartsWith(ends.head, 0, "MSCF\0\0\0\0"sv) || ends.head.size() < 36) return std::nullopt;
+  if ((LittleEndian(ends.head, 30, 2) & 3) != 0) return Part(LittleEndian(ends.head, 34, 2) + 1);
+  const std::uint64_t declared = LittleEndian(ends.head, 8, 4);
+  if (ends.size >= declared) return std::nullopt;
+  return CutShort(ends.size, declared, "its header");
+}
+
+}  // namespace
+
+std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
+  for (auto check : {SevenZip, Zip, Iso9660, Cabinet}) {
+    if (std::optional<std::string> found = check(ends)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
+  if (input.fd < 0) {
+    const std::span<const std::uint8_t> bytes = input.bytes;
+    return PartialArchiveOf({head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()});
+  }
+  const platform::Result<std::uint64_t> size = platform::SizeOf(input.fd);
+  if (!size) return std::nullopt;
+  // A file no longer than its head is all there.
+  if (*size <= head.size()) return PartialArchiveOf({head, head.first(static_cast<std::size_t>(*size)), *size});
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
+  if (platform::ReadAt(input.fd, *size - tail.size(), tail) != tail.size()) return std::nullopt;
+  return PartialArchiveOf({head, tail, *size});
+}
+
+}  // namespace qbbs

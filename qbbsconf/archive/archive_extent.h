@@ -1,0 +1,38 @@
+// Whether an archive's bytes reach as far as its own records say they do:
+// a file that holds only a part of an archive (one volume of several, or
+// an archive cut short) is named as such before any reader is asked, as
+// readers otherwise take the part for damage, or for no archive at all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "qbbsconf/archive/archive_formats.h"
+
+namespace qbbs {
+
+// What is known of the bytes: their first (`head`, as far as an ISO 9660
+// image's primary volume descriptor at least, where there are so many) and
+// their last (`tail`, up to TailBytes; the same bytes again in a short
+// file), and how many there are.
+struct ArchiveEnds {
+  std::span<const std::uint8_t> head;
+  std::span<const std::uint8_t> tail;
+  std::uint64_t size = 0;
+};
+// A ZIP's end of central directory record and the longest comment after it.
+inline constexpr std::size_t TailBytes = 22 + 65535;
+
+// "part 1 of a multi-volume archive: not read", "cut short: 20000 bytes of
+// the 458752 its volume descriptor declares"; nothing when the records
+// found say nothing against the bytes being a whole archive.
+std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends);
+
+// The same for an archive's input whose first bytes, HeadOf(input), are
+// `head`, reading its last; nothing as well when they cannot be read (the
+// reader then tells why).
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head);
+
+}  // namespace qbbs
