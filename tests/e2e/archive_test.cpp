@@ -19,6 +19,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/letter_case.h"
+#include "tests/support/output_lines.h"
 #endif
 
 namespace qbbs::test {
@@ -57,16 +58,6 @@ std::vector<Member> DemoMembers(const std::string& folder) {
     members.push_back({folder.empty() ? SmallLetters(file.name) : folder + "/" + SmallLetters(file.name), file.bytes});
   }
   return members;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 class ArchiveExportTest : public ArchiveTest, public ::testing::WithParamInterface<ArchiveFormat> {};

@@ -12,6 +12,7 @@
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/output_lines.h"
 #include "tests/support/own_zip_samples.h"
 
 namespace qbbs::test {
@@ -37,16 +38,6 @@ const EraCase kEraCases[] = {
     {"DeflateAndShrink", &kOwnPackings[0], true},
 };
 void PrintTo(const EraCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 class EraZipExport : public QbbsconfFixture, public ::testing::WithParamInterface<EraCase> {};
 

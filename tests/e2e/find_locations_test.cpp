@@ -17,6 +17,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/document_json.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/output_lines.h"
 #include "tests/support/zip_writer.h"
 
 namespace qbbs::test {
@@ -40,16 +41,6 @@ ArchiveBytes StoredZip(const std::vector<std::pair<std::string, build::Bytes>>& 
   std::vector<ZipMember> zip;
   for (const auto& [name, bytes] : members) zip.push_back({name, bytes, 0, 0, bytes});
   return WriteZip(zip);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 // "@" in a text stands for the walked folder's path.

@@ -18,22 +18,13 @@
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/output_lines.h"
 
 namespace qbbs::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -14,6 +14,7 @@
 #include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/output_lines.h"
 
 namespace qbbs::test {
 namespace {
@@ -36,16 +37,6 @@ class LhaArchiveTest : public QbbsconfFixture {
     return r.output;
   }
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 TEST_F(LhaArchiveTest, FindListsTheBoardOfEveryArchiveJlhaMakesAndEachExportsAsItsUnpackedFolder) {
   const fs::path jlha = FindOnPath("jlha");
