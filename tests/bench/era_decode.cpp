@@ -170,7 +170,10 @@ int main(int argc, char** argv) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::ofstream report(argv[3]);
     std::string methods;
-    for (const int method : decoded.methods) methods += (methods.empty() ? "" : ",") + std::to_string(method);
+    for (const int method : decoded.methods) {
+      if (!methods.empty()) methods += ',';
+      methods += std::to_string(method);
+    }
     report << decoded.bytes << ' ' << ms << ' ' << methods << '\n';
     if (!report.flush()) throw std::runtime_error(std::string("cannot write ") + argv[3]);
   } catch (const std::exception& error) {
