@@ -13,11 +13,11 @@
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/exit_status.h"
-#include "qbbsconf/location_text.h"
 #include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
 #include "qbbsconf/store/board_files.h"
 #include "qbbsconf/store/board_reading.h"
+#include "qbbsconf/store/location_text.h"
 
 namespace qbbs {
 namespace {

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "qbbsconf/location_text.h"
+#include "qbbsconf/store/location_text.h"
 
 namespace qbbs {
 namespace {

@@ -27,7 +27,7 @@ std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand);
 // The operand of `export` as it is read: the folder `folder`, or a board
 // in `archive`. One that names nothing as given (no folder, no file) is
 // read with each %HH taken back to its byte, as `find` writes a location
-// that is not UTF-8 (qbbsconf/location_text.h).
+// that is not UTF-8 (qbbsconf/store/location_text.h).
 struct ExportOperand {
   std::string folder;
   std::optional<ArchiveOperand> archive;

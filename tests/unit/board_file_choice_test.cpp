@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/location_text.h"
 #include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/location_text.h"
 
 namespace qbbs {
 

@@ -1,4 +1,4 @@
-#include "qbbsconf/location_text.h"
+#include "qbbsconf/store/location_text.h"
 
 #include "qbbsconf/document/json_values.h"
 
