@@ -8,6 +8,7 @@
 
 #include "qbbsconf/archive/listed_source.h"
 #include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
@@ -18,11 +19,6 @@ constexpr std::size_t kNameAt = 2, kNameBytes = 13;
 constexpr std::size_t kPackedSizeAt = kNameAt + kNameBytes;
 constexpr std::size_t kOldHeaderBytes = 25;  // method 1's, without the unpacked size
 constexpr std::size_t kHeaderBytes = 29;
-
-std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 bool IsNameByte(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 

@@ -6,17 +6,12 @@
 #include <zlib.h>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
-  std::uint64_t value = 0;
-  for (std::size_t i = size; i-- > 0;) value = value << 8 | bytes[at + i];
-  return value;
-}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view mark) {
   return bytes.size() >= at + mark.size() &&

@@ -8,6 +8,7 @@
 #include "qbbsconf/archive/listed_source.h"
 #include "qbbsconf/archive/methods/arj_archive.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
@@ -16,14 +17,6 @@ constexpr std::size_t kFixedFields = 30;
 constexpr std::size_t kMaxHeaderSize = 2600;
 constexpr std::size_t kFileTypeAt = 4 + 6;  // past the mark and the size
 constexpr std::uint8_t kGarbled = 0x01;
-
-std::size_t Little16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(Little16(bytes, at) | Little16(bytes, at + 2) << 16);
-}
 
 // The main header's CRC-32, which the listing would otherwise look past
 // for a later header that holds (as a self-extracting program's), such as

@@ -8,6 +8,7 @@
 #include <lhasa.h>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
@@ -32,10 +33,6 @@ bool IsMethodName(std::span<const std::uint8_t> name) {
   if (std::string_view(family, 2) == "lz") return kind == '4' || kind == '5' || kind == 's';
   if (std::string_view(family, 2) == "pm") return kind >= '0' && kind <= '9';
   return false;
-}
-
-std::uint16_t LittleEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
 // The archive's bytes by offset, through the platform layer for a file.
@@ -348,9 +345,9 @@ bool HasLhaSignature(std::span<const std::uint8_t> head) {
       return (sum & 0xFFu) == head[1];
     }
     case 2:
-      return LittleEndian16(head, 0) >= Level2MinimumSize;
+      return Little16(head, 0) >= Level2MinimumSize;
     case 3:
-      return LittleEndian16(head, 0) == 4;  // the size of its length fields
+      return Little16(head, 0) == 4;  // the size of its length fields
     default:
       return false;
   }

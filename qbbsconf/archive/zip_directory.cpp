@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "qbbsconf/archive/methods/little_endian.h"
+
 namespace qbbs {
 namespace {
 
@@ -23,12 +25,6 @@ constexpr std::uint16_t Zip64ExtraId = 0x0001;
 // The end record's comment is at most this long, so the record lies within
 // the last EndSize + MaxComment bytes.
 constexpr std::size_t MaxComment = 0xffff;
-
-std::uint64_t Little(std::span<const std::uint8_t> bytes, std::size_t at, int size) {
-  std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  return value;
-}
 
 std::string At(std::uint64_t offset) { return "at byte " + std::to_string(offset); }
 
@@ -52,25 +48,27 @@ struct Found {
 Found Zip64Place(InputReader& input, std::uint64_t endAt) {
   std::array<std::uint8_t, Zip64LocatorSize> locator{};
   if (endAt < Zip64LocatorSize || !input.Read(endAt - Zip64LocatorSize, locator) ||
-      Little(locator, 0, 4) != Zip64LocatorSignature) {
+      LittleEndian(locator, 0, 4) != Zip64LocatorSignature) {
     return {};
   }
   const std::uint64_t locatorAt = endAt - Zip64LocatorSize;
-  if (Little(locator, 16, 4) > 1) return {{}, "a part of a multi-volume ZIP archive, not read"};
+  if (LittleEndian(locator, 16, 4) > 1) return {{}, "a part of a multi-volume ZIP archive, not read"};
   // The record lies just before its locator unless it has data of its own.
-  const std::uint64_t recorded = Little(locator, 8, 8);
+  const std::uint64_t recorded = LittleEndian(locator, 8, 8);
   std::array<std::uint8_t, Zip64EndSize> record{};
   std::uint64_t recordAt = recorded;
-  if (!input.Read(recordAt, record) || Little(record, 0, 4) != Zip64EndSignature) {
+  if (!input.Read(recordAt, record) || LittleEndian(record, 0, 4) != Zip64EndSignature) {
     recordAt = locatorAt >= Zip64EndSize ? locatorAt - Zip64EndSize : 0;
-    if (!input.Read(recordAt, record) || Little(record, 0, 4) != Zip64EndSignature) {
+    if (!input.Read(recordAt, record) || LittleEndian(record, 0, 4) != Zip64EndSignature) {
       return {{}, "no ZIP64 end of central directory record where its locator " + At(locatorAt) + " points"};
     }
   }
   if (recordAt < recorded) return {{}, "the ZIP64 end of central directory record " + At(recordAt) + " is damaged"};
   const std::uint64_t shift = recordAt - recorded;
-  DirectoryPlace place{Little(record, 48, 8) + shift, Little(record, 40, 8), Little(record, 32, 8), shift};
-  if (Little(record, 16, 4) != 0 || Little(record, 20, 4) != 0 || Little(record, 24, 8) != place.entries) {
+  DirectoryPlace place{LittleEndian(record, 48, 8) + shift, LittleEndian(record, 40, 8), LittleEndian(record, 32, 8),
+                       shift};
+  if (LittleEndian(record, 16, 4) != 0 || LittleEndian(record, 20, 4) != 0 ||
+      LittleEndian(record, 24, 8) != place.entries) {
     return {{}, "a part of a multi-volume ZIP archive, not read"};
   }
   if (place.start < shift || place.start > recordAt || place.size > recordAt - place.start) {
@@ -89,21 +87,21 @@ Found DirectoryPlaceOf(InputReader& input) {
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
   if (!input.Read(from, tail)) return {{}, "cannot be read " + At(from)};
   for (std::size_t at = tail.size() - EndSize + 1; at-- > 0;) {
-    if (Little(tail, at, 4) != EndSignature) continue;
+    if (LittleEndian(tail, at, 4) != EndSignature) continue;
     const std::uint64_t endAt = from + at;
-    if (Little(tail, at + 20, 2) > tail.size() - at - EndSize) continue;  // its comment would pass the end
+    if (LittleEndian(tail, at + 20, 2) > tail.size() - at - EndSize) continue;  // its comment would pass the end
     Found zip64 = Zip64Place(input, endAt);
     if (zip64.place || !zip64.problem.empty()) return zip64;
-    if (Little(tail, at + 4, 2) != 0 || Little(tail, at + 6, 2) != 0 ||
-        Little(tail, at + 8, 2) != Little(tail, at + 10, 2)) {
+    if (LittleEndian(tail, at + 4, 2) != 0 || LittleEndian(tail, at + 6, 2) != 0 ||
+        LittleEndian(tail, at + 8, 2) != LittleEndian(tail, at + 10, 2)) {
       return {{}, "a part of a multi-volume ZIP archive, not read"};
     }
-    const std::uint64_t directorySize = Little(tail, at + 12, 4), recorded = Little(tail, at + 16, 4);
+    const std::uint64_t directorySize = LittleEndian(tail, at + 12, 4), recorded = LittleEndian(tail, at + 16, 4);
     if (directorySize > endAt || recorded > endAt - directorySize) {
       return {{}, "the end of central directory record " + At(endAt) + " places the directory outside the archive"};
     }
     const std::uint64_t start = endAt - directorySize;
-    return {DirectoryPlace{start, directorySize, Little(tail, at + 10, 2), start - recorded}, {}};
+    return {DirectoryPlace{start, directorySize, LittleEndian(tail, at + 10, 2), start - recorded}, {}};
   }
   return {{}, "no end of central directory record: the archive is cut short"};
 }
@@ -119,7 +117,7 @@ struct Listed {
 // field (0xffffffff in the header itself), taken from it in their order.
 bool TakeZip64Fields(std::span<const std::uint8_t> extra, ZipEntry& entry, bool size, bool packed, bool offset) {
   for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::uint64_t id = Little(extra, at, 2), length = Little(extra, at + 2, 2);
+    const std::uint64_t id = LittleEndian(extra, at, 2), length = LittleEndian(extra, at + 2, 2);
     if (at + 4 + length > extra.size()) return false;
     if (id == Zip64ExtraId) {
       std::size_t field = at + 4;
@@ -128,7 +126,7 @@ bool TakeZip64Fields(std::span<const std::uint8_t> extra, ZipEntry& entry, bool 
            {std::pair{size, &entry.size}, {packed, &entry.packedSize}, {offset, &entry.localHeader}}) {
         if (!wanted) continue;
         if (field + 8 > end) return false;
-        *into = Little(extra, field, 8);
+        *into = LittleEndian(extra, field, 8);
         field += 8;
       }
       return true;
@@ -178,25 +176,26 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
   std::array<std::uint8_t, CentralHeaderSize> header{};
   std::vector<std::uint8_t> variable;
   for (std::uint64_t i = 0; i < place.entries; ++i) {
-    if (end - at < CentralHeaderSize || !input.Read(at, header) || Little(header, 0, 4) != CentralHeaderSignature) {
+    if (end - at < CentralHeaderSize || !input.Read(at, header) ||
+        LittleEndian(header, 0, 4) != CentralHeaderSignature) {
       directory.problem = "the central directory's entry " + std::to_string(i + 1) + " " + At(at) + " is damaged";
       return directory;
     }
-    const std::size_t nameSize = static_cast<std::size_t>(Little(header, 28, 2));
-    const std::size_t extraSize = static_cast<std::size_t>(Little(header, 30, 2));
-    const std::size_t commentSize = static_cast<std::size_t>(Little(header, 32, 2));
+    const std::size_t nameSize = static_cast<std::size_t>(LittleEndian(header, 28, 2));
+    const std::size_t extraSize = static_cast<std::size_t>(LittleEndian(header, 30, 2));
+    const std::size_t commentSize = static_cast<std::size_t>(LittleEndian(header, 32, 2));
     variable.resize(nameSize + extraSize);
     if (end - at - CentralHeaderSize < variable.size() + commentSize || !input.Read(at + CentralHeaderSize, variable)) {
       directory.problem = "the central directory's entry " + std::to_string(i + 1) + " " + At(at) + " is damaged";
       return directory;
     }
     Listed entry;
-    entry.entry.flags = static_cast<std::uint16_t>(Little(header, 8, 2));
-    entry.entry.method = static_cast<std::uint16_t>(Little(header, 10, 2));
-    entry.entry.crc32 = static_cast<std::uint32_t>(Little(header, 16, 4));
-    entry.entry.packedSize = Little(header, 20, 4);
-    entry.entry.size = Little(header, 24, 4);
-    entry.entry.localHeader = Little(header, 42, 4);
+    entry.entry.flags = static_cast<std::uint16_t>(LittleEndian(header, 8, 2));
+    entry.entry.method = static_cast<std::uint16_t>(LittleEndian(header, 10, 2));
+    entry.entry.crc32 = static_cast<std::uint32_t>(LittleEndian(header, 16, 4));
+    entry.entry.packedSize = LittleEndian(header, 20, 4);
+    entry.entry.size = LittleEndian(header, 24, 4);
+    entry.entry.localHeader = LittleEndian(header, 42, 4);
     constexpr std::uint64_t InZip64 = 0xffffffff;
     if (!TakeZip64Fields(std::span(variable).subspan(nameSize), entry.entry, entry.entry.size == InZip64,
                          entry.entry.packedSize == InZip64, entry.entry.localHeader == InZip64)) {
@@ -229,12 +228,12 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     }
     local.resize(LocalHeaderSize);
     if (localAt > place.start || place.start - localAt < LocalHeaderSize || !input.Read(localAt, local) ||
-        Little(local, 0, 4) != LocalHeaderSignature) {
+        LittleEndian(local, 0, 4) != LocalHeaderSignature) {
       directory.problem =
           "no local header " + At(localAt) + ", where the central directory places \"" + std::string(name) + "\"";
       return directory;
     }
-    const std::size_t localNameSize = static_cast<std::size_t>(Little(local, 26, 2));
+    const std::size_t localNameSize = static_cast<std::size_t>(LittleEndian(local, 26, 2));
     local.resize(LocalHeaderSize + localNameSize);
     if (place.start - localAt < local.size() ||
         !input.Read(localAt + LocalHeaderSize, std::span(local).subspan(LocalHeaderSize))) {
@@ -247,7 +246,7 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
                           "\", the central directory \"" + std::string(name) + "\"";
       return directory;
     }
-    const std::uint64_t dataAt = localAt + local.size() + Little(local, 28, 2);
+    const std::uint64_t dataAt = localAt + local.size() + LittleEndian(local, 28, 2);
     if (dataAt > place.start || entry.entry.packedSize > place.start - dataAt) {
       directory.problem =
           "the member \"" + std::string(name) + "\" " + At(localAt) + " runs into the central directory";

@@ -8,6 +8,7 @@
 
 #include "qbbsconf/archive/methods/explode.h"
 #include "qbbsconf/archive/methods/inflate64.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/methods/unshrink.h"
 
 namespace qbbs {
@@ -23,12 +24,6 @@ constexpr std::uint16_t ImplodeLiteralTree = 1u << 2;
 // and implode's 16-bit literal codes with a flag bit stay under three bytes
 // a byte).
 constexpr std::uint64_t MaxPackedBytes = 3 * std::uint64_t{MaxOwnMethodMember} + 4096;
-
-std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  return value;
-}
 
 std::uint32_t Crc32Of(std::span<const std::uint8_t> bytes) {
   uLong crc = crc32(0, nullptr, 0);
@@ -86,12 +81,13 @@ Unpacked UnpackZipMember(InputReader& input, const ZipDirectory& directory, cons
   const std::string where = "the local header at byte " + std::to_string(entry.localHeader);
   std::array<std::uint8_t, LocalHeaderSize> local{};
   if (!input.Read(entry.localHeader, local)) return NotUnpacked(where + " cannot be read");
-  const std::uint16_t localFlags = static_cast<std::uint16_t>(Little(local, 6, 2));
+  const std::uint16_t localFlags = static_cast<std::uint16_t>(LittleEndian(local, 6, 2));
   constexpr std::uint16_t MethodFlags = Encrypted | ImplodeBigWindow | ImplodeLiteralTree;
-  if (Little(local, 8, 2) != entry.method || (localFlags & MethodFlags) != (entry.flags & MethodFlags)) {
+  if (LittleEndian(local, 8, 2) != entry.method || (localFlags & MethodFlags) != (entry.flags & MethodFlags)) {
     return NotUnpacked(where + " gives another method than the central directory");
   }
-  const std::uint64_t dataAt = entry.localHeader + LocalHeaderSize + Little(local, 26, 2) + Little(local, 28, 2);
+  const std::uint64_t dataAt =
+      entry.localHeader + LocalHeaderSize + LittleEndian(local, 26, 2) + LittleEndian(local, 28, 2);
   if (dataAt > directory.directoryStart || entry.packedSize > directory.directoryStart - dataAt) {
     return NotUnpacked("its packed bytes pass the start of the central directory");
   }

@@ -7,6 +7,7 @@
 
 #include "qbbsconf/archive/methods/arj_crc32.h"
 #include "qbbsconf/archive/methods/arj_unpack.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
@@ -22,14 +23,6 @@ constexpr std::uint8_t kGarbled = 0x01;
 constexpr std::uint8_t kContinuedInNext = 0x04;    // the member goes on in the next volume
 constexpr std::uint8_t kContinuedFromLast = 0x08;  // the member began in the volume before
 constexpr int kLastMethod = 4;
-
-std::uint16_t Little16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(Little16(bytes, at)) | static_cast<std::uint32_t>(Little16(bytes, at + 2)) << 16;
-}
 
 std::string At(std::size_t at) { return " at byte " + std::to_string(at); }
 
