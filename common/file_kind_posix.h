@@ -13,6 +13,7 @@ inline FileKind KindOfMode(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
   if (S_ISFIFO(mode)) return FileKind::Pipe;
   if (S_ISSOCK(mode)) return FileKind::Socket;
+  if (S_ISLNK(mode)) return FileKind::Link;
   return FileKind::Other;
 }
 

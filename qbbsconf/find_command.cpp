@@ -16,6 +16,7 @@
 #include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
 #include "qbbsconf/store/board_files.h"
+#include "qbbsconf/store/board_journal.h"
 #include "qbbsconf/store/board_reading.h"
 #include "qbbsconf/store/location_text.h"
 
@@ -52,9 +53,8 @@ class BoardFinder {
   // `named`: a path given on the command line.
   void LookAtFile(const std::string& path, bool named);
   void LookAtArchive(const std::string& path, bool named);
-  // A folder where a stopped import is finished or undone is listed again
-  // into `entries`: what that import left is gone.
-  void FolderBoard(const std::string& folder, std::vector<Entry>& entries);
+  // The board of `folder`, whose entries are `entries`.
+  void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
   void Skipped(const std::string& message);
@@ -123,6 +123,9 @@ void BoardFinder::WalkFolder(const std::string& folder) {
   FolderBoard(folder, entries);
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
+    // What an import leaves in a board's folder is read with the board, or
+    // is the lock: none of it is looked at on its own.
+    if (!entry.folder && IsOwnEntryName(entry.name)) continue;
     const std::string path = JoinPath(folder, entry.name);
     // One under a board file's name is named with the folder's board.
     if (!entry.unknown.empty() && !BoardKindOf(entry.name)) {
@@ -145,46 +148,24 @@ BoardFileChoice ChoiceIn(const std::vector<Entry>& entries) {
   return ChooseBoardFiles(named);
 }
 
-void BoardFinder::FolderBoard(const std::string& folder, std::vector<Entry>& entries) {
-  BoardFileChoice choice = ChoiceIn(entries);
-  const std::uint64_t boardFiles = choice.matching;
-  if (boardFiles == 0) return;
-  // Read under the folder's lock, as export reads it; an import stopped
-  // there is finished or undone first, and the names are looked at again.
-  std::vector<std::string> listed;
-  for (const Entry& entry : entries) listed.push_back(entry.name);
-  FolderReading reading = LockForReading(folder, &listed);
-  if (reading.recovered) {
-    EraseProgress();
-    ToStandardError("qbbsconf: " + Shown(*reading.recovered) + '\n');
-  }
+void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries) {
+  const std::uint64_t boardFiles = ChoiceIn(entries).matching;
+  const bool journal =
+      std::any_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.name == JournalName; });
+  if (boardFiles == 0 && !journal) return;
+  // Chosen and read under the folder's lock, as export reads it; where an
+  // import stopped, the board its journal says the folder holds.
+  const FolderReading reading = LockForReading(folder);
   for (const std::string& problem : reading.problems) Skipped(problem);
-  if (!reading.problems.empty()) {
-    Unlock(reading);
-    files_ += boardFiles;
-    ShowProgress();
-    return;
-  }
-  if (reading.recovered) {
-    std::error_code error;
-    ListEntries(folder, entries, error);
-    choice = ChoiceIn(entries);
-  }
-  Board board;
-  bool whole = choice.notFiles.empty();
-  for (const FolderEntry& entry : choice.notFiles) Skipped(NotAFileProblem(JoinPath(folder, entry.name), entry.kind));
-  for (std::size_t i = 0; i < choice.names.size(); ++i) {
-    if (choice.names[i].empty()) continue;
-    std::string problem;
-    if (ReadBoardFile(JoinPath(folder, choice.names[i]), bytes_, problem)) {
-      board[i] = bytes_;
-    } else {
-      Skipped(problem);
-      whole = false;
+  if (reading.problems.empty()) {
+    qbbs::FolderBoard read = ReadFolderBoard(reading.folder, bytes_);
+    if (read.notice) {
+      EraseProgress();
+      ToStandardError("qbbsconf: " + Shown(*read.notice) + '\n');
     }
+    for (const std::string& problem : read.problems) Skipped(problem);
+    if (read.problems.empty() && read.Any()) Emit(folder, nullptr, read.board, read.names);
   }
-  Unlock(reading);
-  if (whole) Emit(folder, nullptr, board, choice.names);
   // Counted once they are read; a name in another letter case beside one
   // taken is looked at no further.
   files_ += boardFiles;

@@ -1,5 +1,5 @@
 // qbbsconf: reads the command line, runs the command it names (export,
-// import, check, find, schema, or the help or version asked for) and writes
+// import, recover, check, find, schema, or the help or version asked for) and writes
 // its output and its messages.
 #include <algorithm>
 #include <cstdlib>
@@ -40,18 +40,22 @@ void OutOfMemory() {
 
 // No board file was found; where the report programs look, some may be
 // there that may only be read, each named with the reason.
-int NoBoardFound(const qbbs::LocatedBoard& located = {}) {
+int NoBoardFound(const std::vector<std::string>& passedOver = {}, const std::string& passedOverFolder = "") {
   std::string names;
   for (const std::string_view name : qbbs::BoardFileNames) names.append(names.empty() ? "" : ", ").append(name);
   std::vector<std::string> lines = {"no configuration file found (" + names + ")"};
-  if (!located.passedOver.empty()) {
-    lines.insert(lines.end(), located.passedOver.begin(), located.passedOver.end());
+  if (!passedOver.empty()) {
+    lines.insert(lines.end(), passedOver.begin(), passedOver.end());
     lines.push_back(
         "without DIR only files that may be written are taken, as the report programs take them; "
         "qbbsconf export " +
-        located.passedOverFolder + " reads them as they are");
+        passedOverFolder + " reads them as they are");
   }
   return Complain(lines, Failed);
+}
+
+int WriteBoardDocument(const qbbs::Board& board, const StandardOutput& out) {
+  return qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
 }
 
 // A board inside an archive.
@@ -61,59 +65,56 @@ int ExportArchived(const qbbs::ArchiveOperand& archive, const StandardOutput& ou
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
   if (!any) return NoBoardFound();
-  return qbbs::WriteDocument(found.board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
+  return WriteBoardDocument(found.board, out);
 }
 
-// The board of a folder: every file is found and read first, so that a
-// file that cannot be had gives no output.
-int ExportFound(const std::optional<std::string>& directory, const StandardOutput& out) {
-  const qbbs::LocatedBoard located = qbbs::LocateBoard(directory);
-  if (!located.problems.empty()) return Complain(located.problems, Failed);
+// The board of the folder `directory`: locked first, its files chosen and
+// read under the lock, so that no import changes the board meanwhile, and
+// every file read before anything is written.
+int ExportFolder(const std::string& directory, const StandardOutput& out) {
+  const qbbs::FolderReading reading = qbbs::LockForReading(directory);
+  if (!reading.problems.empty()) return Complain(reading.problems, Failed);
+  qbbs::Bytes room;
+  const qbbs::FolderBoard read = qbbs::ReadFolderBoard(reading.folder, room);
+  if (read.notice) Complain({*read.notice}, 0);
+  if (!read.problems.empty()) return Complain(read.problems, Failed);
+  if (!read.Any()) return Complain({"no board file in " + directory}, Failed);
+  return WriteBoardDocument(read.board, out);
+}
+
+// The board where the report programs find its files.
+int ExportLookedUp(const StandardOutput& out) {
+  const qbbs::LookedUpBoard looked = qbbs::ReadLookedUpBoard();
+  if (!looked.notices.empty()) Complain(looked.notices, 0);
+  if (!looked.problems.empty()) return Complain(looked.problems, Failed);
   bool any = false;
-  for (const std::string& path : located.paths) any = any || !path.empty();
-  if (!any) return NoBoardFound(located);
-  // Read under each folder's lock, so that no import changes the board
-  // meanwhile; the folders in order, so that two runs never wait on each
-  // other.
-  std::vector<qbbs::FolderReading> readings;
-  const auto unlock = [&] {
-    for (qbbs::FolderReading& reading : readings) qbbs::Unlock(reading);
-  };
-  for (const std::string& folder : qbbs::FoldersOf(located)) {
-    readings.push_back(qbbs::LockForReading(folder));
-    if (readings.back().recovered) Complain({*readings.back().recovered}, 0);
-    if (!readings.back().problems.empty()) {
-      const std::vector<std::string> problems = readings.back().problems;
-      unlock();
-      return Complain(problems, Failed);
-    }
-  }
-  // What a finished or undone import put in place is found again.
-  const bool recovered = std::any_of(readings.begin(), readings.end(),
-                                     [](const qbbs::FolderReading& reading) { return reading.recovered.has_value(); });
-  const qbbs::LocatedBoard now = recovered ? qbbs::LocateBoard(directory) : located;
-  std::string problem;
-  const std::optional<qbbs::Board> board = now.problems.empty() ? qbbs::ReadLocatedBoard(now, problem) : std::nullopt;
-  unlock();
-  if (!now.problems.empty()) return Complain(now.problems, Failed);
-  if (!board) return Complain({problem}, Failed);
-  return qbbs::WriteDocument(*board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
+  for (const auto& file : looked.board) any = any || file.has_value();
+  if (!any) return NoBoardFound(looked.passedOver, looked.passedOverFolder);
+  return WriteBoardDocument(looked.board, out);
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
 int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
   // Nothing is read for a document that could go nowhere.
   if (!out.Open()) return Failed;
-  if (!directory) return ExportFound(directory, out);
+  if (!directory) return ExportLookedUp(out);
   const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
-  return operand.archive ? ExportArchived(*operand.archive, out) : ExportFound(operand.folder, out);
+  if (operand.archive) return ExportArchived(*operand.archive, out);
+  return ExportFolder(operand.folder, out);
 }
 
 int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing) {
   const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
   if (!document.board) return Complain(document.end.problems, document.end.status);
   const qbbs::BoardWritten written = qbbs::WriteBoard(directory, *document.board, replacing);
-  if (written.recovered) Complain({*written.recovered}, 0);
+  if (!written.recovered.empty()) Complain(written.recovered, 0);
+  return written.problems.empty() ? 0 : Complain(written.problems, Failed);
+}
+
+// Finishes or undoes an import stopped in `directory`, and nothing else.
+int Recover(const std::string& directory) {
+  const qbbs::BoardWritten written = qbbs::RecoverBoard(directory);
+  if (!written.recovered.empty()) Complain(written.recovered, 0);
   return written.problems.empty() ? 0 : Complain(written.problems, Failed);
 }
 
@@ -154,6 +155,10 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   if (command == "check") {
     if (operands.size() != 1) return UsageError("check takes one document");
     return Check(operands[0]);
+  }
+  if (command == "recover") {
+    if (operands.size() != 1) return UsageError("recover takes one directory");
+    return Recover(operands[0]);
   }
   if (operands.size() != 2) return UsageError("import takes a document and a directory");
   return Import(operands[0], operands[1], replacing);

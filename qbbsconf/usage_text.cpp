@@ -16,7 +16,7 @@ struct CommandHelp {
   std::string_view options;  // its own, beside -h and --help
 };
 
-constexpr std::array<CommandHelp, 5> Commands = {{
+constexpr std::array<CommandHelp, 6> Commands = {{
     {"export", "export [DIR]",
      R"(export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
@@ -26,13 +26,17 @@ constexpr std::array<CommandHelp, 5> Commands = {{
          DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
          the board inside it is read without unpacking it; FOLDER names its
          folder there, needed when several hold board files.
+         export changes nothing: where an import into DIR was stopped part
+         way, it reads the board that the import's journal says DIR holds,
+         and says so.
 )",
      ""},
     {"import", "import FILE DIR [--force] [--follow-links]",
      R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; then, with DIR locked against other
-         imports (waiting up to 10 seconds for one), every file is written
+         runs (waiting up to 10 seconds for one), an import stopped there
+         before is finished or undone, every file is written
          under a temporary name in DIR, with the access of the file it
          replaces, and all are renamed into place: all of them or, when
          anything fails, none. A document may be at most 32 MiB. A board
@@ -43,6 +47,13 @@ constexpr std::array<CommandHelp, 5> Commands = {{
      "  --follow-links\n"
      "              replace the file that a symbolic link in DIR points to, a\n"
      "              board file's name in DIR itself, and keep the link\n"},
+    {"recover", "recover DIR",
+     R"(recover  finishes or undoes an import into DIR that was stopped part way
+         (killed, or the machine lost its power), as the next import would
+         before it goes on, and says which; with nothing to recover it says
+         so. Nothing else is changed.
+)",
+     ""},
     {"check", "check FILE",
      R"(check    reads and checks the document FILE ("-": standard input) as
          import does, and writes nothing: when it would import, nothing is

@@ -1,6 +1,7 @@
 // The journal of an import into a folder: what a run that was stopped part
-// way (killed, or the machine lost its power) left, so that the next run
-// finishes it or undoes it and the folder holds one whole board again.
+// way (killed, or the machine lost its power) left, so that `recover`, or
+// the next import, finishes it or undoes it and the folder holds one whole
+// board again, and so that a reader meanwhile reads one whole board.
 //
 // An import writes each new file under its temporary name (TARGET.qbbsconf-new)
 // and syncs it, gives each old file a second name (TARGET.qbbsconf-old), then
@@ -10,18 +11,16 @@
 // journal are removed. When a rename fails, the journal is rewritten to go
 // back before the old files are renamed back from their second names.
 //
-// The next run, with the folder locked, finds the journal and completes it
-// the way it says: forward, each temporary still there is renamed over its
-// target; back, each target renamed already gets its old file back (or is
-// removed, when it was new). Without a journal, the renames never began:
-// the temporaries and second names left are removed, and the board is the
-// old one.
+// Every name here is one entry of the folder, opened once
+// (common/file_replace.h): nothing is reached through a path.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/file_replace.h"
 
 namespace qbbs {
 
@@ -35,6 +34,17 @@ inline constexpr std::string_view NewJournalName = ".qbbsconf-journal-new";
 // case: the only names that a journal lists.
 bool IsBoardFileName(std::string_view name);
 
+// Whether `name` is a temporary or second name of a board file.
+bool IsLeftoverName(std::string_view name);
+
+// Whether `name` is one that qbbsconf itself gives entries of a board's
+// folder: a temporary, a second name, a journal or the lock.
+bool IsOwnEntryName(std::string_view name);
+
+// The temporary and the second name of the board file `name`.
+std::string TemporaryOf(const std::string& name);
+std::string SecondNameOf(const std::string& name);
+
 // Which way the renames of a journal go.
 enum class JournalWay { Forward, Back };
 
@@ -46,31 +56,25 @@ struct JournalEntry {
   bool hadOld = false;
 };
 
-// Writes the journal of `entries` into `folder`, synced, and renames it into
-// place, replacing one there; false, with `problem` set, when it cannot.
-bool WriteJournal(const std::string& folder, JournalWay way, const std::vector<JournalEntry>& entries,
-                  std::string& problem);
-// Removes the journal and syncs the folder.
-bool RemoveJournal(const std::string& folder, std::string& problem);
-
-// Whether `folder` holds anything an import left: a journal, or a
-// temporary or second name of a board file. False when it cannot be listed.
-bool HasLeftovers(const std::string& folder);
-// The same of the names of a folder's entries.
-bool HasLeftovers(const std::vector<std::string>& entries);
-// Whether `folder` holds a journal, whose import may have left the board
-// part old, part new.
-bool HasJournal(const std::string& folder);
-
-// What finishing or undoing a stopped import did, and what stopped it.
-struct Recovery {
-  std::optional<std::string> done;  // one line saying what was done; nothing when there was nothing to do
-  std::vector<std::string> problems;
+struct Journal {
+  JournalWay way = JournalWay::Forward;
+  std::vector<JournalEntry> entries;
 };
 
-// With `folder` locked against every other run: finishes or undoes the
-// import that its journal describes, or removes the temporaries and second
-// names an import left before it wrote one.
-Recovery RecoverFolder(const std::string& folder);
+// The journal of `folder`, where it holds one: read only where it is a
+// regular file of at most a few KiB, never waiting. False, with `problem`
+// set, when it is there but cannot be read, is no regular file, or is not
+// one this program writes; `journal` is left empty where there is none.
+bool ReadJournal(const platform::Folder& folder, std::optional<Journal>& journal, std::string& problem);
+
+// Writes the journal of `entries` into `folder`, synced, and renames it into
+// place, replacing one there; false, with `problem` set, when it cannot.
+bool WriteJournal(const platform::Folder& folder, JournalWay way, const std::vector<JournalEntry>& entries,
+                  std::string& problem);
+// Removes the journal and syncs the folder.
+bool RemoveJournal(const platform::Folder& folder, std::string& problem);
+
+// "DIR/NAME", for messages.
+std::string EntryPath(const platform::Folder& folder, std::string_view name);
 
 }  // namespace qbbs

@@ -2,78 +2,96 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "common/cannot_message.h"
 #include "common/locate.h"
 #include "common/platform.h"
 #include "common/regular_file.h"
 #include "qbbsconf/store/board_journal.h"
+#include "qbbsconf/store/stopped_import.h"
 
 namespace qbbs {
 namespace {
+
+using platform::FileKind;
+using platform::Folder;
 
 std::string TooLarge(const std::string& path) {
   return path + ": larger than " + std::to_string(MaxBoardFileSize) + " bytes";
 }
 
-}  // namespace
-
-int OpenRegularFile(const std::string& path, bool followLink, std::string& problem) {
-  platform::FileKind kind = platform::FileKind::Unknown;
-  int error = 0;
-  const int fd = platform::OpenRegularFile(path, kind, error, followLink);
-  if (fd < 0 && error == 0) {
-    problem = path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
-  } else if (fd < 0) {
-    problem = path + ": cannot be read" + Reason(error);
+// The problem of a folder that cannot be read: for lack of descriptors or
+// memory in the words of the lookup, which tell that nothing is known of
+// what it holds.
+std::string FolderProblem(const std::string& folder, int error) {
+  const std::string shown = folder.empty() ? std::string(".") : folder;
+  if (platform::ForLackOfResources(error)) {
+    return CannotMessage("read the folder", shown, platform::ErrorText(error), platform::IsTerminal(2));
   }
-  return fd;
+  return shown + ": cannot be read" + Reason(error);
 }
 
-namespace {
+std::string CannotOpenProblem(const std::string& path, FileKind kind, int error) {
+  if (error != 0) return path + ": cannot be read" + Reason(error);
+  return path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
+}
 
-// Whether the file at `path` can be read and is no larger than
-// MaxBoardFileSize; false, with `problem` set, when not.
-bool CheckBoardFile(const std::string& path, std::string& problem) {
-  const int fd = OpenRegularFile(path, true, problem);
-  if (fd < 0) return false;
-  (void)platform::CloseFile(fd);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) {
-    problem = path + ": cannot be read (" + error.message() + ")";
-  } else if (size > MaxBoardFileSize) {
-    problem = TooLarge(path);
+// The names of the folder's entries; where it may be searched but not
+// listed, those of the board's files (and the journal) by their exact
+// names that are there.
+platform::Result<std::vector<std::string>> ListingOf(const Folder& folder) {
+  platform::Result<std::vector<std::string>> listed = platform::ListEntries(folder);
+  if (listed || platform::ForLackOfResources(listed.Error())) return listed;
+  std::vector<std::string> exact;
+  std::vector<std::string_view> names(BoardFileNames.begin(), BoardFileNames.end());
+  names.push_back(JournalName);
+  for (const std::string_view name : names) {
+    int error = 0;
+    const std::optional<platform::EntryInfo> info = platform::InfoAt(folder, std::string(name), false, error);
+    if (info && info->kind != FileKind::Absent) exact.emplace_back(name);
   }
-  return problem.empty();
+  if (exact.empty()) return listed;
+  return exact;
+}
+
+// What the entry holding a board file's bytes is, as ChooseBoardFiles
+// takes it: a board file itself through a link, as the report programs
+// open it; what an import left never through one.
+EntryKind KindOfEntry(const Folder& folder, const BoardEntry& entry) {
+  const bool itself = entry.heldBy == entry.name;
+  int error = 0;
+  const std::optional<platform::EntryInfo> followed = platform::InfoAt(folder, entry.heldBy, itself, error);
+  if (!followed) return EntryKind::Other;
+  if (followed->kind == FileKind::Folder) return EntryKind::Folder;
+  if (followed->kind != FileKind::Regular) return EntryKind::Other;
+  if (!itself) return EntryKind::Regular;
+  const std::optional<platform::EntryInfo> own = platform::InfoAt(folder, entry.heldBy, false, error);
+  return own && own->kind == FileKind::Link ? EntryKind::LinkToRegular : EntryKind::Regular;
+}
+
+// Reads the entry `heldBy` of the folder into `bytes`.
+bool ReadEntry(const Folder& folder, const BoardEntry& entry, Bytes& bytes, std::string& problem) {
+  const std::string shown = EntryPath(folder, entry.heldBy);
+  FileKind kind = FileKind::Unknown;
+  int error = 0;
+  const int fd = platform::OpenEntry(folder, entry.heldBy, entry.heldBy == entry.name, kind, error);
+  if (fd < 0) {
+    problem = CannotOpenProblem(shown, kind, error);
+    return false;
+  }
+  return ReadOpenBoardFile(fd, shown, bytes, problem);
 }
 
 std::string FailureMessage(const LookupFailure& failure) {
   return CannotMessage(failure.action, failure.path, platform::ErrorText(failure.error), platform::IsTerminal(2));
 }
 
-// The path of `name` in `folder`, its name in any letter case; empty when
-// the folder holds none.
-std::string MatchIn(FolderEntries& folder, std::string_view name, std::string& problem) {
-  const MatchedName match = MatchFileName(folder, name);
-  if (match.failure) {
-    problem = FailureMessage(*match.failure);
-    return "";
-  }
-  return match.name ? JoinPath(folder.Folder(), *match.name) : "";
-}
-
-// The path of `name` in the folder given, or where the report programs
-// find it (`folders`); empty when it is in none. A lookup that fails for
-// lack of descriptors or memory is a problem, not an absent file.
-std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, std::string_view name,
-                   std::string& problem) {
-  if (given) return MatchIn(*given, name, problem);
-  // Closed again at once: it is read by its path, as a regular file only.
+// The path of `name` where the report programs find it (`folders`); empty
+// when it is in neither. A lookup that fails for lack of descriptors or
+// memory is a problem, not an absent file.
+std::string LookUp(SearchFolders& folders, std::string_view name, std::string& problem) {
   FoundFile found = FindConfigFile(folders, name, platform::ConfigSharing::DenyNone);
   if (found.failure) {
     problem = FailureMessage(*found.failure);
@@ -84,7 +102,7 @@ std::string LookUp(std::optional<FolderEntries>& given, SearchFolders& folders, 
 
 // Each file `name` of the folders where the report programs look that the
 // lookup passed over: there, but not to be opened for writing.
-void NotePassedOver(SearchFolders& folders, std::string_view name, LocatedBoard& located) {
+void NotePassedOver(SearchFolders& folders, std::string_view name, LookedUpBoard& looked) {
   for (FolderEntries& folder : folders.Both()) {
     const MatchedName match = MatchFileName(folder, name);
     if (!match.name) continue;
@@ -95,8 +113,8 @@ void NotePassedOver(SearchFolders& folders, std::string_view name, LocatedBoard&
       (void)platform::CloseFile(*fd);
       continue;
     }
-    located.passedOver.push_back(path + ": exists but may not be written" + Reason(fd.Error()));
-    if (located.passedOverFolder.empty()) located.passedOverFolder = folder.Shown();
+    looked.passedOver.push_back(path + ": exists but may not be written" + Reason(fd.Error()));
+    if (looked.passedOverFolder.empty()) looked.passedOverFolder = folder.Shown();
   }
 }
 
@@ -109,99 +127,168 @@ std::string SpecialFileIn(SearchFolders& folders, std::string_view name) {
     if (!match.name) continue;
     const std::string path = JoinPath(folder.Folder(), *match.name);
     int error = 0;
-    const platform::FileKind kind = platform::KindOf(path, error);
-    if (kind == platform::FileKind::Socket || kind == platform::FileKind::Device || kind == platform::FileKind::Pipe) {
+    const FileKind kind = platform::KindOf(path, error);
+    if (kind == FileKind::Socket || kind == FileKind::Device || kind == FileKind::Pipe) {
       return path + ": " + std::string(platform::KindName(kind)) + ", not a regular file";
     }
   }
   return "";
 }
 
-// Whether `located` holds no file and no problem.
-bool NothingFound(const LocatedBoard& located) {
-  return located.problems.empty() &&
-         std::all_of(located.paths.begin(), located.paths.end(), [](const std::string& path) { return path.empty(); });
+// A folder where the report programs look, locked for reading, with what
+// a stopped import left there.
+struct LookedUpFolder {
+  FolderReading reading;
+  std::string text;  // as the lookup joins names to it
+  FolderView view;
+};
+
+// The entry whose bytes the file found at `path` are read from, through
+// what a stopped import left in its folder; empty when the board that the
+// folder holds lacks it.
+std::optional<std::string> SourceOf(const std::vector<LookedUpFolder>& folders, const std::string& path) {
+  for (const LookedUpFolder& folder : folders) {
+    if (folder.view.stopped == StoppedImport::None) continue;
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string base = separator == std::string::npos ? path : path.substr(separator + 1);
+    if (JoinPath(folder.text, base) != path) continue;
+    for (const BoardEntry& entry : folder.view.entries) {
+      if (entry.name == base) return JoinPath(folder.text, entry.heldBy);
+    }
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace
 
-std::string ConfigFileIn(const std::string& directory, std::string_view name, std::string& problem) {
-  FolderEntries folder(directory);
-  return MatchIn(folder, name, problem);
+bool FolderBoard::Any() const {
+  return std::any_of(board.begin(), board.end(), [](const auto& file) { return file.has_value(); });
 }
 
-LocatedBoard LocateBoard(const std::optional<std::string>& directory) {
-  LocatedBoard located;
-  std::optional<FolderEntries> given;
-  if (directory) given.emplace(*directory);
-  // A folder named is read as `find` reads it, by the one choice of its
-  // entries; one that cannot be listed answers for the exact names below.
-  if (given && given->Entries()) {
-    const BoardFileChoice choice = ChooseBoardFiles(KindsOfBoardEntries(given->Folder(), *given->Entries()));
-    for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
-      std::string problem;
-      const std::string path = choice.names[i].empty() ? "" : JoinPath(given->Folder(), choice.names[i]);
-      if (!path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
-      if (!problem.empty()) located.problems.push_back(problem);
-    }
-    for (const FolderEntry& entry : choice.notFiles)
-      located.problems.push_back(NotAFileProblem(JoinPath(given->Folder(), entry.name), entry.kind));
-    return located;
+int OpenRegularFile(const std::string& path, bool followLink, std::string& problem) {
+  FileKind kind = FileKind::Unknown;
+  int error = 0;
+  const int fd = platform::OpenRegularFile(path, kind, error, followLink);
+  if (fd < 0) problem = CannotOpenProblem(path, kind, error);
+  return fd;
+}
+
+FolderReading LockForReading(const std::string& folder) {
+  FolderReading reading;
+  int error = 0;
+  reading.folder = platform::OpenFolder(folder, error);
+  if (!reading.folder.IsOpen()) {
+    reading.problems = {FolderProblem(folder, error)};
+    return reading;
   }
+  if (platform::LockFolder(reading.folder, FolderLockSeconds, true, error) == platform::LockTaken::HeldByWriter) {
+    reading.problems = {folder + ": an import into this folder still runs after " + std::to_string(FolderLockSeconds) +
+                        " seconds; nothing was read"};
+  }
+  return reading;
+}
+
+FolderBoard ReadFolderBoard(const Folder& folder, Bytes& room, const std::vector<std::string>* listing) {
+  FolderBoard read;
+  const platform::Result<std::vector<std::string>> listed =
+      listing ? platform::Result<std::vector<std::string>>(*listing) : ListingOf(folder);
+  if (!listed) {
+    read.problems = {FolderProblem(folder.Shown(), listed.Error())};
+    return read;
+  }
+  const FolderView view = ViewOfFolder(folder, *listed);
+  if (!view.problems.empty()) {
+    read.problems = view.problems;
+    return read;
+  }
+  read.notice = StoppedImportNotice(folder, view.stopped);
+  std::vector<FolderEntry> entries;
+  for (const BoardEntry& entry : view.entries) entries.push_back({entry.name, KindOfEntry(folder, entry)});
+  const BoardFileChoice choice = ChooseBoardFiles(entries);
+  read.matching = choice.matching;
+  for (const FolderEntry& entry : choice.notFiles)
+    read.problems.push_back(NotAFileProblem(folder, entry.name, entry.kind));
+  for (std::size_t i = 0; i < choice.names.size(); ++i) {
+    if (choice.names[i].empty()) continue;
+    const auto entry = std::find_if(view.entries.begin(), view.entries.end(),
+                                    [&](const BoardEntry& board) { return board.name == choice.names[i]; });
+    std::string problem;
+    if (ReadEntry(folder, *entry, room, problem)) {
+      read.board[i] = room;
+      read.names[i] = choice.names[i];
+    } else {
+      read.problems.push_back(problem);
+    }
+  }
+  if (!read.problems.empty()) read.board = {};
+  return read;
+}
+
+LookedUpBoard ReadLookedUpBoard() {
+  LookedUpBoard looked;
   SearchFolders folders;
+  // Each folder locked before any file is chosen, so that no import
+  // changes the board meanwhile: the current one first, as the lookup
+  // goes, and two runs never wait on each other, as a reader waits only
+  // for a writer, which locks one folder.
+  std::vector<LookedUpFolder> locked;
+  for (FolderEntries& entries : folders.Both()) {
+    LookedUpFolder folder{LockForReading(entries.Folder()), entries.Folder(), {}};
+    if (!folder.reading.folder.IsOpen()) continue;
+    if (!folder.reading.problems.empty()) {
+      looked.problems = folder.reading.problems;
+      return looked;
+    }
+    if (const platform::Result<std::vector<std::string>> listed = ListingOf(folder.reading.folder)) {
+      folder.view = ViewOfFolder(folder.reading.folder, *listed);
+    }
+    if (!folder.view.problems.empty()) {
+      looked.problems = folder.view.problems;
+      return looked;
+    }
+    if (auto notice = StoppedImportNotice(folder.reading.folder, folder.view.stopped))
+      looked.notices.push_back(*notice);
+    locked.push_back(std::move(folder));
+  }
+  bool any = false;
   for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) {
     const std::string_view name = BoardFileKinds[i].fileName;
     std::string problem;
-    const std::string path = LookUp(given, folders, name, problem);
-    if (!given && problem.empty() && path.empty()) problem = SpecialFileIn(folders, name);
-    if (problem.empty() && !path.empty() && CheckBoardFile(path, problem)) located.paths[i] = path;
+    std::string path = LookUp(folders, name, problem);
+    if (problem.empty() && path.empty()) problem = SpecialFileIn(folders, name);
+    const std::optional<std::string> source = path.empty() ? std::nullopt : SourceOf(locked, path);
+    if (problem.empty() && source) {
+      any = true;
+      if (ReadBoardFile(*source, looked.board[i].emplace(), problem, *source == path)) continue;
+      looked.board[i].reset();
+    }
     // A folder that cannot be listed is named once, not once for each file.
     if (!problem.empty() &&
-        std::find(located.problems.begin(), located.problems.end(), problem) == located.problems.end()) {
-      located.problems.push_back(problem);
+        std::find(looked.problems.begin(), looked.problems.end(), problem) == looked.problems.end()) {
+      looked.problems.push_back(problem);
     }
   }
-  if (!NothingFound(located)) return located;
-  if (given) {
-    // A folder that may be searched but not listed still answers for the
-    // exact names; one that holds none of them is named.
-    if (const auto& entries = given->Entries(); !entries) {
-      located.problems.push_back(given->Shown() + ": cannot be read" + Reason(entries.Error()));
-    }
-  } else {
-    for (const BoardFileKind& kind : BoardFileKinds) NotePassedOver(folders, kind.fileName, located);
+  if (!looked.problems.empty()) looked.board = {};
+  if (!any && looked.problems.empty()) {
+    for (const BoardFileKind& kind : BoardFileKinds) NotePassedOver(folders, kind.fileName, looked);
   }
-  return located;
+  return looked;
 }
 
-std::vector<FolderEntry> KindsOfBoardEntries(const std::string& folder, const std::vector<std::string>& names) {
-  std::vector<FolderEntry> entries;
-  for (const std::string& name : names) {
-    if (!BoardKindOf(name)) continue;
-    // Through a link, as the file is then opened; one that cannot be told
-    // is named by what opening it says.
-    const platform::Result<platform::FileIdentity> identity = platform::IdentityOf(JoinPath(folder, name));
-    const EntryKind kind = !identity             ? EntryKind::Other
-                           : identity->regular   ? EntryKind::Regular
-                           : identity->directory ? EntryKind::Folder
-                                                 : EntryKind::Other;
-    entries.push_back({name, kind});
+std::string NotAFileProblem(const Folder& folder, const std::string& name, EntryKind kind) {
+  FileKind opened = FileKind::Unknown;
+  int error = 0;
+  const int fd = platform::OpenEntry(folder, name, true, opened, error);
+  if (fd < 0 && (error != 0 || opened != FileKind::Unknown)) {
+    return CannotOpenProblem(EntryPath(folder, name), opened, error);
   }
-  return entries;
-}
-
-std::string NotAFileProblem(const std::string& path, EntryKind kind) {
-  std::string problem;
-  const int fd = OpenRegularFile(path, true, problem);
-  if (fd < 0) return problem;
   // A file by now: it was replaced since it was looked at.
-  (void)platform::CloseFile(fd);
-  return path + ": " + NotAFileText(kind);
+  if (fd >= 0) (void)platform::CloseFile(fd);
+  return EntryPath(folder, name) + ": " + NotAFileText(kind);
 }
 
-bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink) {
-  const int fd = OpenRegularFile(path, followLink, problem);
-  if (fd < 0) return false;
+bool ReadOpenBoardFile(int fd, const std::string& shown, Bytes& bytes, std::string& problem) {
   // Straight into `bytes`, sized from the open file and one byte more, which
   // tells that the file grew meanwhile; what it grew by is then read up to
   // one byte past the limit, which tells that there is more. A read that
@@ -221,65 +308,21 @@ bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, 
   }
   (void)platform::CloseFile(fd);
   if (got < want && error != 0) {
-    problem = path + ": cannot be read" + Reason(error);
+    problem = shown + ": cannot be read" + Reason(error);
     return false;
   }
   bytes.resize(got);
   if (got > MaxBoardFileSize) {
-    problem = TooLarge(path);
+    problem = TooLarge(shown);
     return false;
   }
   return true;
 }
 
-FolderReading LockForReading(const std::string& folder, const std::vector<std::string>* listed) {
-  FolderReading reading;
-  int error = 0;
-  const auto lock = [&](bool shared) {
-    reading.lock = platform::LockFolder(folder, FolderLockSeconds, error, shared);
-    if (!reading.lock.Held() && error == EWOULDBLOCK) {
-      reading.problems = {folder + ": an import into this folder still runs after " +
-                          std::to_string(FolderLockSeconds) + " seconds; nothing was read"};
-    }
-    return reading.lock.Held();
-  };
-  // Shared, and under it nothing an import left: no import runs, and none
-  // was stopped. Otherwise the lock is taken again, exclusive.
-  const auto stopped = [&] { return listed ? HasLeftovers(*listed) || HasJournal(folder) : HasLeftovers(folder); };
-  if (!lock(true) || !stopped()) return reading;
-  platform::UnlockFolder(reading.lock);
-  if (!lock(false)) return reading;
-  Recovery recovery = RecoverFolder(folder);
-  reading.recovered = std::move(recovery.done);
-  reading.problems = std::move(recovery.problems);
-  return reading;
-}
-
-void Unlock(FolderReading& reading) { platform::UnlockFolder(reading.lock); }
-
-std::vector<std::string> FoldersOf(const LocatedBoard& located) {
-  std::vector<std::string> folders;
-  for (const std::string& path : located.paths) {
-    if (path.empty()) continue;
-    // The part before the last separator: "." for a bare name, "/" for
-    // one at the root.
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view folder = separator == std::string::npos ? std::string_view(".")
-                                    : separator == 0               ? std::string_view(path).substr(0, 1)
-                                                                   : std::string_view(path).substr(0, separator);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.emplace_back(folder);
-  }
-  std::sort(folders.begin(), folders.end());
-  return folders;
-}
-
-std::optional<Board> ReadLocatedBoard(const LocatedBoard& located, std::string& problem) {
-  Board board;
-  for (std::size_t i = 0; i < located.paths.size(); ++i) {
-    if (located.paths[i].empty()) continue;
-    if (!ReadBoardFile(located.paths[i], board[i].emplace(), problem)) return std::nullopt;
-  }
-  return board;
+bool ReadBoardFile(const std::string& path, Bytes& bytes, std::string& problem, bool followLink) {
+  const int fd = OpenRegularFile(path, followLink, problem);
+  if (fd < 0) return false;
+  return ReadOpenBoardFile(fd, path, bytes, problem);
 }
 
 }  // namespace qbbs

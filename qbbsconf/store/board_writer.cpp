@@ -1,29 +1,33 @@
 // WriteBoard: a board's files replaced all together or not at all, also
 // when the run is stopped at any instant (qbbsconf/store/board_journal.h).
 //
-// Under the folder's lock, what a stopped import left is finished or undone
-// first; then, each step undone when a later one fails:
+// The folder is opened once and locked; from then on every entry is named
+// through it, and no link is followed but one that --follow-links lets
+// the import replace through. What a stopped import left is finished or
+// undone first; then, each step undone when a later one fails:
 //   1. every target is checked: absent, or a regular file that --force lets
 //      the import replace; a symbolic link only with --follow-links, which
 //      replaces the file it leads to, a board file of the same folder, so
-//      that the folder's lock and journal cover it;
+//      that the folder's lock and journal cover it. The access kept is
+//      that of the file itself, opened without following a link;
 //   2. each file is written and synced under its temporary name beside its
 //      target, with the access of the file it replaces, and each old file
 //      gets its second name (a hard link, or a copy where there are none);
 //      the folder is synced;
-//   3. the journal is written, and the temporaries are renamed over their
-//      targets. When a rename fails, the journal turns back, and the targets
-//      already replaced get their old files back from the second names (a
-//      new file is removed again).
+//   3. every target is checked again, the journal is written, and the
+//      temporaries are renamed over their targets, each one checked just
+//      before. When a rename fails or a target changed, the journal turns
+//      back, and the targets already replaced get their old files back from
+//      the second names (a new file is removed again).
 // Only when every file is in place, and the folder synced, are the second
 // names and the journal removed. Every name holds a whole file throughout,
 // so that a report program reading the folder meanwhile sees either the
 // old file or the new one.
 #include "qbbsconf/store/board_writer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <functional>
-#include <span>
 #include <system_error>
 
 #include "common/cannot_message.h"
@@ -32,169 +36,204 @@
 #include "common/platform.h"
 #include "qbbsconf/store/board_journal.h"
 #include "qbbsconf/store/board_reading.h"
+#include "qbbsconf/store/stopped_import.h"
 
 namespace qbbs {
 namespace {
 
 using platform::FileKind;
+using platform::Folder;
 
 constexpr std::string_view Unchanged = "; the board is unchanged";
-
-// The last part of `path`, the name of a file in its folder.
-std::string BaseName(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
+// How many symbolic links --follow-links goes through to the file replaced.
+constexpr int MaxLinksFollowed = 8;
 
 // One file of the board on its way into place.
 struct Replacement {
-  std::string named;  // as the folder names it: a link, where the target is the file it leads to
-  std::string target;
-  std::optional<platform::FileAccess> oldAccess;  // set when the target exists
-  std::string temporary;
-  std::string keptOld;  // the old file's second name
+  std::string named;   // the entry of the board file's name: a link, where the target is the file it leads to
+  std::string target;  // the entry replaced
+  std::optional<platform::EntryInfo> old;  // set when the target exists: the file checked
+  bool temporaryMade = false;
+  bool secondNameMade = false;
 };
 
-// Writes `content` to the target's temporary, a new file.
-bool WriteTemporary(Replacement& file, const Bytes& content, std::string& problem) {
-  const std::string path = file.target + std::string(TemporarySuffix);
-  int error = 0;
-  const int fd = platform::CreateFileLike(path, file.oldAccess, error);
-  if (fd < 0) {
-    problem = path + ": cannot be created" + Reason(error);
-    return false;
+// The entry of `listing` that stands for the board file `name`: itself,
+// otherwise the first in byte order of that name in any letter case.
+std::string MatchedEntry(std::vector<std::string> listing, std::string_view name) {
+  if (std::find(listing.begin(), listing.end(), name) != listing.end()) return std::string(name);
+  std::sort(listing.begin(), listing.end());
+  for (const std::string& entry : listing) {
+    if (IsBoardFileName(entry) && SameNameIgnoringCase(entry, name)) return entry;
   }
-  file.temporary = path;
-  const bool written =
-      platform::WriteAll(fd, {reinterpret_cast<const char*>(content.data()), content.size()}) && platform::SyncFile(fd);
-  const int writeError = errno;
-  const platform::Status closed = platform::CloseFile(fd);
-  if (written && closed) return true;
-  problem = path + ": cannot be written" + Reason(written ? closed.Error() : writeError);
-  return false;
+  return std::string(name);
 }
 
-bool KeepOld(Replacement& file, std::string& problem) {
-  const std::string path = file.target + std::string(SecondNameSuffix);
-  int error = 0;
-  if (!platform::KeepUnderSecondName(file.target, path, error)) {
-    problem = path + ": cannot keep the old file" + Reason(error);
-    return false;
-  }
-  file.keptOld = path;
-  return true;
+// "DIR/LINK: a symbolic link to FILE", FILE as the system resolves it; the
+// path is resolved for the message alone.
+std::string LinkNamed(const Folder& folder, const std::string& link) {
+  std::error_code error;
+  const std::filesystem::path leadsTo = std::filesystem::canonical(EntryPath(folder, link), error);
+  return EntryPath(folder, link) + ": a symbolic link to " +
+         (error ? std::string("a file it cannot reach") : leadsTo.string());
 }
 
-// The file that the symbolic link `link` in `directory` leads to, through
+// The entry of the folder that the symbolic link `link` leads to, through
 // every link on the way, when an import may replace it through the link:
-// a board file's name in `directory` itself, and `throughLinks` given.
+// a board file's name in the folder itself, and `throughLinks` given.
 // Otherwise `problem` says why not, naming the link and where it leads.
-std::string LinkedFile(const std::string& directory, const std::string& link, bool throughLinks, std::string& problem) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path leadsTo = fs::canonical(fs::path(link), error);
-  fs::path folder;
-  if (!error) folder = fs::canonical(fs::path(directory), error);
-  if (error) {
-    problem = link + ": cannot be examined (" + error.message() + ")";
-    return "";
+std::string LinkedFile(const Folder& folder, const std::string& link, bool throughLinks, std::string& problem) {
+  std::string current = link;
+  for (int followed = 0; followed < MaxLinksFollowed; ++followed) {
+    int error = 0;
+    const std::optional<std::string> text = platform::LinkText(folder, current, error);
+    if (!text) {
+      problem = EntryPath(folder, current) + ": cannot be examined" + Reason(error);
+      return "";
+    }
+    const std::size_t separator = text->find_last_of("/\\");
+    if (separator != std::string::npos &&
+        !platform::IsSameFolder(folder, separator == 0 ? text->substr(0, 1) : text->substr(0, separator))) {
+      problem = LinkNamed(folder, link) + ", in another folder; an import replaces files of " + folder.Shown() +
+                " alone; nothing was written";
+      return "";
+    }
+    current = separator == std::string::npos ? *text : text->substr(separator + 1);
+    const std::optional<platform::EntryInfo> info = platform::InfoAt(folder, current, false, error);
+    if (!info || info->kind != FileKind::Link) break;
   }
-  const std::string named = link + ": a symbolic link to " + leadsTo.string();
-  if (leadsTo.parent_path() != folder) {
-    problem = named + ", in another folder; an import replaces files of " + directory + " alone; nothing was written";
-  } else if (!IsBoardFileName(leadsTo.filename().string())) {
-    problem = named + ", no board file's name; an import replaces only board files; nothing was written";
+  if (!IsBoardFileName(current)) {
+    problem =
+        LinkNamed(folder, link) + ", no board file's name; an import replaces only board files; nothing was written";
   } else if (!throughLinks) {
-    problem = named + "; give --follow-links to replace the file it points to; nothing was written";
+    problem = LinkNamed(folder, link) + "; give --follow-links to replace the file it points to; nothing was written";
   }
-  return problem.empty() ? JoinPath(directory, leadsTo.filename().string()) : "";
+  return problem.empty() ? current : "";
 }
 
-bool IsSymbolicLink(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
-}
-
-// The target of `name` in `directory`, checked; `problem` set when it may
+// The target of the board file `name`, checked; `problem` set when it may
 // not be replaced.
-std::optional<Replacement> CheckedTarget(const std::string& directory, std::string_view name,
-                                         const Replacing& replacing, std::string& problem) {
-  const std::string found = ConfigFileIn(directory, name, problem);
-  if (!problem.empty()) return std::nullopt;
+std::optional<Replacement> CheckedTarget(const Folder& folder, const std::vector<std::string>& listing,
+                                         std::string_view name, const Replacing& replacing, std::string& problem) {
   Replacement file;
-  file.target = found.empty() ? JoinPath(directory, name) : found;
-  file.named = file.target;
+  file.named = file.target = MatchedEntry(listing, name);
+  const std::string shown = EntryPath(folder, file.named);
   int error = 0;
-  const FileKind kind = platform::KindOf(file.target, error);
-  if (kind == FileKind::Absent) return file;
-  std::string replaced = file.target;
-  if (kind == FileKind::Unknown) {
-    problem = file.target + ": cannot be examined" + Reason(error);
-  } else if (kind != FileKind::Regular) {
-    problem = file.target + ": " + std::string(platform::KindName(kind)) +
+  const std::optional<platform::EntryInfo> followed = platform::InfoAt(folder, file.named, true, error);
+  const std::optional<platform::EntryInfo> itself =
+      followed ? platform::InfoAt(folder, file.named, false, error) : std::nullopt;
+  if (!itself) {
+    problem = shown + ": cannot be examined" + Reason(error);
+    return std::nullopt;
+  }
+  if (followed->kind == FileKind::Absent) return file;
+  if (followed->kind != FileKind::Regular) {
+    problem = shown + ": " + std::string(platform::KindName(followed->kind)) +
               ", not a regular file; an import replaces only regular files";
-  } else if (IsSymbolicLink(file.target)) {
-    replaced = LinkedFile(directory, file.target, replacing.throughLinks, problem);
+    return std::nullopt;
   }
-  if (!problem.empty()) return std::nullopt;
+  if (itself->kind == FileKind::Link) {
+    file.target = LinkedFile(folder, file.named, replacing.throughLinks, problem);
+    if (!problem.empty()) return std::nullopt;
+  }
   if (!replacing.existing) {
-    problem = file.target + ": exists; give --force to replace it";
-  } else if (file.oldAccess = platform::AccessOf(replaced, error); !file.oldAccess) {
-    problem = replaced + ": cannot be examined" + Reason(error);
+    problem = shown + ": exists; give --force to replace it";
+    return std::nullopt;
   }
-  if (!problem.empty()) return std::nullopt;
-  file.target = replaced;
+  // The access kept is that of the file opened here, no link followed:
+  // the file that the rename replaces.
+  FileKind kind = FileKind::Unknown;
+  platform::EntryInfo old;
+  const int fd = platform::OpenEntry(folder, file.target, false, kind, error, &old);
+  if (fd < 0) {
+    problem = EntryPath(folder, file.target) + (error != 0 ? ": cannot be examined" + Reason(error)
+                                                           : ": changed while the import ran; nothing was written");
+    return std::nullopt;
+  }
+  (void)platform::CloseFile(fd);
+  file.old = old;
   return file;
 }
 
 // Two of `files` that are one file, which two links lead to, or a link
 // and the file itself: one file cannot take two files' bytes.
-std::optional<std::string> SameFileTwice(const std::vector<Replacement>& files) {
+std::optional<std::string> SameFileTwice(const Folder& folder, const std::vector<Replacement>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       if (files[i].target == files[j].target) {
-        return files[i].target + ": both " + files[i].named + " and " + files[j].named +
-               " lead to it, and it can hold only one of them; nothing was written";
+        return EntryPath(folder, files[i].target) + ": both " + EntryPath(folder, files[i].named) + " and " +
+               EntryPath(folder, files[j].named) + " lead to it, and it can hold only one of them; nothing was written";
       }
     }
   }
   return std::nullopt;
 }
 
-void RemoveQuietly(const std::string& path) {
-  int ignored = 0;
-  if (!path.empty()) platform::RemoveEntry(path, ignored);
-}
-
-// Puts back the old file of each of `files` replaced so far, the first
-// `replaced` of them; returns the problems of those that cannot be.
-std::vector<std::string> PutBack(std::vector<Replacement>& files, std::size_t replaced) {
-  std::vector<std::string> problems;
-  for (std::size_t i = replaced; i-- > 0;) {
-    Replacement& file = files[i];
-    int error = 0;
-    const bool back = file.oldAccess ? platform::RenameOver(file.keptOld, file.target, error)
-                                     : platform::RemoveEntry(file.target, error);
-    if (back) {
-      file.keptOld.clear();
-    } else if (file.oldAccess) {
-      problems.push_back(file.target + ": the old file cannot be put back" + Reason(error) + "; it is kept as " +
-                         file.keptOld);
-    } else {
-      problems.push_back(file.target + ": the new file cannot be removed again" + Reason(error));
-    }
+// Writes `content` to the target's temporary, a new file with the access
+// of the file it replaces.
+bool WriteTemporary(const Folder& folder, Replacement& file, const Bytes& content, std::string& problem) {
+  const std::string name = TemporaryOf(file.target);
+  int error = 0;
+  const int fd = platform::CreateEntry(folder, name, file.old ? file.old->access : platform::NewFileAccess(), error);
+  if (fd < 0) {
+    problem = EntryPath(folder, name) + ": cannot be created" + Reason(error);
+    return false;
   }
-  return problems;
+  file.temporaryMade = true;
+  const bool written =
+      platform::WriteAll(fd, {reinterpret_cast<const char*>(content.data()), content.size()}) && platform::SyncFile(fd);
+  const int writeError = errno;
+  const platform::Status closed = platform::CloseFile(fd);
+  if (written && closed) return true;
+  problem = EntryPath(folder, name) + ": cannot be written" + Reason(written ? closed.Error() : writeError);
+  return false;
 }
 
-std::vector<std::string> Replace(const std::string& directory, const Board& board, const Replacing& replacing) {
-  std::vector<Replacement> files;
-  std::vector<const Bytes*> contents;
+// The problem of a target that is no longer the file checked (or, where
+// there was none, no longer absent).
+std::optional<std::string> ChangedTarget(const Folder& folder, const Replacement& file) {
+  int error = 0;
+  const std::optional<platform::EntryInfo> now = platform::InfoAt(folder, file.target, false, error);
+  const bool same =
+      now && (file.old ? now->kind == FileKind::Regular && now->SameFileAs(*file.old) : now->kind == FileKind::Absent);
+  if (same) return std::nullopt;
+  return EntryPath(folder, file.target) + ": changed while the import ran; nothing was written";
+}
+
+// Gives the old file its second name, which must then be the file checked.
+bool KeepOld(const Folder& folder, Replacement& file, std::string& problem) {
+  const std::string name = SecondNameOf(file.target);
+  int error = 0;
+  if (!platform::KeepUnderSecondName(folder, file.target, name, error)) {
+    problem = EntryPath(folder, name) + ": cannot keep the old file" + Reason(error) + std::string(Unchanged);
+    return false;
+  }
+  file.secondNameMade = true;
+  const std::optional<platform::EntryInfo> kept = platform::InfoAt(folder, name, false, error);
+  if (kept && kept->kind == FileKind::Regular && kept->SameFileAs(*file.old)) return true;
+  problem = EntryPath(folder, file.target) + ": changed while the import ran; nothing was written";
+  return false;
+}
+
+void RemoveWritten(const Folder& folder, const std::vector<Replacement>& files) {
+  for (const Replacement& file : files) {
+    int ignored = 0;
+    if (file.temporaryMade) platform::RemoveEntry(folder, TemporaryOf(file.target), ignored);
+    if (file.secondNameMade) platform::RemoveEntry(folder, SecondNameOf(file.target), ignored);
+  }
+}
+
+// The checked targets of every file of `board`, or the problems of those
+// that may not be replaced.
+std::vector<std::string> CheckTargets(const Folder& folder, const Board& board, const Replacing& replacing,
+                                      std::vector<Replacement>& files, std::vector<const Bytes*>& contents) {
+  const platform::Result<std::vector<std::string>> listing = platform::ListEntries(folder);
+  if (!listing) return {folder.Shown() + ": cannot be listed" + Reason(listing.Error()) + "; nothing was written"};
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < board.size(); ++i) {
     if (!board[i]) continue;
     std::string problem;
-    if (std::optional<Replacement> file = CheckedTarget(directory, BoardFileKinds[i].fileName, replacing, problem)) {
+    if (std::optional<Replacement> file =
+            CheckedTarget(folder, *listing, BoardFileKinds[i].fileName, replacing, problem)) {
       files.push_back(std::move(*file));
       contents.push_back(&*board[i]);
     } else {
@@ -202,105 +241,133 @@ std::vector<std::string> Replace(const std::string& directory, const Board& boar
     }
   }
   if (problems.empty()) {
-    if (std::optional<std::string> twice = SameFileTwice(files)) problems.push_back(*twice);
+    if (std::optional<std::string> twice = SameFileTwice(folder, files)) problems.push_back(*twice);
   }
-  if (!problems.empty()) return problems;
+  return problems;
+}
 
-  auto removeLeftovers = [&] {
-    for (Replacement& file : files) {
-      RemoveQuietly(file.temporary);
-      RemoveQuietly(file.keptOld);
-    }
-  };
+// Every temporary written and every old file kept under its second name,
+// the folder synced, and every target still the one checked; false, with
+// `problem` set and all of it removed again, when not.
+bool PrepareFiles(const Folder& folder, std::vector<Replacement>& files, const std::vector<const Bytes*>& contents,
+                  std::string& problem) {
   // All temporaries before any second name, which changes the old file's
   // link count: a temporary that fails leaves the folder as it was.
-  std::string problem;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!WriteTemporary(files[i], *contents[i], problem)) {
-      removeLeftovers();
-      return {problem + std::string(Unchanged)};
-    }
+  bool ready = true;
+  for (std::size_t i = 0; ready && i < files.size(); ++i) {
+    ready = WriteTemporary(folder, files[i], *contents[i], problem);
+    if (!ready) problem += std::string(Unchanged);
   }
-  for (Replacement& file : files) {
-    if (file.oldAccess && !KeepOld(file, problem)) {
-      removeLeftovers();
-      return {problem + std::string(Unchanged)};
-    }
+  for (std::size_t i = 0; ready && i < files.size(); ++i) {
+    if (files[i].old) ready = KeepOld(folder, files[i], problem);
   }
   // The temporaries' and second names' names reach the disk before the
   // journal that names them.
   int error = 0;
-  std::vector<JournalEntry> entries;
-  for (const Replacement& file : files) entries.push_back({BaseName(file.target), file.oldAccess.has_value()});
-  if (!platform::SyncFolder(directory, error)) {
-    removeLeftovers();
-    return {directory + ": cannot be synced" + Reason(error) + std::string(Unchanged)};
+  if (ready && !platform::SyncFolder(folder, error)) {
+    problem = folder.Shown() + ": cannot be synced" + Reason(error) + std::string(Unchanged);
+    ready = false;
   }
-  if (!WriteJournal(directory, JournalWay::Forward, entries, problem)) {
-    removeLeftovers();
+  for (std::size_t i = 0; ready && i < files.size(); ++i) {
+    if (std::optional<std::string> changed = ChangedTarget(folder, files[i])) {
+      problem = *changed;
+      ready = false;
+    }
+  }
+  if (!ready) RemoveWritten(folder, files);
+  return ready;
+}
+
+std::vector<std::string> Replace(const Folder& folder, const Board& board, const Replacing& replacing) {
+  std::vector<Replacement> files;
+  std::vector<const Bytes*> contents;
+  std::vector<std::string> problems = CheckTargets(folder, board, replacing, files, contents);
+  if (!problems.empty()) return problems;
+  std::string problem;
+  if (!PrepareFiles(folder, files, contents, problem)) return {problem};
+  Journal journal;
+  for (const Replacement& file : files) journal.entries.push_back({file.target, file.old.has_value()});
+  if (!WriteJournal(folder, JournalWay::Forward, journal.entries, problem)) {
+    RemoveWritten(folder, files);
     std::string ignored;
-    RemoveJournal(directory, ignored);
+    RemoveJournal(folder, ignored);
     return {problem + std::string(Unchanged)};
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (platform::RenameOver(files[i].temporary, files[i].target, error)) {
-      files[i].temporary.clear();
-      continue;
-    }
-    // Back from here on, also for a run that finds the journal after this
-    // one was stopped.
-    const std::string failed = files[i].target + ": cannot be replaced" + Reason(error);
-    if (!WriteJournal(directory, JournalWay::Back, entries, problem)) return {failed, problem};
-    std::vector<std::string> notBack = PutBack(files, i);
-    if (notBack.empty()) {
-      removeLeftovers();
-      if (!RemoveJournal(directory, problem)) return {failed, problem};
-      return {failed + std::string(Unchanged)};
-    }
-    notBack.insert(notBack.begin(), failed + "; the files written before it are in place and could not all be undone");
-    notBack.push_back(directory + ": the next import into it, or export of it, puts the old files back");
+  const auto unchanged = [&](const JournalEntry& entry) {
+    const auto file =
+        std::find_if(files.begin(), files.end(), [&](const Replacement& f) { return f.target == entry.name; });
+    return ChangedTarget(folder, *file);
+  };
+  bool changed = false;
+  if (!RenameForward(
+          folder, journal,
+          [&](const JournalEntry& entry) {
+            std::optional<std::string> refused = unchanged(entry);
+            changed = refused.has_value();
+            return refused;
+          },
+          problem)) {
+    std::vector<std::string> notBack = TurnBack(folder, journal);
+    if (notBack.empty()) return {changed ? problem : problem + std::string(Unchanged)};
+    notBack.insert(notBack.begin(), problem);
     return notBack;
   }
-  // The new names reach the disk before the old files' second names go.
-  if (!platform::SyncFolder(directory, error)) {
-    return {directory + ": cannot be synced" + Reason(error) +
-            "; the board is the new one, and the next run into it or of it finishes the import"};
+  if (!FinishJournal(folder, journal, problem)) {
+    return {problem + "; the board is the new one, and qbbsconf recover " + folder.Shown() + " finishes the import"};
   }
-  for (Replacement& file : files) {
-    if (file.keptOld.empty() || platform::RemoveEntry(file.keptOld, error)) continue;
-    problems.push_back(file.keptOld + ": the old file's second name cannot be removed" + Reason(error) +
-                       "; the board is the new one");
+  return {};
+}
+
+// `directory` opened and locked for writing; not open, with `problems`
+// set, when it cannot be. `failed` is what the problems call it.
+Folder OpenLocked(const std::string& directory, std::string_view nothing, std::vector<std::string>& problems) {
+  int error = 0;
+  Folder folder = platform::OpenFolder(directory, error);
+  if (!folder.IsOpen()) {
+    problems = {directory + ": cannot be written into" + Reason(error)};
+    return folder;
   }
-  if (problems.empty() && !RemoveJournal(directory, problem)) problems.push_back(problem);
-  return problems;
+  const std::string seconds = std::to_string(FolderLockSeconds);
+  switch (platform::LockFolder(folder, FolderLockSeconds, false, error)) {
+    case platform::LockTaken::Held:
+      return folder;
+    case platform::LockTaken::HeldByReaders:
+      problems = {directory + ": in use by another run that reads it, still after " + seconds + " seconds; " +
+                  std::string(nothing)};
+      break;
+    case platform::LockTaken::HeldByWriter:
+      problems = {directory + ": another import into this folder still runs after " + seconds + " seconds; " +
+                  std::string(nothing)};
+      break;
+    case platform::LockTaken::Failed:
+      problems = {directory + ": cannot be locked" + Reason(error) + "; " + std::string(nothing)};
+      break;
+  }
+  return Folder{};
 }
 
 }  // namespace
 
 BoardWritten WriteBoard(const std::string& directory, const Board& board, const Replacing& replacing) {
   BoardWritten written;
-  int error = 0;
-  const FileKind kind = platform::KindOf(directory, error);
-  if (kind != FileKind::Folder) {
-    if (kind == FileKind::Absent || kind == FileKind::BrokenLink) error = ENOENT;
-    if (kind != FileKind::Unknown && error == 0) error = ENOTDIR;
-    written.problems = {directory + ": cannot be written into" + Reason(error)};
-    return written;
+  const Folder folder = OpenLocked(directory, "nothing was written", written.problems);
+  if (!folder.IsOpen()) return written;
+  Recovery recovery = RecoverFolder(folder);
+  written.recovered = std::move(recovery.lines);
+  written.problems = recovery.problems.empty() ? Replace(folder, board, replacing) : std::move(recovery.problems);
+  return written;
+}
+
+BoardWritten RecoverBoard(const std::string& directory) {
+  BoardWritten written;
+  const Folder folder = OpenLocked(directory, "nothing was changed", written.problems);
+  if (!folder.IsOpen()) return written;
+  Recovery recovery = RecoverFolder(folder);
+  written.recovered = std::move(recovery.lines);
+  written.problems = std::move(recovery.problems);
+  if (!recovery.changed && written.problems.empty()) {
+    written.recovered = {directory + ": no stopped import to finish or undo; nothing was changed"};
   }
-  platform::FolderLock lock = platform::LockFolder(directory, FolderLockSeconds, error);
-  if (!lock.Held() && error == EWOULDBLOCK) {
-    written.problems = {directory + ": another import into this folder still runs after " +
-                        std::to_string(FolderLockSeconds) + " seconds; nothing was written"};
-    return written;
-  }
-  if (!lock.Held()) {
-    written.problems = {directory + ": cannot be locked" + Reason(error) + "; nothing was written"};
-    return written;
-  }
-  Recovery recovery = RecoverFolder(directory);
-  written.recovered = std::move(recovery.done);
-  written.problems = recovery.problems.empty() ? Replace(directory, board, replacing) : std::move(recovery.problems);
-  platform::UnlockFolder(lock);
   return written;
 }
 

@@ -1,4 +1,5 @@
-// Writing a board's files into a folder, all of them or none.
+// Writing a board's files into a folder, all of them or none, and finishing
+// or undoing an import stopped there before.
 #pragma once
 
 #include <optional>
@@ -18,19 +19,24 @@ struct Replacing {
   bool throughLinks = false;
 };
 
-// Writes every file of `board` into `directory`, all of them or none: with
-// the folder locked against other imports, every target is checked (a
+// Writes every file of `board` into `directory`, all of them or none: the
+// folder is opened once and locked against every other run, an import
+// stopped before is finished or undone first, every target is checked (a
 // regular file or absent, as `replacing` allows), each file is written
 // under a temporary name beside its target with the access of the file it
 // replaces, and the temporaries are renamed into place, each old file kept
 // under a second name until all are in place, so that a rename that fails
 // puts the old files back; all that, also when the run is stopped at any
-// instant, through the journal (qbbsconf/store/board_journal.h) that the next
-// run finds: an import stopped before is finished or undone first.
+// instant, through the journal (qbbsconf/store/board_journal.h).
 struct BoardWritten {
-  std::vector<std::string> problems;     // empty when all files are in place
-  std::optional<std::string> recovered;  // what was done of an import stopped before
+  std::vector<std::string> problems;   // empty when all files are in place
+  std::vector<std::string> recovered;  // what was done of an import stopped before
 };
 BoardWritten WriteBoard(const std::string& directory, const Board& board, const Replacing& replacing);
+
+// Finishes or undoes the import stopped in `directory`, as WriteBoard does
+// first: `recovered` says what was done (nothing, when there was nothing
+// to do), `problems` what kept it from being done.
+BoardWritten RecoverBoard(const std::string& directory);
 
 }  // namespace qbbs

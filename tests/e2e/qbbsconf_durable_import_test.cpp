@@ -212,6 +212,64 @@ TEST_F(DurableImportTest, EachStepReachesTheDiskBeforeTheNextCountsOnIt) {
 #endif
 }
 
+// Finishing a stopped import reaches the disk in the same order: whether
+// `recover` finishes it or the next import does before it goes on, the
+// folder is synced after the last temporary is renamed over its target and
+// before the first old file's second name goes.
+TEST_F(DurableImportTest, ARecoveryReachesTheDiskBeforeItRemovesTheOldFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system calls are watched with strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it stops the import and shows the recovery's calls";
+  struct RecoveryCase {
+    const char* what;
+    std::vector<std::string> arguments;  // the folder is appended
+  };
+  const std::vector<RecoveryCase> cases = {
+      {"recover", {"recover"}},
+      {"the next import", {"import", otherFile_.string(), "--force"}},
+  };
+  for (const RecoveryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = OldBoard(std::string("stopped by ") + c.what);
+    // Killed at its third rename: the journal is in place, one target
+    // renamed, three to go.
+    const RunResult killed = Import(demoFile_, folder,
+                                    {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e",
+                                     "trace=renameat", "-e", "inject=renameat:signal=SIGKILL:when=3"});
+    ASSERT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
+    const fs::path log = NewFolder("trace") / (std::string(c.what) + ".log");
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin() + (c.arguments.size() == 1 ? 1 : 2), folder.string());
+    const RunResult r = RunProgram(
+        "qbbsconf",
+        {.workDir = Work(),
+         .withTerminal = false,
+         .wrapper = Traced(strace, log, "fsync,fdatasync,rename,renameat,renameat2,link,linkat,unlink,unlinkat"),
+         .arguments = arguments});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::vector<TracedCall> calls = TracedCalls(ReadBytes(log));
+    const std::size_t firstRemoved = Find(calls, [](const TracedCall& call) {
+      return IsUnlink(call) && call.names.size() == 1 && call.names[0].ends_with(".qbbsconf-old");
+    });
+    ASSERT_NE(firstRemoved, None) << "no second name was removed";
+    std::size_t lastRenamed = None;
+    for (std::size_t i = 0; i < firstRemoved; ++i) {
+      if (IsRename(calls[i]) && calls[i].names.size() == 2 && calls[i].names[0].ends_with(".qbbsconf-new"))
+        lastRenamed = i;
+    }
+    ASSERT_NE(lastRenamed, None) << "the recovery renamed no temporary";
+    const std::string shownFolder = fs::canonical(folder).string();
+    bool synced = false;
+    for (std::size_t i = lastRenamed + 1; i < firstRemoved; ++i) {
+      synced = synced || (IsSync(calls[i]) && calls[i].names == std::vector<std::string>{shownFolder});
+    }
+    EXPECT_TRUE(synced) << "the folder is not synced between the last rename and the first second name's removal";
+  }
+#endif
+}
+
 // An import holds its folder alone: another that comes while the first is
 // held up between its journal and its first target rename waits for it,
 // and each leaves its own board whole, the later one's last.
@@ -313,7 +371,7 @@ TEST_F(DurableImportTest, ATemporaryIsMadeOpenToItsOwnerAlone) {
   for (std::size_t i = 0; i < BoardFiles.size(); ++i) {
     const std::string& file = BoardFiles[i];
     SCOPED_TRACE(file);
-    const std::string temporary = "/" + file + ".qbbsconf-new\", ";
+    const std::string temporary = "\"" + file + ".qbbsconf-new\", ";
     const std::size_t at = calls.find(temporary);
     ASSERT_NE(at, std::string::npos) << "its temporary was not made\n" << calls;
     const std::string rest = calls.substr(at, calls.find('\n', at) - at);
@@ -325,9 +383,10 @@ TEST_F(DurableImportTest, ATemporaryIsMadeOpenToItsOwnerAlone) {
 }
 
 // A target rename that fails and then the rename back of a file already
-// replaced: the message names the second name that keeps that old file,
-// which is there with the old bytes; the journal says "back", and the next
-// run puts the old file in place.
+// replaced: the messages say where each file is, naming the second name
+// that keeps that old file, which is there with the old bytes; the journal
+// says "back", a reader reads the old board and changes nothing, and
+// recover puts the old file in place.
 TEST_F(DurableImportTest, AnOldFileThatCannotBePutBackIsKeptWhereTheMessageSays) {
 #ifdef _WIN32
   GTEST_SKIP() << "a failing rename is injected with strace";
@@ -344,18 +403,26 @@ TEST_F(DurableImportTest, AnOldFileThatCannotBePutBackIsKeptWhereTheMessageSays)
   EXPECT_EQ(r.status, 1);
   const std::string eio = std::strerror(EIO);
   const fs::path kept = folder / "QUICKCFG.DAT.qbbsconf-old";
-  EXPECT_EQ(r.errors, "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be replaced (" + eio +
-                          "); the files written before it are in place and could not all be undone\n"
-                          "qbbsconf: " +
-                          (folder / "QUICKCFG.DAT").string() + ": the old file cannot be put back (" + eio +
-                          "); it is kept as " + kept.string() + "\nqbbsconf: " + folder.string() +
-                          ": the next import into it, or export of it, puts the old files back\n");
+  const std::string dir = "qbbsconf: " + folder.string();
+  EXPECT_EQ(r.errors, dir + "/MSGCFG.DAT: cannot be replaced (" + eio + ")\n" + dir +
+                          ": the import can be neither finished nor undone; its journal .qbbsconf-journal stays, and "
+                          "qbbsconf recover " +
+                          folder.string() + " tries again\n" + dir +
+                          "/QUICKCFG.DAT: the old file cannot be put back (" + eio + ")\n" + dir +
+                          "/QUICKCFG.DAT: the new file; the old one is kept as " + kept.string() + "\n" + dir +
+                          "/MSGCFG.DAT: the old file\n" + dir + "/FILECFG.DAT: the old file\n" + dir +
+                          "/EVENTCFG.DAT: the old file\n");
   EXPECT_TRUE(fs::is_regular_file(kept)) << "the second name named is gone";
   EXPECT_EQ(ReadBytes(kept), "old QUICKCFG.DAT");
-  const RunResult next = Qbbsconf({"export", folder.string()});
+  const std::vector<std::string> left = Listing(folder);
+  const RunResult read = Qbbsconf({"export", folder.string()});
+  EXPECT_EQ(read.status, 0) << read.errors;
+  EXPECT_EQ(read.errors, dir + ": an import stopped before it ended; the board read is the old one; qbbsconf recover " +
+                             folder.string() + " undoes it\n");
+  EXPECT_EQ(Listing(folder), left) << "the reader changed the folder";
+  const RunResult next = Qbbsconf({"recover", folder.string()});
   EXPECT_EQ(next.status, 0) << next.errors;
-  EXPECT_EQ(next.errors, "qbbsconf: " + folder.string() +
-                             ": an import stopped before it ended was undone; the board is the old one\n");
+  EXPECT_EQ(next.errors, dir + ": an import stopped before it ended was undone; the board is the old one\n");
   for (const std::string& file : BoardFiles) EXPECT_EQ(ReadBytes(folder / file), "old " + file) << file;
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
 #endif

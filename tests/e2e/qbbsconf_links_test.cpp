@@ -177,10 +177,10 @@ TEST_F(QbbsconfLinksTest, TwoBoardFilesLeadingToOneFileAreRefused) {
   EXPECT_TRUE(fs::is_symlink(folder / "MSGCFG.DAT"));
 }
 
-// An import through a link killed part-way is finished by the next run
+// An import through a link killed part-way is finished by recover
 // onto the file the link leads to, the one the journal names: the link
 // stays, and nothing of the import is left.
-TEST_F(QbbsconfLinksTest, AnImportThroughALinkStoppedPartWayIsFinishedByTheNextRun) {
+TEST_F(QbbsconfLinksTest, AnImportThroughALinkStoppedPartWayIsFinishedByRecover) {
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the import at one of its renames";
   const fs::path folder = OldBoard("target");
@@ -192,11 +192,11 @@ TEST_F(QbbsconfLinksTest, AnImportThroughALinkStoppedPartWayIsFinishedByTheNextR
   const RunResult killed = RunProgram(
       "qbbsconf", {.workDir = Work(),
                    .withTerminal = false,
-                   .wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                               "inject=rename:signal=SIGKILL:when=2"},
+                   .wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat",
+                               "-e", "inject=renameat:signal=SIGKILL:when=2"},
                    .arguments = {"import", document_.string(), folder.string(), "--force", "--follow-links"}});
   ASSERT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
-  const RunResult r = Qbbsconf({"export", folder.string()});
+  const RunResult r = Qbbsconf({"recover", folder.string()});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.errors, "qbbsconf: " + folder.string() +
                           ": an import stopped before it ended was finished; the board is the new one\n");

@@ -307,7 +307,7 @@ TEST_F(QbbsconfSafetyTest, ALaterTemporaryThatFailsLeavesTheFolderExactlyAsItWas
                          "-o",
                          "/dev/null",
                          "-P",
-                         (target / "EVENTCFG.DAT.qbbsconf-new").string(),
+                         "EVENTCFG.DAT.qbbsconf-new",
                          "-e",
                          "trace=open,openat",
                          "-e",
@@ -883,10 +883,9 @@ TEST_F(QbbsconfSafetyTest, AnOpenThatFailsForWantOfResourcesIsNamedWithItsReason
   for (const LookupCase& lookup : Lookups) {
     const fs::path folder = NewFolder(std::string("board-") + lookup.what);
     WriteBytes(folder / lookup.fileName, ReadBytes(Board() / "MSGCFG.DAT"));
-    // The tracer matches a path as the program names it.
-    const fs::path failing = std::string_view(lookup.fileName) == "msgcfg.dat" ? folder
-                             : lookup.named ? folder / lookup.fileName
-                                            : fs::path(lookup.fileName);
+    // The tracer matches a path as the program names it: a file of a
+    // folder named by its name in the folder opened.
+    const fs::path failing = std::string_view(lookup.fileName) == "msgcfg.dat" ? folder : fs::path(lookup.fileName);
     for (const int error : {ENOMEM, EMFILE, ENFILE}) {
       SCOPED_TRACE(std::string(lookup.what) + ": " + SystemText(error));
       std::vector<std::string> arguments = {"export"};

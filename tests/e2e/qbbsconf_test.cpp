@@ -166,10 +166,11 @@ TEST_F(QbbsconfTest, AnAbsentFileIsAbsentFromTheDocumentAndNoneIsAnError) {
   ASSERT_EQ(Import(document, copy).status, 0);
   EXPECT_EQ(Listing(copy), std::vector<std::string>{"MSGCFG.DAT"});
 
-  RunResult r = Qbbsconf({"export", NewFolder("empty").string()});
+  const fs::path empty = NewFolder("empty");
+  RunResult r = Qbbsconf({"export", empty.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.errors, "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n");
+  EXPECT_EQ(r.errors, "qbbsconf: no board file in " + empty.string() + "\n");
 }
 
 TEST_F(QbbsconfTest, AFileLargerThanOneMebibyteIsRefused) {
