@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -168,25 +167,9 @@ Result<std::vector<std::string>> ListEntries(const Folder& folder) {
   // folder's is shared by every listing.
   const int fd = openat(FdOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return SystemError{errno};
-  std::vector<std::string> names;
-  alignas(dirent64) char buffer[8192];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int failure = errno;
-      close(fd);
-      return SystemError{failure};
-    }
-    if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-      at += entry->d_reclen;
-    }
-  }
+  Result<std::vector<std::string>> names = ListOpenFolder(fd);
   close(fd);
+  if (names) std::erase_if(*names, [](const std::string& name) { return name == "." || name == ".."; });
   return names;
 }
 

@@ -145,6 +145,10 @@ Result<bool> EntryExists(const std::string& path);
 // The name of every entry of `folder` (the current one when empty). Fails
 // with a C library error number when it cannot be read to its end.
 Result<std::vector<std::string>> ListFolder(const std::string& folder);
+#ifndef _WIN32
+// The same of the folder open on `fd`, read from its position.
+Result<std::vector<std::string>> ListOpenFolder(int fd);
+#endif
 
 // The DOS error number that the system's own error code `systemError` of a
 // failed create stands for: 3 (path not found), 4 (too many open files) or

@@ -200,20 +200,22 @@ Result<bool> EntryExists(const std::string& path) {
 }
 
 Result<std::vector<std::string>> ListFolder(const std::string& folder) {
-  // Read with getdents64 into a buffer of its own, which takes neither the
-  // stat call nor the heap buffer of opendir.
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
+  Result<std::vector<std::string>> names = ListOpenFolder(fd);
+  close(fd);
+  return names;
+}
+
+Result<std::vector<std::string>> ListOpenFolder(int fd) {
+  // Read with getdents64 into a buffer of its own, which takes neither the
+  // stat call nor the heap buffer of opendir.
   std::vector<std::string> names;
   alignas(dirent64) char buffer[8192];
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const SystemError failure = LastError();
-      close(fd);
-      return failure;
-    }
+    if (got < 0) return LastError();
     if (got == 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -221,7 +223,6 @@ Result<std::vector<std::string>> ListFolder(const std::string& folder) {
       at += entry->d_reclen;
     }
   }
-  close(fd);
   return names;
 }
 
