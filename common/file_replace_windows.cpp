@@ -281,8 +281,10 @@ LockTaken LockFolder(Folder& folder, int seconds, bool shared, int& error) {
       return LockTaken::Held;
     }
     const DWORD code = GetLastError();
-    // Another holder, or one whose file is being removed.
-    const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED;
+    // Another holder, or one whose file is being removed; where there is
+    // no such file, the folder takes none (a read-only medium): no holder.
+    const bool absent = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const bool held = code == ERROR_SHARING_VIOLATION || (code == ERROR_ACCESS_DENIED && !absent);
     if (!held) {
       error = ErrnoOf(code);
       return LockTaken::Failed;

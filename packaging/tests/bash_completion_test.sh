@@ -68,6 +68,13 @@ import_options=$("$qbbsconf" import --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')
 complete_line "qbbsconf import --" $import_options --help
 complete_line "qbbsconf find --" --help
 
+complete_line "qbbsconf rec" recover
+complete_line "qbbsconf recover " board "two words"
+complete_line "qbbsconf recover b" board
+complete_line "qbbsconf recover d" 
+complete_line "qbbsconf recover board " 
+complete_line "qbbsconf recover --" --help
+
 complete_line "qbbsconf ch" check
 complete_line "qbbsconf check " board doc.json "two words"
 complete_line "qbbsconf check d" doc.json

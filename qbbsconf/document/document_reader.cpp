@@ -73,18 +73,22 @@ class CheckedBuilder {
     tooDeep_ = true;
     return false;
   }
-  // Most texts are plain ASCII: hexadecimal bytes, names, numbers.
+  // Each text is checked within its own length: the missing bytes of a
+  // character cut short by the text's end lie past it, past the document
+  // when the text is the document's last. Most texts are plain ASCII:
+  // hexadecimal bytes, names, numbers.
   bool Utf8(const char* text, rapidjson::SizeType length) {
-    if (std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return true;
-    rapidjson::StringStream in(text);
-    struct Nowhere {
-      void Put(char) {}
-    } out;
-    while (in.Tell() < length) {
-      if (!rapidjson::UTF8<>::Validate(in, out)) {
+    const std::string_view bytes(text, length);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return true;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t character = Utf8SequenceLength(bytes.substr(at));
+      if (character == 0) {
         notUtf8_ = true;
         return false;
       }
+      at += character;
     }
     return true;
   }
@@ -138,6 +142,12 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
   if (parsed.IsError()) return at(parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()));
   // Only white space may follow the document, and a NUL byte is none.
   return at(end, "a NUL byte after the document");
+}
+
+// The member of `object` named `name`, which is compared within its own
+// length rather than up to a NUL byte.
+JsonValue::ConstMemberIterator MemberNamed(const JsonValue& object, std::string_view name) {
+  return object.FindMember(JsonValue(rapidjson::StringRef(name.data(), static_cast<rapidjson::SizeType>(name.size()))));
 }
 
 // The index in BoardFileKinds of the file whose member is `name`.
@@ -204,7 +214,7 @@ Problems TwiceGiven(const JsonValue& document) {
         const JsonValue& entry = value[i];
         std::string place = PlaceOfEntry(kind, i + 1);
         if (i < room && entry.IsObject()) {
-          const auto number = entry.FindMember(NumberMember.data());
+          const auto number = MemberNamed(entry, NumberMember);
           if (number == entry.MemberEnd()) {
             place = PlaceOfRecord(kind, static_cast<long long>(i + 1));
           } else if (const std::optional<long long> given = StoredInteger(
@@ -317,7 +327,7 @@ void FileBuilder::Entry(std::size_t index, std::size_t room, std::size_t entry, 
     return;
   }
   long long number = static_cast<long long>(entry);
-  const auto member = value.FindMember(NumberMember.data());
+  const auto member = MemberNamed(value, NumberMember);
   if (member != value.MemberEnd()) {
     const std::optional<long long> given = StoredInteger(member->value, Meaning::Plain, 1, static_cast<long long>(room),
                                                          PlaceOfEntry(kind, entry) + ", number", problems_);

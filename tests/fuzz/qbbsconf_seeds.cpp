@@ -1,8 +1,9 @@
 // Writes the seeds of fuzz_qbbsconf into the folder its argument names: the
 // first records of each demo board file, each behind the byte that makes the
 // target read it as that file, and a document of one record of each list
-// behind the byte that makes it a document. Short inputs keep the fuzzer fast; the whole
-// files' round trip is a unit test.
+// behind the byte that makes it a document; and the inputs the fuzzer found
+// faults with. Short inputs keep the fuzzer fast; the whole files' round trip
+// is a unit test.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -59,5 +60,9 @@ int main(int argc, char* argv[]) {
   qbbs::build::Bytes seed = {128};
   seed.insert(seed.end(), document.begin(), document.end());
   qbbs::build::WriteFile(folder / "document", seed);
+  // Inputs the fuzzer found faults with, replayed by every run. A document
+  // cut right after a text whose last byte starts a character of four bytes.
+  const std::string cutCharacter = "\x80{\n \"f\":[\n" + std::string(32, '[') + " [[[\"m\xF3\"";
+  qbbs::build::WriteFile(folder / "found-cut-character", qbbs::build::Bytes(cutCharacter.begin(), cutCharacter.end()));
   return 0;
 }

@@ -235,6 +235,12 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
       {"a list", "[]", "document: expected an object, found a list"},
       {"no file", R"({"format": "qbbsconf 1"})", "document: describes no configuration file"},
       {"text that is not UTF-8", "{\"format\": \"\xFF\"}", ""},
+      // A character's first byte is the text's last, and the document ends
+      // after the text: the character's other bytes would be past it.
+      {"a text cut within a character at the document's end", "{\"events\": [], \"format\": \"m\xF3\"",
+       "not a JSON document: line 1, column 30: Invalid encoding in string."},
+      {"a name cut within a character at the document's end", "{\"events\": [], \"\xF3\"",
+       "not a JSON document: line 1, column 19: Invalid encoding in string."},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
