@@ -1,10 +1,13 @@
-// An import stopped at any instant: the next run finds the folder holding
-// the old board or the new one, whole, and nothing the import left; and the
-// folder's lock, which an import holds alone and readers share.
+// An import stopped at any instant, and a recovery stopped at any instant:
+// readers find the folder holding the old board or the new one, whole, and
+// change nothing; recover leaves one of them and nothing the import left;
+// and the folder's lock, which an import holds alone and readers share.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,11 +31,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> BoardFiles(BoardFileNames.begin(), BoardFileNames.end());
+// The board's files as a folder lists them, in byte order.
+const std::vector<std::string> ListedBoardFiles = {"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"};
 
 // The system calls of an import that change the folder, or that the
 // journal's order rests on.
-const std::vector<std::string> ChangingCalls = {"openat", "write", "fsync",  "fchmod",
-                                                "fchown", "link",  "rename", "unlink"};
+const std::vector<std::string> ChangingCalls = {"openat", "write",  "fsync",    "fchmod",
+                                                "fchown", "linkat", "renameat", "unlinkat"};
 
 class StoppedImportTest : public QbbsconfFixture {
  protected:
@@ -60,11 +65,16 @@ class StoppedImportTest : public QbbsconfFixture {
   // a folder of the old one makes.
   std::map<std::string, int> CallCounts(const std::string& strace) {
     const fs::path folder = OldBoard("counted");
+    return CallCountsOf(strace, {"import", newFile_.string(), folder.string(), "--force"});
+  }
+
+  // How many calls of each kind in `calls` the run of `arguments` makes.
+  std::map<std::string, int> CallCountsOf(const std::string& strace, const std::vector<std::string>& arguments) {
     const fs::path trace = NewFolder("trace") / "log";
     std::string kinds;
     for (const std::string& call : ChangingCalls) kinds += (kinds.empty() ? "" : ",") + call;
     const RunResult r =
-        Qbbsconf({"import", newFile_.string(), folder.string(), "--force"},
+        Qbbsconf(arguments,
                  {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", trace.string(), "-e", "trace=" + kinds}});
     EXPECT_EQ(r.status, 0) << r.errors;
     std::map<std::string, int> counts;
@@ -88,12 +98,71 @@ class StoppedImportTest : public QbbsconfFixture {
   // `when`th call of `call`: run as the tests run a program, save that a
   // signal ends it.
   RunResult KilledImport(const std::string& strace, const fs::path& folder, const std::string& call, int when) {
+    return Killed(strace, {"import", newFile_.string(), folder.string(), "--force"}, call, when);
+  }
+  // The run of `arguments`, killed the same way.
+  RunResult Killed(const std::string& strace, const std::vector<std::string>& arguments, const std::string& call,
+                   int when) {
     return RunProgram("qbbsconf",
-                      {.workDir = folder.parent_path(),
+                      {.workDir = Work(),
                        .withTerminal = false,
                        .wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
                                    "-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(when)},
-                       .arguments = {"import", newFile_.string(), folder.string(), "--force"}});
+                       .arguments = arguments});
+  }
+
+  // Readers of `folder` after a stopped run: export and find, as root and,
+  // where the tests run as root, as a user who may only read, each give
+  // the old board or the new one whole, all the same one, say so in one
+  // line where a stopped import is there, and change nothing. Which board
+  // it is: true for the new one.
+  bool ReadersAgree(const fs::path& folder) {
+    const std::vector<std::string> listed = Listing(folder);
+    std::vector<bool> asUser = {false};
+    if (RunningAsRoot()) {
+      asUser.push_back(true);
+      OpenFoldersToEveryone();
+      OpenToEveryone(folder);
+      for (const auto& entry : fs::directory_iterator(folder)) OpenToEveryone(entry.path());
+    }
+    const FolderState opened = TakeFolderState(folder);
+    std::optional<bool> isNew;
+    for (const bool unprivileged : asUser) {
+      SCOPED_TRACE(unprivileged ? "read by a user who may only read" : "read by root");
+      const RunResult exported = Qbbsconf({"export", folder.string()}, {.unprivileged = unprivileged});
+      EXPECT_EQ(exported.status, 0) << exported.errors;
+      const bool wasOld = exported.output == old_, wasNew = exported.output == new_;
+      EXPECT_TRUE(wasOld || wasNew) << "neither board";
+      if (!isNew) isNew = wasNew;
+      EXPECT_EQ(wasNew, *isNew) << "another board than the first reader's";
+      EXPECT_LE(std::count(exported.errors.begin(), exported.errors.end(), '\n'), 1) << exported.errors;
+      if (!exported.errors.empty()) {
+        EXPECT_NE(exported.errors.find(wasNew ? "the board read is the new one" : "the board read is the old one"),
+                  std::string::npos)
+            << exported.errors;
+      }
+      const RunResult found = Qbbsconf({"find", folder.string()}, {.unprivileged = unprivileged});
+      EXPECT_EQ(found.status, 0) << found.errors;
+      EXPECT_EQ(found.errors, exported.errors);
+      EXPECT_EQ(std::count(found.output.begin(), found.output.end(), '\n'), 1) << "not one board";
+    }
+    EXPECT_EQ(Listing(folder), listed) << "a reader changed the folder";
+    EXPECT_EQ(TakeFolderState(folder), opened) << "a reader changed a file";
+    return isNew.value_or(false);
+  }
+
+  // `recover` leaves `folder` holding the board the readers read (`isNew`),
+  // and nothing of the import; a second one finds nothing to do.
+  void RecoverAgrees(const fs::path& folder, bool isNew) {
+    const RunResult recovered = Qbbsconf({"recover", folder.string()});
+    EXPECT_EQ(recovered.status, 0) << recovered.errors;
+    EXPECT_EQ(Listing(folder), ListedBoardFiles) << "something of the import left behind";
+    const RunResult after = Qbbsconf({"export", folder.string()});
+    EXPECT_EQ(after.errors, "");
+    EXPECT_EQ(after.output, isNew ? new_ : old_) << "recover gave another board than the readers read";
+    const RunResult again = Qbbsconf({"recover", folder.string()});
+    EXPECT_EQ(again.errors,
+              "qbbsconf: " + folder.string() + ": no stopped import to finish or undo; nothing was changed\n");
   }
 
   const std::string& Trace() const { return trace_; }
@@ -103,9 +172,9 @@ class StoppedImportTest : public QbbsconfFixture {
 };
 
 // Killed at each system call of each kind that changes the folder, at every
-// one of them in turn: the next export recovers the folder to the old board
-// or the new one, says so in one line when it did anything, and leaves
-// nothing of the import behind.
+// one of them in turn: readers read the old board or the new one whole and
+// change nothing; recover leaves that board and nothing of the import; and
+// the next import goes through.
 TEST_F(StoppedImportTest, AnImportKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
 #ifdef _WIN32
   GTEST_SKIP() << "the import is killed at its system calls by strace";
@@ -113,7 +182,7 @@ TEST_F(StoppedImportTest, AnImportKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the import at each of its system calls";
   const std::map<std::string, int> counts = CallCounts(strace);
-  for (const char* call : {"fsync", "link", "rename", "unlink", "write"}) {
+  for (const char* call : {"fsync", "linkat", "renameat", "unlinkat", "write"}) {
     ASSERT_GT(counts.count(call) ? counts.at(call) : 0, 0) << "the import makes no " << call << " call: " << Trace();
   }
   int kills = 0, wasNew = 0, wasOld = 0;
@@ -125,37 +194,68 @@ TEST_F(StoppedImportTest, AnImportKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
       const RunResult killed = KilledImport(strace, folder, call, when);
       EXPECT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
       ++kills;
-      const RunResult after = Qbbsconf({"export", folder.string()});
-      EXPECT_EQ(after.status, 0) << after.errors;
-      const bool isOld = after.output == old_, isNew = after.output == new_;
-      EXPECT_TRUE(isOld || isNew) << "neither board";
-      wasOld += isOld;
+      const bool isNew = ReadersAgree(folder);
+      wasOld += !isNew;
       wasNew += isNew;
-      // One line where the export found what the import left, and said
-      // which board it is.
-      if (!after.errors.empty()) {
-        EXPECT_EQ(std::count(after.errors.begin(), after.errors.end(), '\n'), 1) << after.errors;
-        EXPECT_NE(after.errors.find(isNew ? "the board is the new one" : "the board is the old one"), std::string::npos)
-            << after.errors;
-      }
-      EXPECT_EQ(Listing(folder),
-                (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}))
-          << "something of the import left behind";
-      // And the next export finds nothing more to do.
-      const RunResult again = Qbbsconf({"export", folder.string()});
-      EXPECT_EQ(again.errors, "");
-      EXPECT_EQ(again.output, after.output);
+      RecoverAgrees(folder, isNew);
+      const RunResult next =
+          Qbbsconf({"import", DocumentFile(old_, "again.json").string(), folder.string(), "--force"});
+      EXPECT_EQ(next.status, 0) << next.errors;
+      EXPECT_EQ(next.errors, "");
     }
   }
   RecordProperty("kills", kills);
+  std::printf("kill matrix of import: %d kills, %d left the old board, %d the new one\n", kills, wasOld, wasNew);
   EXPECT_GT(wasOld, 0);
   EXPECT_GT(wasNew, 0) << "no kill came after the journal";
 #endif
 }
 
-// What a stopped import leaves is found by import and find too, not only by
-// export: each recovers the folder before it goes on.
-TEST_F(StoppedImportTest, ImportAndFindRecoverAFolderAsExportDoes) {
+// A recovery killed at any of its changes, of an import stopped going
+// forward and of one turned back: readers still read one whole board and
+// change nothing, and the next recover leaves that board.
+TEST_F(StoppedImportTest, ARecoveryKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the recovery is killed at its system calls by strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the recovery at each of its system calls";
+  struct StopCase {
+    const char* what;
+    const char* call;  // where the import is killed
+    int when;
+    bool isNew;
+  };
+  // Killed at its third rename: the journal goes forward, one target
+  // renamed and three to go.
+  const std::vector<StopCase> stops = {{"an import stopped going forward", "renameat", 3, true}};
+  int kills = 0;
+  for (const StopCase& stop : stops) {
+    const fs::path counted = OldBoard(std::string("counted ") + stop.what);
+    ASSERT_TRUE(KilledImport(strace, counted, stop.call, stop.when).signal != 0);
+    const std::map<std::string, int> counts = CallCountsOf(strace, {"recover", counted.string()});
+    ASSERT_GT(counts.count("renameat") ? counts.at("renameat") : 0, 0) << "recover renamed nothing";
+    for (const auto& [call, count] : counts) {
+      for (int when = 1; when <= count; ++when) {
+        SCOPED_TRACE(std::string(stop.what) + ", recover killed at " + call + " " + std::to_string(when));
+        const fs::path folder = OldBoard(std::string("recovered ") + stop.what + " " + call + std::to_string(when));
+        ASSERT_TRUE(KilledImport(strace, folder, stop.call, stop.when).signal != 0);
+        const RunResult killed = Killed(strace, {"recover", folder.string()}, call, when);
+        EXPECT_TRUE(killed.signal != 0 || killed.status != 0) << "recover was not stopped";
+        ++kills;
+        EXPECT_EQ(ReadersAgree(folder), stop.isNew);
+        RecoverAgrees(folder, stop.isNew);
+      }
+    }
+  }
+  RecordProperty("kills", kills);
+  std::printf("kill matrix of recover: %d kills\n", kills);
+#endif
+}
+
+// What a stopped import leaves is finished by import and by recover, not by
+// the readers: each says what it did in one line, and leaves nothing of it.
+TEST_F(StoppedImportTest, ImportAndRecoverFinishAStoppedImportAndReadersDoNot) {
 #ifdef _WIN32
   GTEST_SKIP() << "the import is killed at its system calls by strace";
 #else
@@ -168,15 +268,25 @@ TEST_F(StoppedImportTest, ImportAndFindRecoverAFolderAsExportDoes) {
   const fs::path oldFile = DocumentFile(old_, "old-again.json");
   const std::vector<Case> cases = {
       {"import", {"import", oldFile.string()}},
-      {"find", {"find"}},
+      {"recover", {"recover"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = OldBoard(std::string("recovered-by-") + c.what);
     // Killed at its third rename, the second of the board's files: the
     // journal goes forward.
-    const RunResult killed = KilledImport(strace, folder, "rename", 3);
+    const RunResult killed = KilledImport(strace, folder, "renameat", 3);
     ASSERT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
+    const std::vector<std::string> left = Listing(folder);
+    for (const char* reader : {"export", "find"}) {
+      const RunResult read = Qbbsconf({reader, folder.string()});
+      EXPECT_EQ(read.errors, "qbbsconf: " + folder.string() +
+                                 ": an import stopped before it ended; the board read is the new one; qbbsconf "
+                                 "recover " +
+                                 folder.string() + " finishes it\n")
+          << reader;
+      EXPECT_EQ(Listing(folder), left) << reader << " changed the folder";
+    }
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back(folder.string());
     if (c.arguments[0] == "import") arguments.push_back("--force");
@@ -184,7 +294,7 @@ TEST_F(StoppedImportTest, ImportAndFindRecoverAFolderAsExportDoes) {
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors, "qbbsconf: " + folder.string() +
                             ": an import stopped before it ended was finished; the board is the new one\n");
-    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"EVENTCFG.DAT", "FILECFG.DAT", "MSGCFG.DAT", "QUICKCFG.DAT"}));
+    EXPECT_EQ(Listing(folder), ListedBoardFiles);
     EXPECT_EQ(Qbbsconf({"export", folder.string()}).output, c.arguments[0] == "import" ? old_ : new_);
   }
 #endif
