@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -300,6 +301,37 @@ TEST_F(StoppedImportTest, ImportAndRecoverFinishAStoppedImportAndReadersDoNot) {
 #endif
 }
 
+// A recovery going forward that meets a rename it cannot make turns back to
+// the old board, says so, and leaves nothing of the import, as an import
+// meeting the same failure does.
+TEST_F(StoppedImportTest, ARecoveryThatCannotFinishTurnsBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the rename is made to fail by strace";
+#else
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it stops the import and fails a rename of recover";
+  const fs::path folder = OldBoard("turned back");
+  ASSERT_TRUE(KilledImport(strace, folder, "renameat", 3).signal != 0) << "the import was not stopped";
+  // The recovery's first rename is MSGCFG.DAT's temporary over its target.
+  const RunResult r =
+      RunProgram("qbbsconf", {.workDir = Work(),
+                              .withTerminal = false,
+                              .wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-e",
+                                          "trace=renameat", "-e", "inject=renameat:error=EPERM:when=1"},
+                              .arguments = {"recover", folder.string()}});
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors,
+            "qbbsconf: " + (folder / "MSGCFG.DAT").string() + ": cannot be replaced (" + std::strerror(EPERM) +
+                ")\nqbbsconf: " + folder.string() +
+                ": an import stopped before it ended could not be finished and was undone; the board is the old "
+                "one\n");
+  EXPECT_EQ(Listing(folder), ListedBoardFiles);
+  const RunResult after = Qbbsconf({"export", folder.string()});
+  EXPECT_EQ(after.errors, "");
+  EXPECT_EQ(after.output, old_);
+#endif
+}
+
 // Temporaries and second names of earlier runs never keep an import from
 // its names: under the lock they are removed first.
 TEST_F(StoppedImportTest, LeftoversOfEarlierRunsAreRemovedUnderTheLock) {
@@ -405,6 +437,24 @@ TEST_F(StoppedImportTest, ExportSharesTheFolderAndImportHoldsItAlone) {
       EXPECT_LT(took, HeldFor) << "it waited for a reader";
     }
   }
+#endif
+}
+
+// A reader that holds the lock longer than an import waits is named as a
+// reader of the folder, not as another import.
+TEST_F(StoppedImportTest, AReaderThatHoldsTheFolderIsNamedAsOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the holder takes an flock";
+#else
+  const fs::path folder = OldBoard("held by a reader");
+  const std::string listed = Qbbsconf({"export", folder.string()}).output;
+  FolderHolder reader(folder, true);
+  const RunResult r = Qbbsconf({"import", newFile_.string(), folder.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "qbbsconf: " + folder.string() +
+                          ": in use by another run that reads it, still after 10 seconds; nothing was written\n");
+  reader.Release();
+  EXPECT_EQ(Qbbsconf({"export", folder.string()}).output, listed);
 #endif
 }
 
