@@ -14,6 +14,7 @@
 #include "common/standard_options.h"
 #include "qbbsconf/archive/archive_operand.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "qbbsconf/document/board_changes.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
 #include "qbbsconf/document_input.h"
@@ -103,9 +104,26 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
   return ExportFolder(operand.folder, out);
 }
 
-int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing) {
+// What importing `board` into `directory` would change, written on
+// standard output; the folder is read as export reads it.
+int DryRun(const qbbs::Board& board, const std::string& directory, const StandardOutput& out) {
+  if (!out.Open()) return Failed;
+  const qbbs::FolderReading reading = qbbs::LockForReading(directory);
+  if (!reading.problems.empty()) return Complain(reading.problems, Failed);
+  qbbs::Bytes room;
+  const qbbs::FolderBoard read = qbbs::ReadFolderBoard(reading.folder, room);
+  if (read.notice) Complain({*read.notice}, 0);
+  if (!read.problems.empty()) return Complain(read.problems, Failed);
+  std::string text;
+  for (const std::string& line : qbbs::BoardChanges(read.board, board)) text += line + '\n';
+  return out.Write(text) ? 0 : Failed;
+}
+
+int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing, bool dryRun,
+           const StandardOutput& out) {
   const qbbs::DocumentBoard document = qbbs::ReadDocumentBoard(file);
   if (!document.board) return Complain(document.end.problems, document.end.status);
+  if (dryRun) return DryRun(*document.board, directory, out);
   const qbbs::BoardWritten written = qbbs::WriteBoard(directory, *document.board, replacing);
   if (!written.recovered.empty()) Complain(written.recovered, 0);
   return written.problems.empty() ? 0 : Complain(written.problems, Failed);
@@ -129,11 +147,14 @@ int Check(const std::string& file) {
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
   std::vector<std::string> operands;
   qbbs::Replacing replacing;
+  bool dryRun = false;
   for (const std::string& word : words) {
     if (word == "--force" && command == "import") {
       replacing.existing = true;
     } else if (word == "--follow-links" && command == "import") {
       replacing.throughLinks = true;
+    } else if (word == "--dry-run" && command == "import") {
+      dryRun = true;
     } else if (word.size() > 1 && word[0] == '-') {
       return UsageError("unknown option " + word);
     } else {
@@ -161,7 +182,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
     return Recover(operands[0]);
   }
   if (operands.size() != 2) return UsageError("import takes a document and a directory");
-  return Import(operands[0], operands[1], replacing);
+  return Import(operands[0], operands[1], replacing, dryRun, out);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          and says so.
 )",
      ""},
-    {"import", "import FILE DIR [--force] [--follow-links]",
+    {"import", "import FILE DIR [--force] [--follow-links] [--dry-run]",
      R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; then, with DIR locked against other
@@ -42,11 +42,14 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          anything fails, none. A document may be at most 32 MiB. A board
          file that is a symbolic link is refused; a file with several hard
          links is replaced as a new file, the other names keeping the old.
+         A file that holds its new bytes already is left as it is.
 )",
      "  --force     replace files that DIR holds already\n"
      "  --follow-links\n"
      "              replace the file that a symbolic link in DIR points to, a\n"
-     "              board file's name in DIR itself, and keep the link\n"},
+     "              board file's name in DIR itself, and keep the link\n"
+     "  --dry-run   write nothing: say, for each file, what the import would\n"
+     "              change in it\n"},
     {"recover", "recover DIR",
      R"(recover  finishes or undoes an import into DIR that was stopped part way
          (killed, or the machine lost its power), as the next import would

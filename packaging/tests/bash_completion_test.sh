@@ -55,11 +55,12 @@ complete_line "qbbsconf import " board doc.json "two words"
 complete_line "qbbsconf import d" doc.json
 complete_line "qbbsconf import doc.json " board "two words"
 complete_line "qbbsconf import --force doc.json " board "two words"
-complete_line "qbbsconf import doc.json board " --force --follow-links
-complete_line "qbbsconf import doc.json board --" --force --follow-links --help
-complete_line "qbbsconf import --" --force --follow-links --help
+complete_line "qbbsconf import doc.json board " --force --follow-links --dry-run
+complete_line "qbbsconf import doc.json board --" --force --follow-links --dry-run --help
+complete_line "qbbsconf import --" --force --follow-links --dry-run --help
 complete_line "qbbsconf import --f" --force --follow-links
 complete_line "qbbsconf import --fol" --follow-links
+complete_line "qbbsconf import doc.json board --d" --dry-run
 complete_line "qbbsconf import --force doc.json board --fol" --follow-links
 # Every option that import's usage lists is offered.
 import_options=$("$qbbsconf" import --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')

@@ -53,6 +53,7 @@ struct Replacement {
   std::string named;   // the entry of the board file's name: a link, where the target is the file it leads to
   std::string target;  // the entry replaced
   std::optional<platform::EntryInfo> old;  // set when the target exists: the file checked
+  std::optional<Bytes> oldBytes;           // what it holds, where it could be read
   bool temporaryMade = false;
   bool secondNameMade = false;
 };
@@ -149,7 +150,10 @@ std::optional<Replacement> CheckedTarget(const Folder& folder, const std::vector
                                                            : ": changed while the import ran; nothing was written");
     return std::nullopt;
   }
-  (void)platform::CloseFile(fd);
+  // Its bytes tell whether it changes at all; one larger than any board
+  // file is replaced all the same.
+  std::string unread;
+  if (!ReadOpenBoardFile(fd, EntryPath(folder, file.target), file.oldBytes.emplace(), unread)) file.oldBytes.reset();
   file.old = old;
   return file;
 }
@@ -243,6 +247,13 @@ std::vector<std::string> CheckTargets(const Folder& folder, const Board& board, 
   if (problems.empty()) {
     if (std::optional<std::string> twice = SameFileTwice(folder, files)) problems.push_back(*twice);
   }
+  // A file that holds its new bytes already is left as it is: its name,
+  // times and access stay.
+  for (std::size_t i = files.size(); problems.empty() && i-- > 0;) {
+    if (!files[i].oldBytes || *files[i].oldBytes != *contents[i]) continue;
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+    contents.erase(contents.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   return problems;
 }
 
@@ -282,7 +293,7 @@ std::vector<std::string> Replace(const Folder& folder, const Board& board, const
   std::vector<Replacement> files;
   std::vector<const Bytes*> contents;
   std::vector<std::string> problems = CheckTargets(folder, board, replacing, files, contents);
-  if (!problems.empty()) return problems;
+  if (!problems.empty() || files.empty()) return problems;
   std::string problem;
   if (!PrepareFiles(folder, files, contents, problem)) return {problem};
   Journal journal;

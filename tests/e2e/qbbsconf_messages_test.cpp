@@ -82,9 +82,9 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
   const CommandCase commands[] = {
       {"export", "[DIR]", {Board().string()}, {}},
       {"import",
-       "FILE DIR [--force] [--follow-links]",
+       "FILE DIR [--force] [--follow-links] [--dry-run]",
        {file.string(), target.string()},
-       {"--force", "--follow-links"}},
+       {"--force", "--follow-links", "--dry-run"}},
       {"check", "FILE", {file.string()}, {}},
       {"find", "PATH...", {Board().string()}, {}},
       {"schema", "", {}, {}},

@@ -317,7 +317,7 @@ TEST_F(QbbsconfTest, HelpAndVersion) {
   RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with(
-      "Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force] [--follow-links]\n"))
+      "Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force] [--follow-links] [--dry-run]\n"))
       << help.output;
   EXPECT_EQ(help.errors, "");
   RunResult version = Qbbsconf({"--version"});
