@@ -154,6 +154,11 @@ bool RemoveEntry(const Folder& folder, const std::string& name, int& error);
 // The text of the symbolic link `name` of the folder.
 std::optional<std::string> LinkText(const Folder& folder, const std::string& name, int& error);
 
+// Where the entry `name` of the folder leads now, every link on the way
+// followed, as a path for messages alone; empty when the system cannot
+// tell.
+std::string ResolvedPath(const Folder& folder, const std::string& name);
+
 // Whether the folder that `path` names (relative to the folder, or
 // absolute; a link followed) is the folder itself.
 bool IsSameFolder(const Folder& folder, const std::string& path);

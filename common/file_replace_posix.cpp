@@ -1,8 +1,10 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -265,6 +267,15 @@ std::optional<std::string> LinkText(const Folder& folder, const std::string& nam
   }
   text.resize(static_cast<std::size_t>(got));
   return text;
+}
+
+std::string ResolvedPath(const Folder& folder, const std::string& name) {
+  // Through the descriptor's own entry in /proc, which names the folder
+  // opened wherever it now is.
+  std::error_code error;
+  const std::filesystem::path resolved =
+      std::filesystem::canonical("/proc/self/fd/" + std::to_string(FdOf(folder)) + "/" + name, error);
+  return error ? "" : resolved.string();
 }
 
 bool IsSameFolder(const Folder& folder, const std::string& path) {

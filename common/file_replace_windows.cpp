@@ -257,6 +257,12 @@ std::optional<std::string> LinkText(const Folder& folder, const std::string& nam
   return text.string();
 }
 
+std::string ResolvedPath(const Folder& folder, const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(PathOf(folder, name), error);
+  return error ? "" : resolved.string();
+}
+
 bool IsSameFolder(const Folder& folder, const std::string& path) {
   const std::string there =
       path.size() > 1 && (path[1] == ':' || path[0] == '\\' || path[0] == '/') ? path : PathOf(folder, path);

@@ -127,9 +127,10 @@ bool WriteJournal(const platform::Folder& folder, JournalWay way, const std::vec
   const std::string name(NewJournalName);
   if (!RemoveIfThere(folder, name, problem)) return false;
   int error = 0;
-  // Its owner's alone, whatever the umask: what it says is what the next
-  // run renames and removes.
-  const int fd = platform::CreateEntry(folder, name, std::nullopt, error);
+  // Only its owner may write it, whatever the umask: what it says is what
+  // the next run renames and removes. Whoever may read the folder may read
+  // it, as a reader of the board it tells of needs to.
+  const int fd = platform::CreateEntry(folder, name, platform::FileAccess{0644, -1, -1}, error);
   if (fd < 0) {
     problem = EntryPath(folder, name) + ": cannot be created" + Reason(error);
     return false;

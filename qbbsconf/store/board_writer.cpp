@@ -27,8 +27,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "common/cannot_message.h"
 #include "common/file_replace.h"
@@ -72,10 +70,8 @@ std::string MatchedEntry(std::vector<std::string> listing, std::string_view name
 // "DIR/LINK: a symbolic link to FILE", FILE as the system resolves it; the
 // path is resolved for the message alone.
 std::string LinkNamed(const Folder& folder, const std::string& link) {
-  std::error_code error;
-  const std::filesystem::path leadsTo = std::filesystem::canonical(EntryPath(folder, link), error);
-  return EntryPath(folder, link) + ": a symbolic link to " +
-         (error ? std::string("a file it cannot reach") : leadsTo.string());
+  const std::string leadsTo = platform::ResolvedPath(folder, link);
+  return EntryPath(folder, link) + ": a symbolic link to " + (leadsTo.empty() ? "a file it cannot reach" : leadsTo);
 }
 
 // The entry of the folder that the symbolic link `link` leads to, through
@@ -88,7 +84,10 @@ std::string LinkedFile(const Folder& folder, const std::string& link, bool throu
     int error = 0;
     const std::optional<std::string> text = platform::LinkText(folder, current, error);
     if (!text) {
-      problem = EntryPath(folder, current) + ": cannot be examined" + Reason(error);
+      // No link any more: another file was put under its name meanwhile.
+      problem = EntryPath(folder, current) + (error == EINVAL || error == ENOENT
+                                                  ? ": changed while the import ran; nothing was written"
+                                                  : ": cannot be examined" + Reason(error));
       return "";
     }
     const std::size_t separator = text->find_last_of("/\\");
@@ -208,7 +207,10 @@ bool KeepOld(const Folder& folder, Replacement& file, std::string& problem) {
   const std::string name = SecondNameOf(file.target);
   int error = 0;
   if (!platform::KeepUnderSecondName(folder, file.target, name, error)) {
-    problem = EntryPath(folder, name) + ": cannot keep the old file" + Reason(error) + std::string(Unchanged);
+    // A target gone since it was checked was moved away meanwhile.
+    problem = error == ENOENT
+                  ? EntryPath(folder, file.target) + ": changed while the import ran; nothing was written"
+                  : EntryPath(folder, name) + ": cannot keep the old file" + Reason(error) + std::string(Unchanged);
     return false;
   }
   file.secondNameMade = true;

@@ -24,6 +24,7 @@
 #include "board/board_files.h"
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
+#include "tests/e2e/qbbsconf_held_run.h"
 #include "tests/support/sanitizers.h"
 
 namespace qbbs::test {
@@ -46,11 +47,9 @@ class StoppedImportTest : public QbbsconfFixture {
     PutDemoBoard(Board());
     old_ = Qbbsconf({"export", Board().string()}).output;
     ASSERT_FALSE(old_.empty());
-    new_ = old_;
-    const std::string from = "\"Local: For sale and wanted\"";
-    const std::size_t at = new_.find(from);
-    ASSERT_NE(at, std::string::npos);
-    new_.replace(at, from.size(), "\"Local: Swap shop\"");
+    // Every file changes: each is renamed into place, and each rename and
+    // write is a place to stop the import at.
+    new_ = NewBoardOf(old_);
     newFile_ = DocumentFile(new_, "new.json");
   }
 
@@ -127,6 +126,9 @@ class StoppedImportTest : public QbbsconfFixture {
       for (const auto& entry : fs::directory_iterator(folder)) OpenToEveryone(entry.path());
     }
     const FolderState opened = TakeFolderState(folder);
+#ifndef _WIN32
+    const Entries entries = EntriesOf(folder);
+#endif
     std::optional<bool> isNew;
     for (const bool unprivileged : asUser) {
       SCOPED_TRACE(unprivileged ? "read by a user who may only read" : "read by root");
@@ -149,6 +151,9 @@ class StoppedImportTest : public QbbsconfFixture {
     }
     EXPECT_EQ(Listing(folder), listed) << "a reader changed the folder";
     EXPECT_EQ(TakeFolderState(folder), opened) << "a reader changed a file";
+#ifndef _WIN32
+    EXPECT_EQ(EntriesOf(folder), entries) << "a reader changed the folder or an entry's inode, owner or access";
+#endif
     return isNew.value_or(false);
   }
 
@@ -183,7 +188,7 @@ TEST_F(StoppedImportTest, AnImportKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
   const std::string strace = FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed: it kills the import at each of its system calls";
   const std::map<std::string, int> counts = CallCounts(strace);
-  for (const char* call : {"fsync", "linkat", "renameat", "unlinkat", "write"}) {
+  for (const std::string& call : ChangingCalls) {
     ASSERT_GT(counts.count(call) ? counts.at(call) : 0, 0) << "the import makes no " << call << " call: " << Trace();
   }
   int kills = 0, wasNew = 0, wasOld = 0;
@@ -225,22 +230,39 @@ TEST_F(StoppedImportTest, ARecoveryKilledAtAnyChangeLeavesTheOldBoardOrTheNew) {
     const char* what;
     const char* call;  // where the import is killed
     int when;
+    bool turnedBack;  // the journal then goes back
     bool isNew;
+    const char* recoverMakes;  // a call recover must make
   };
   // Killed at its third rename: the journal goes forward, one target
-  // renamed and three to go.
-  const std::vector<StopCase> stops = {{"an import stopped going forward", "renameat", 3, true}};
+  // renamed and three to go; turned back there, as an import whose next
+  // rename failed leaves it once its journal goes back. Killed at its
+  // first, the journal's: the temporaries and second names are left.
+  const std::vector<StopCase> stops = {
+      {"an import stopped going forward", "renameat", 3, false, true, "renameat"},
+      {"an import stopped going back", "renameat", 3, true, false, "renameat"},
+      {"an import stopped before its journal", "renameat", 1, false, false, "unlinkat"},
+  };
+  const auto stopImport = [&](const StopCase& stop, const fs::path& folder) {
+    ASSERT_TRUE(KilledImport(strace, folder, stop.call, stop.when).signal != 0) << "the import was not stopped";
+    if (!stop.turnedBack) return;
+    std::string journal = ReadBytes(folder / ".qbbsconf-journal");
+    const std::size_t way = journal.find("\nforward\n");
+    ASSERT_NE(way, std::string::npos) << journal;
+    WriteBytes(folder / ".qbbsconf-journal", journal.replace(way, 9, "\nback\n"));
+  };
   int kills = 0;
   for (const StopCase& stop : stops) {
     const fs::path counted = OldBoard(std::string("counted ") + stop.what);
-    ASSERT_TRUE(KilledImport(strace, counted, stop.call, stop.when).signal != 0);
+    stopImport(stop, counted);
     const std::map<std::string, int> counts = CallCountsOf(strace, {"recover", counted.string()});
-    ASSERT_GT(counts.count("renameat") ? counts.at("renameat") : 0, 0) << "recover renamed nothing";
+    ASSERT_GT(counts.count(stop.recoverMakes) ? counts.at(stop.recoverMakes) : 0, 0)
+        << stop.what << ": recover makes no " << stop.recoverMakes << " call";
     for (const auto& [call, count] : counts) {
       for (int when = 1; when <= count; ++when) {
         SCOPED_TRACE(std::string(stop.what) + ", recover killed at " + call + " " + std::to_string(when));
         const fs::path folder = OldBoard(std::string("recovered ") + stop.what + " " + call + std::to_string(when));
-        ASSERT_TRUE(KilledImport(strace, folder, stop.call, stop.when).signal != 0);
+        stopImport(stop, folder);
         const RunResult killed = Killed(strace, {"recover", folder.string()}, call, when);
         EXPECT_TRUE(killed.signal != 0 || killed.status != 0) << "recover was not stopped";
         ++kills;

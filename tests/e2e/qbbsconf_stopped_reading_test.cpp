@@ -1,8 +1,7 @@
 // Readers of a folder where an import stopped: export and find read the
 // board that the import's journal says the folder holds, say so once, and
 // change nothing, as root and as a user who may only read; what no import
-// writes (a link for a temporary, a pipe for a journal) is refused at once;
-// and the journal an import writes is its owner's alone.
+// writes (a link for a temporary, a pipe for a journal) is refused at once.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -200,28 +199,6 @@ TEST_F(StoppedReadingTest, WhatNoImportWritesIsRefusedAtOnce) {
   }
 }
 
-// The journal is its owner's alone whatever the umask: another user could
-// otherwise rewrite what root's next run renames and removes.
-TEST_F(StoppedReadingTest, TheJournalIsItsOwnersAloneWhateverTheUmask) {
-  const std::string strace = FindTool("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it stops the import with its journal in place";
-  const fs::path folder = NewFolder("umask 000");
-  PutDemoBoard(folder);
-  // Killed at its second rename: the journal is in place, no target renamed.
-  const RunResult killed = RunProgram(
-      "qbbsconf",
-      {.workDir = Work(),
-       .withTerminal = false,
-       .wrapper = {"/bin/sh", "-c", "umask 000; exec \"$0\" \"$@\"", strace, "-E", NoLeakCheck(), "-f", "-qq", "-o",
-                   "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=SIGKILL:when=2"},
-       .arguments = {"import", DocumentFile(board_).string(), folder.string(), "--force"}});
-  ASSERT_TRUE(killed.signal != 0 || killed.status != 0) << "the import was not stopped";
-  struct stat info {};
-  ASSERT_EQ(stat((folder / ".qbbsconf-journal").c_str(), &info), 0) << "no journal in place";
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  ASSERT_EQ(stat((folder / "QUICKCFG.DAT.qbbsconf-new").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0022, 0u) << "a temporary that others may write";
-}
 #endif
 
 }  // namespace
