@@ -145,6 +145,31 @@ TEST_F(StoppedReadingTest, ReadersReadTheBoardTheJournalSaysAndChangeNothing) {
   }
 }
 
+// A reader takes the folder's lock shared only, and makes no call that
+// changes anything, also where an import stopped.
+TEST_F(StoppedReadingTest, AReaderTakesNoExclusiveLockAndChangesNothing) {
+  const std::string strace = FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed: it shows the reader's system calls";
+  const fs::path folder = NewFolder("traced");
+  ReadCases[1].make(folder, Board());
+  for (const char* reader : {"export", "find"}) {
+    SCOPED_TRACE(reader);
+    const fs::path log = NewFolder("trace") / (std::string(reader) + ".log");
+    const RunResult r = Qbbsconf(
+        {reader, folder.string()},
+        {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", log.string(), "-e",
+                     "trace=flock,openat,rename,renameat,renameat2,link,linkat,unlink,unlinkat,fchmod,fchown,truncate,"
+                     "ftruncate,mkdir,mkdirat,symlink,symlinkat"}});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const std::string calls = ReadBytes(log);
+    EXPECT_NE(calls.find("LOCK_SH"), std::string::npos) << "no shared lock taken\n" << calls;
+    for (const char* changing : {"LOCK_EX", "O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "rename", "link(", "linkat(",
+                                 "unlink", "fchmod(", "fchown(", "truncate(", "mkdir", "symlink"}) {
+      EXPECT_EQ(calls.find(changing), std::string::npos) << changing << "\n" << calls;
+    }
+  }
+}
+
 // A journal or a temporary that no import writes: refused in one line, at
 // once, by every reader and by recover, and a file outside the folder that
 // a forged temporary leads to is read by none of them.
