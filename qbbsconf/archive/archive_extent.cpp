@@ -92,18 +92,25 @@ std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
   return std::nullopt;
 }
 
-std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
+std::optional<ArchiveEnds> EndsOf(const ArchiveInput& input, std::span<const std::uint8_t> head,
+                                  std::vector<std::uint8_t>& tail) {
   if (input.fd < 0) {
     const std::span<const std::uint8_t> bytes = input.bytes;
-    return PartialArchiveOf({head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()});
+    return ArchiveEnds{head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()};
   }
   const platform::Result<std::uint64_t> size = platform::SizeOf(input.fd);
   if (!size) return std::nullopt;
   // A file no longer than its head is all there.
-  if (*size <= head.size()) return PartialArchiveOf({head, head.first(static_cast<std::size_t>(*size)), *size});
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
+  if (*size <= head.size()) return ArchiveEnds{head, head.first(static_cast<std::size_t>(*size)), *size};
+  tail.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
   if (platform::ReadAt(input.fd, *size - tail.size(), tail) != tail.size()) return std::nullopt;
-  return PartialArchiveOf({head, tail, *size});
+  return ArchiveEnds{head, tail, *size};
+}
+
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
+  std::vector<std::uint8_t> tail;
+  const std::optional<ArchiveEnds> ends = EndsOf(input, head, tail);
+  return ends ? PartialArchiveOf(*ends) : std::nullopt;
 }
 
 }  // namespace qbbs

@@ -39,7 +39,8 @@ inline constexpr std::size_t HeadSize = 64 * 1024;
 std::vector<std::uint8_t> HeadOf(const ArchiveInput& input);
 
 // Whether `head`, the first bytes of a member, opens as an archive of a
-// format read here (or is one known and not read, which is then named).
+// format read here (or is one known and not read, which is then named, or
+// starts as a compressed stream whose damage is then named).
 bool LooksLikeArchive(std::span<const std::uint8_t> head);
 
 }  // namespace qbbs

@@ -1,6 +1,7 @@
 #include "qbbsconf/archive/libarchive_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_messages.h"
+#include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/stream_end.h"
 #include "qbbsconf/archive/zip_directory.h"
 #include "qbbsconf/archive/zip_own_methods.h"
@@ -252,6 +254,58 @@ class LibarchiveSource final : public MemberSource {
   std::size_t given_ = 0;        // of own_'s bytes
 };
 
+// The compressions whose streams keep a check of their bytes, by the
+// signature they start with. (compress keeps none: what it decodes from
+// damaged bytes cannot be told from a file that holds no archive.)
+struct Compression {
+  std::string_view name;
+  std::string_view mark;
+};
+using namespace std::string_view_literals;
+constexpr Compression Compressions[] = {
+    {"gzip", "\x1f\x8b"sv},
+    {"bzip2", "BZh"sv},
+    {"xz",
+     "\xfd"
+     "7zXZ\0"sv},
+    {"lzip", "LZIP"sv},
+    {"zstd", "\x28\xb5\x2f\xfd"sv},
+};
+
+const Compression* CompressionOf(std::span<const std::uint8_t> head) {
+  for (const Compression& compression : Compressions) {
+    const std::string_view mark = compression.mark;
+    if (head.size() >= mark.size() &&
+        std::equal(mark.begin(), mark.end(), head.begin(),
+                   [](char want, std::uint8_t byte) { return static_cast<std::uint8_t>(want) == byte; })) {
+      return &compression;
+    }
+  }
+  return nullptr;
+}
+
+// The same of the input's first bytes.
+const Compression* CompressionOf(const ArchiveInput& input) {
+  std::array<std::uint8_t, 6> head{};
+  if (input.fd < 0) return CompressionOf(input.bytes.first(std::min(head.size(), input.bytes.size())));
+  return CompressionOf(std::span(head).first(platform::ReadAt(input.fd, 0, head)));
+}
+
+// Why a file that starts as a compressed stream, in which no format found
+// an archive, is damaged: its stream read to its end. A stream that is
+// whole holds some other file, and is no archive; so is one that decodes
+// to more than an archive may.
+std::optional<std::string> CompressedDamage(const ArchiveInput& input, const ReopenArchive& reopen) {
+  const Compression* compression = CompressionOf(input);
+  if (!compression) return std::nullopt;
+  std::uint64_t decoded = 0;
+  std::string damage =
+      CompressedStreamDamage(reopen, compression->name, compression->name == "gzip",
+                             [&](std::size_t bytes) { return (decoded += bytes) <= MaxInflatedBytes; });
+  if (damage.empty()) return std::nullopt;
+  return damage;
+}
+
 }  // namespace
 
 OpenedArchive OpenLibarchiveSource(const ArchiveInput& input) {
@@ -265,19 +319,25 @@ OpenedArchive OpenLibarchiveSource(const ArchiveInput& input) {
   const bool fromFile = input.fd >= 0;
   const int opened = fromFile ? archive_read_open_fd(a.get(), input.fd, ChunkSize)
                               : archive_read_open_memory(a.get(), input.bytes.data(), input.bytes.size());
+  ReopenArchive reopen = fromFile ? ReopenFile(input.fd) : ReopenBytes(input.bytes);
   if (opened != ARCHIVE_OK) {
-    // Any other failure to open is a failure to read the file.
+    // Any other failure to open is a failure to read the file; a compressed
+    // stream whose bytes no format takes is damaged, unless it is whole.
     if (archive_errno(a.get()) != NotAnArchiveError) {
       out.isArchive = true;
       out.failure = ErrorOf(a.get());
+    } else if (std::optional<std::string> damage = CompressedDamage(input, reopen)) {
+      out.isArchive = true;
+      out.failure = std::move(*damage);
     }
     return out;
   }
   out.isArchive = true;
-  out.source = std::make_unique<LibarchiveSource>(std::move(a),
-                                                  fromFile ? ReopenFile(input.fd) : ReopenBytes(input.bytes), input);
+  out.source = std::make_unique<LibarchiveSource>(std::move(a), std::move(reopen), input);
   return out;
 }
+
+bool StartsAsCheckedStream(std::span<const std::uint8_t> head) { return CompressionOf(head) != nullptr; }
 
 bool OpensWithLibarchive(std::span<const std::uint8_t> head) {
   // Zero bytes read as the end of an empty tar archive.
