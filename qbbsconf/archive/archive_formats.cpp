@@ -76,4 +76,10 @@ bool LooksLikeArchive(std::span<const std::uint8_t> head) {
          OpensWithLibarchive(head);
 }
 
+MemberBid BidFor(const ArchiveEnds& ends) {
+  if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {true, std::move(*named)};
+  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
+  return {read, {}};
+}
+
 }  // namespace qbbs

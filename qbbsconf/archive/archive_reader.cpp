@@ -9,6 +9,7 @@
 
 #include "common/locate.h"
 #include "common/platform.h"
+#include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
 #include "qbbsconf/store/board_files.h"
 
@@ -149,8 +150,10 @@ class Reader {
  private:
   enum class Got { Whole, Limit, Failed };
 
-  // Appends up to `limit` further bytes of the current member to `into`.
-  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error);
+  // Appends up to `limit` further bytes of the current member to `into`,
+  // `counted` among those decoded.
+  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error,
+               bool counted = true);
   // Leaves the rest of the current member. Where the source would have to
   // decode it to get past it anyway, it is read here, so that its bytes
   // count.
@@ -166,6 +169,7 @@ class Reader {
 
   ArchiveContents& out_;
   std::uint64_t inflated_ = 0;
+  std::uint64_t copied_ = 0;  // read only to look at members' ends, not counted in inflated_
   std::string stop_;
   std::vector<std::uint8_t> scratch_;
   std::unique_ptr<std::uint8_t[]> chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize);
@@ -187,7 +191,7 @@ bool Reader::Count(std::size_t bytes) {
 }
 
 Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit,
-                             std::string& error) {
+                             std::string& error, bool counted) {
   const std::size_t target = into.size() + limit;
   while (into.size() < target) {
     // Through a chunk of its own, so that only the bytes read are added:
@@ -196,7 +200,7 @@ Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& in
     const std::ptrdiff_t got = source.Read({chunk_.get(), want}, error);
     if (got < 0) return Got::Failed;
     into.insert(into.end(), chunk_.get(), chunk_.get() + got);
-    if (!Count(static_cast<std::size_t>(got))) return Got::Failed;
+    if (!(counted ? Count(static_cast<std::size_t>(got)) : HeapAllowed())) return Got::Failed;
     if (got == 0) return Got::Whole;
   }
   return Got::Limit;
@@ -366,25 +370,44 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
     std::vector<std::uint8_t> held;
     Got got = ReadData(source, held, HeadSize, error);
     if (got == Got::Failed) return Stopped() ? "" : error;
-    if (held.empty() || !LooksLikeArchive(held)) {
-      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
-      continue;
-    }
-    if (level >= MaxArchiveNesting) {
+    if (held.empty()) continue;
+    const bool bids = LooksLikeArchive(held);
+    if (bids && level >= MaxArchiveNesting) {
       Problem(where, "an archive nested more than " + std::to_string(MaxArchiveNesting) + " deep, not read");
       if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
       continue;
     }
     if (got == Got::Limit) {
-      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error);
+      // A member is read to its end, as far as an archive inside one is,
+      // where its first bytes bid as an archive, or where reading costs no
+      // more than passing over: its last bytes tell a part of a split
+      // archive. Bytes only copied from the archive count apart, up to as
+      // many again as may be decoded (a sparse member is no copy).
+      const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes;
+      if (!bids && !source.SkipDecodes() && !copies) {
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
+        continue;
+      }
+      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error, !copies);
+      if (copies) copied_ += held.size();
       if (got == Got::Failed) return Stopped() ? "" : error;
       if (got == Got::Limit) {
-        Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
-                           " MiB, not read");
+        if (bids) {
+          Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
+                             " MiB, not read");
+        }
         held = {};
         if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;
       }
+    }
+    const std::span<const std::uint8_t> whole = held;
+    const MemberBid bid = BidFor(
+        {whole.first(std::min(HeadSize, whole.size())), whole.last(std::min(TailBytes, whole.size())), whole.size()});
+    if (!bid.isArchive) continue;
+    if (!bid.failure.empty()) {
+      Problem(where, bid.failure);
+      continue;
     }
     OpenedArchive inner = OpenArchive({-1, held});
     if (!inner.source) {

@@ -195,6 +195,12 @@ class LibarchiveSource final : public MemberSource {
     return !seeks || archive_filter_count(a_.get()) > 1;
   }
 
+  bool ReadCopies() const override {
+    const int format = archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    return archive_filter_count(a_.get()) <= 1 &&
+           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660);
+  }
+
   std::string Finish(const std::function<bool(std::size_t)>& count) override {
     return ReadStreamToItsEnd(a_.get(), reopen_, count);
   }

@@ -50,6 +50,9 @@ class MemberSource {
   // costs decoding, so that the bytes are best read and counted instead.
   virtual bool Skip(std::string& error) = 0;
   virtual bool SkipDecodes() const = 0;
+  // Whether the current member's bytes are read as they lie in the archive,
+  // decoding nothing (those of a plain tar, cpio or ISO 9660 image).
+  virtual bool ReadCopies() const { return false; }
   // Once Next gave End: whatever of the archive's stream lies past its last
   // member checked to its end (a compressed stream's trailer). Empty when
   // sound; `count` is told of bytes decoded there and may stop it.
