@@ -114,7 +114,19 @@ struct LinkedFile {
   MemberKind linkKind = MemberKind::HardLink;
   std::string target;                // as stored
   std::optional<std::string> place;  // where it leads within the archive
+  bool linksEarlier = false;         // a hard link that MemberHeader::linksEarlier says was met before its target
 };
+
+// The board file read so far at `place`, a member path; null for none.
+const FolderFiles::Member* BoardFileAt(const std::map<std::string, FolderFiles>& folders, const std::string& place) {
+  const std::optional<MemberPlace> split = PlaceOfMember(place);
+  const std::optional<std::size_t> kind = split ? BoardKindOf(split->name) : std::nullopt;
+  if (!kind) return nullptr;
+  const auto folder = folders.find(split->folder);
+  if (folder == folders.end()) return nullptr;
+  const auto file = folder->second.byName[*kind].find(split->name);
+  return file == folder->second.byName[*kind].end() ? nullptr : &file->second;
+}
 
 // Each folder of the path `folder` (as PlaceOfMember gives it) whose name
 // is a board file's, as an entry of the folder that holds it.
@@ -231,7 +243,8 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
   for (const LinkedFile& link : links) {
     FolderFiles& into = folders[link.folder];
     const FolderFiles::Member* found = nullptr;
-    std::optional<std::string> place = link.place;
+    // A hard link met before its target leads nowhere, as tar unpacks it.
+    std::optional<std::string> place = link.linksEarlier ? std::nullopt : link.place;
     for (int hop = 0; place && !found && hop < MaxHops; ++hop) {
       if (const auto file = files.find(*place); file != files.end()) {
         found = file->second;
@@ -247,8 +260,13 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
     }
     std::string reason = link.linkKind == MemberKind::HardLink ? "a hard link to " : "a symbolic link to ";
     reason += link.target;
-    reason += link.linkKind == MemberKind::HardLink ? ", which is no board file read from the archive"
-                                                    : ", which leads to no board file in the archive";
+    if (link.linkKind == MemberKind::SymbolicLink) {
+      reason += ", which leads to no board file in the archive";
+    } else if (link.linksEarlier && link.place && files.contains(*link.place)) {
+      reason += ", which comes after it in the archive: tar does not unpack such a link";
+    } else {
+      reason += ", which is no board file read from the archive";
+    }
     Problem(link.where, std::move(reason));
     out_.problems.back().board = prefix;
     out_.problems.back().board.push_back(link.folder);
@@ -341,8 +359,14 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
         // unpacking writes them into the one file; one without takes that
         // file's bytes.
         if (bytes.empty()) {
-          links.push_back(
-              {where, folder, *kind, name, member, header.kind, header.target, LinkTarget("", header.target)});
+          const std::optional<std::string> place = LinkTarget("", header.target);
+          if (header.linksEarlier) {
+            if (const FolderFiles::Member* linked = place ? BoardFileAt(folders, *place) : nullptr) {
+              files.byName[*kind][name] = {member, linked->bytes};
+              continue;
+            }
+          }
+          links.push_back({where, folder, *kind, name, member, header.kind, header.target, place, header.linksEarlier});
           continue;
         }
         if (const std::optional<std::string> place = LinkTarget("", header.target)) {

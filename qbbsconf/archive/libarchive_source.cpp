@@ -145,6 +145,7 @@ class LibarchiveSource final : public MemberSource {
     if (const char* target = archive_entry_hardlink(entry)) {
       header.kind = MemberKind::HardLink;
       header.target = target;
+      header.linksEarlier = (archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
     } else if (archive_entry_filetype(entry) == AE_IFREG) {
       header.kind = MemberKind::Regular;
     } else if (archive_entry_filetype(entry) == AE_IFLNK) {

@@ -24,6 +24,11 @@ struct MemberHeader {
   std::string path;  // as stored, '/' between folders
   MemberKind kind = MemberKind::Regular;
   std::string target;  // for a link
+  // For a hard link: it links the file as it stands where the link is met,
+  // and one met before its target is not unpacked (tar's). Otherwise its
+  // target is the file as the archive leaves it, which may come after it
+  // with the bytes (cpio's).
+  bool linksEarlier = false;
   bool encrypted = false;
   std::optional<std::uint64_t> size;  // the unpacked size declared, where the format declares one
   // Why the member's bytes cannot be read at all, though the archive is

@@ -5,6 +5,7 @@
 // never passed over.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Board ONE is the demo board; board TWO has the same files but for its
 // events, which are ONE's own file by a link.
 TEST_P(ArchiveLinkTest, ABoardFileThatIsALinkHoldsWhatUnpackingGives) {
@@ -112,6 +118,74 @@ TEST_P(ArchiveLinkTest, ABoardFileThatIsALinkHoldsWhatUnpackingGives) {
 
 INSTANTIATE_TEST_SUITE_P(Packers, ArchiveLinkTest, testing::ValuesIn(LinkCases()),
                          [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// A tar that holds a board file twice, as `tar -u` or `tar -r` leaves it, and the
+// other board's file a hard link to it between the two: unpacking links
+// the file as it stands where the link is met, the first copy, and the
+// later copy replaces only the name it is stored by.
+TEST(TarHardLinks, ALinkHoldsTheFileAsItStandsWhereTheLinkIsMet) {
+  for (const char* tool : {"sh", "tar", "bsdtar"}) {
+    if (test::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const test::TemporaryFolder folder;
+  fs::create_directory(folder.Path() / "BBS");
+  fs::create_directory(folder.Path() / "ONE");
+  const std::vector<std::uint8_t> first = build::DemoConfigFile();
+  std::vector<std::uint8_t> later = first;
+  later[0] ^= 0xFF;
+  WriteFile(folder.Path() / "BBS" / "QUICKCFG.DAT", first);
+  WriteFile(folder.Path() / "later.dat", later);
+  const test::ToolRun made = test::RunTool(test::FindOnPath("sh"),
+                                           {"-c",
+                                            "ln BBS/QUICKCFG.DAT ONE/QUICKCFG.DAT && tar --format=gnu -cf out.tar BBS "
+                                            "ONE && rm ONE/QUICKCFG.DAT BBS/QUICKCFG.DAT && mv later.dat "
+                                            "BBS/QUICKCFG.DAT && tar --format=gnu -rf out.tar BBS/QUICKCFG.DAT && "
+                                            "mkdir gnu bsd && tar -xf out.tar -C gnu && bsdtar -xf out.tar -C bsd"},
+                                           folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  for (const char* unpacked : {"gnu", "bsd"}) {
+    EXPECT_EQ(ReadFile(folder.Path() / unpacked / "ONE" / "QUICKCFG.DAT"), first) << unpacked;
+    EXPECT_EQ(ReadFile(folder.Path() / unpacked / "BBS" / "QUICKCFG.DAT"), later) << unpacked;
+  }
+  const std::string archive = (folder.Path() / "out.tar").string();
+  const FoundBoard linked = ReadArchivedBoard({archive, "ONE"});
+  EXPECT_TRUE(linked.problems.empty()) << linked.problems[0];
+  EXPECT_EQ(linked.board[0], first) << "the copy that stood where the link is";
+  const FoundBoard replaced = ReadArchivedBoard({archive, "BBS"});
+  EXPECT_TRUE(replaced.problems.empty()) << replaced.problems[0];
+  EXPECT_EQ(replaced.board[0], later) << "the copy stored last";
+}
+
+// A hard link stored before the file it links to, which GNU tar and bsdtar
+// both refuse to unpack, leaves its board out and is named.
+TEST(TarHardLinks, ALinkBeforeTheFileItLinksToIsNamed) {
+  for (const char* tool : {"sh", "tar", "bsdtar"}) {
+    if (test::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const test::TemporaryFolder folder;
+  fs::create_directory(folder.Path() / "BBS");
+  fs::create_directory(folder.Path() / "ONE");
+  WriteFile(folder.Path() / "ONE" / "QUICKCFG.DAT", build::DemoConfigFile());
+  const test::ToolRun made = test::RunTool(
+      test::FindOnPath("sh"),
+      {"-c",
+       "ln ONE/QUICKCFG.DAT BBS/QUICKCFG.DAT && tar --format=gnu -cf out.tar ONE BBS && tar --delete -f out.tar "
+       "ONE/QUICKCFG.DAT && tar --format=gnu -rf out.tar ONE/QUICKCFG.DAT"},
+      folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  for (const char* tool : {"tar", "bsdtar"}) {
+    fs::create_directory(folder.Path() / tool);
+    EXPECT_NE(test::RunTool(test::FindOnPath(tool), {"-xf", "out.tar", "-C", tool}, folder.Path()).status, 0) << tool;
+  }
+  const std::string archive = (folder.Path() / "out.tar").string();
+  const FoundBoard found = ReadArchivedBoard({archive, "BBS"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0], archive +
+                                   ":BBS/QUICKCFG.DAT: a hard link to ONE/QUICKCFG.DAT, which comes after it in the "
+                                   "archive: tar does not unpack such a link");
+  EXPECT_FALSE(found.board[0].has_value());
+  EXPECT_EQ(ReadArchivedBoard({archive, "ONE"}).board[0], build::DemoConfigFile());
+}
 
 }  // namespace
 }  // namespace qbbs
