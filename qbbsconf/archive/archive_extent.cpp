@@ -41,13 +41,27 @@ std::optional<std::string> SevenZip(const ArchiveEnds& ends) {
   return Part(1) + " (or an archive cut short)";
 }
 
+// The most bytes that a transfer of the archive's day added to fill its
+// last block (XMODEM's 128 or 1024), all 0x1A or all zero.
+constexpr std::size_t MaxPadding = 1024;
+
+// Whether `bytes` are such padding, or nothing.
+bool IsPadding(std::span<const std::uint8_t> bytes) {
+  return bytes.size() <= MaxPadding &&
+         (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0x1a; }) ||
+          std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
 // ZIP: a split archive's first part starts with the spanning signature;
-// its last part's end of central directory numbers the disk it is on.
+// its last part's end of central directory numbers the disk it is on. The
+// end record and its comment end the bytes, but for a transfer's padding.
 std::optional<std::string> Zip(const ArchiveEnds& ends) {
   if (StartsWith(ends.head, 0, "PK\x07\x08"sv)) return Part(1);
   const std::span<const std::uint8_t> tail = ends.tail;
   for (std::size_t at = tail.size() >= 22 ? tail.size() - 22 + 1 : 0; at-- > 0;) {
-    if (!StartsWith(tail, at, "PK\x05\x06"sv) || at + 22 + LittleEndian(tail, at + 20, 2) != tail.size()) continue;
+    if (!StartsWith(tail, at, "PK\x05\x06"sv)) continue;
+    const std::size_t end = at + 22 + LittleEndian(tail, at + 20, 2);
+    if (end > tail.size() || !IsPadding(tail.subspan(end))) continue;
     const std::uint64_t disk = LittleEndian(tail, at + 4, 2);
     // 0xFFFF: the number is in the ZIP64 records, which only a ZIP64 reader
     // looks at.
