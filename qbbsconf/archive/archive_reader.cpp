@@ -84,17 +84,27 @@ std::optional<std::string> LinkTarget(const std::string& folder, std::string_vie
 
 // The board files of one folder, by name as stored, chosen from as for a
 // folder on disk (ChooseBoardFiles); a name given twice keeps its last
-// member, which is what unpacking leaves. `notFiles`: the entries by a
+// member in the order unpacking writes them (a ZIP's central directory's),
+// which is what unpacking leaves. `notFiles`: the entries by a
 // board file's name that are no file (a folder, a device), by name.
 struct FolderFiles {
   struct Member {
     std::string path;
     std::vector<std::uint8_t> bytes;
+    std::optional<std::uint64_t> order{};  // MemberHeader::order
   };
   std::array<std::map<std::string, Member>, BoardFileKinds.size()> byName;
   std::map<std::string, EntryKind> notFiles;
   bool failed = false;
 };
+
+// `file` by `name`, unless a member of that name that the format unpacks
+// after it was kept already.
+void Keep(std::map<std::string, FolderFiles::Member>& byName, const std::string& name, FolderFiles::Member file) {
+  const auto kept = byName.find(name);
+  if (kept != byName.end() && kept->second.order && file.order && *kept->second.order > *file.order) return;
+  byName.insert_or_assign(name, std::move(file));
+}
 
 // The last component of a member path, as unpacking would name the file.
 std::string_view LastName(std::string_view path) {
@@ -377,7 +387,7 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
           }
         }
       }
-      files.byName[*kind][name] = {member, std::move(bytes)};
+      Keep(files.byName[*kind], name, {member, std::move(bytes), header.order});
       continue;
     }
 

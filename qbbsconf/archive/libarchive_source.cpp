@@ -227,6 +227,7 @@ class LibarchiveSource final : public MemberSource {
     }
     const la_int64_t at = archive_read_header_position(a_.get());
     zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
+    if (at >= 0) header.order = zip_->directory.ListedFollowing(static_cast<std::uint64_t>(at));
     // libarchive passes over a Mac resource fork beside its file: the entry
     // found must be the member libarchive gives (its CRC-32 then checks its
     // bytes).

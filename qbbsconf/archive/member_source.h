@@ -31,6 +31,10 @@ struct MemberHeader {
   bool linksEarlier = false;
   bool encrypted = false;
   std::optional<std::uint64_t> size;  // the unpacked size declared, where the format declares one
+  // Where the format unpacks the member among those of its name, where
+  // that is not the order the members come in: a ZIP's central directory
+  // entry. The name's last member so is the file left.
+  std::optional<std::uint64_t> order;
   // Why the member's bytes cannot be read at all, though the archive is
   // sound: "compressed with reduce (method 3), not read", "part of a
   // multi-volume archive, not read". Empty when they can.
