@@ -270,7 +270,11 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
     }
     std::string reason = link.linkKind == MemberKind::HardLink ? "a hard link to " : "a symbolic link to ";
     reason += link.target;
-    if (link.linkKind == MemberKind::SymbolicLink) {
+    // Still on its way after as many links as are followed: a longer
+    // chain, or a loop.
+    if (place) {
+      reason += ", which starts a chain of more than " + std::to_string(MaxHops) + " links";
+    } else if (link.linkKind == MemberKind::SymbolicLink) {
       reason += ", which leads to no board file in the archive";
     } else if (link.linksEarlier && link.place && files.contains(*link.place)) {
       reason += ", which comes after it in the archive: tar does not unpack such a link";

@@ -13,6 +13,7 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/external_tool.h"
 
 namespace qbbs {
@@ -185,6 +186,51 @@ TEST(TarHardLinks, ALinkBeforeTheFileItLinksToIsNamed) {
                                    "archive: tar does not unpack such a link");
   EXPECT_FALSE(found.board[0].has_value());
   EXPECT_EQ(ReadArchivedBoard({archive, "ONE"}).board[0], build::DemoConfigFile());
+}
+
+// A symbolic link to a link is followed up to 8 links in all, as a system
+// follows a chain (Linux gives up after 40, POSIX asks for at least 8); a
+// longer chain, a loop among them, is named as one.
+TEST(SymbolicLinkChains, EightLinksAreFollowedAndALongerChainIsNamed) {
+  const struct {
+    int links;
+    bool read;
+  } cases[] = {{1, true}, {8, true}, {9, false}, {12, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.links) + " links");
+    std::vector<test::Member> members;
+    // Folder L1 holds the first link; folder L<links+1> the file.
+    for (int i = 1; i <= c.links; ++i) {
+      members.push_back(
+          {"L" + std::to_string(i) + "/QUICKCFG.DAT", {}, 0, "../L" + std::to_string(i + 1) + "/QUICKCFG.DAT"});
+    }
+    members.push_back({"L" + std::to_string(c.links + 1) + "/QUICKCFG.DAT", build::DemoConfigFile()});
+    const test::TemporaryFolder folder;
+    const std::string path = folder.Write("chain.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+    const FoundBoard found = ReadArchivedBoard({path, "L1"});
+    if (c.read) {
+      EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+      EXPECT_EQ(found.board[0], build::DemoConfigFile());
+    } else {
+      ASSERT_EQ(found.problems.size(), 1u);
+      EXPECT_EQ(found.problems[0], path +
+                                       ":L1/QUICKCFG.DAT: a symbolic link to ../L2/QUICKCFG.DAT, which starts a "
+                                       "chain of more than 8 links");
+      // The links further on are shorter chains.
+      EXPECT_TRUE(ReadArchivedBoard({path, "L" + std::to_string(c.links - 6)}).problems.empty());
+    }
+  }
+}
+
+TEST(SymbolicLinkChains, ALoopOfLinksIsNamedAsAChainOfMoreThanEight) {
+  const std::vector<test::Member> members = {{"A/QUICKCFG.DAT", {}, 0, "../B/QUICKCFG.DAT"},
+                                             {"B/QUICKCFG.DAT", {}, 0, "../A/QUICKCFG.DAT"}};
+  const test::TemporaryFolder folder;
+  const std::string path = folder.Write("loop.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+  const FoundBoard found = ReadArchivedBoard({path, "A"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0],
+            path + ":A/QUICKCFG.DAT: a symbolic link to ../B/QUICKCFG.DAT, which starts a chain of more than 8 links");
 }
 
 }  // namespace
