@@ -233,5 +233,21 @@ TEST(SymbolicLinkChains, ALoopOfLinksIsNamedAsAChainOfMoreThanEight) {
             path + ":A/QUICKCFG.DAT: a symbolic link to ../B/QUICKCFG.DAT, which starts a chain of more than 8 links");
 }
 
+// An absolute target names a file outside the archive, wherever unpacking
+// puts it: it is not taken for the member of that path without its '/'.
+TEST(SymbolicLinkTargets, AnAbsoluteTargetLeadsOutOfTheArchive) {
+  const std::vector<test::Member> members = {{"QBBS/QUICKCFG.DAT", {}, 0, "/OTHER/QUICKCFG.DAT"},
+                                             {"OTHER/QUICKCFG.DAT", build::DemoConfigFile()}};
+  const test::TemporaryFolder folder;
+  const std::string path = folder.Write("out.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+  const FoundBoard found = ReadArchivedBoard({path, "QBBS"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0], path +
+                                   ":QBBS/QUICKCFG.DAT: a symbolic link to /OTHER/QUICKCFG.DAT, which leads to no "
+                                   "board file in the archive");
+  EXPECT_FALSE(found.board[0].has_value());
+  EXPECT_EQ(ReadArchivedBoard({path, "OTHER"}).board[0], build::DemoConfigFile());
+}
+
 }  // namespace
 }  // namespace qbbs
