@@ -11,6 +11,7 @@
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
+#include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/store/board_files.h"
 
 #if defined(__has_feature)
@@ -448,6 +449,8 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
       continue;
     }
     OpenedArchive inner = OpenArchive({-1, held});
+    // A file compressed whole that holds no archive is some other file.
+    if (!inner.source && !inner.isArchive && StartsAsCheckedStream(held)) continue;
     if (!inner.source) {
       Problem(where, inner.failure.empty() ? "cannot be read" : inner.failure);
       continue;

@@ -208,6 +208,31 @@ TEST(ArchiveReader, ExactlyTheLimitOnInflatedBytesIsDecodedAndAByteMoreIsNot) {
   }
 }
 
+// A file compressed whole that holds no archive is some other file, passed
+// over inside an archive as outside; one whose stream fails its check is
+// damaged, and named.
+TEST(ArchiveReader, ACompressedFileThatHoldsNoArchiveIsPassedOverAndADamagedOneNamed) {
+  const std::string text = "the sysop's notes, compressed on their own\n";
+  const ArchiveBytes notes = GzipOf(ArchiveBytes(text.begin(), text.end()), 0);
+  ArchiveBytes broken = notes;
+  broken[broken.size() - 8] ^= 1;  // the CRC-32 in its trailer
+  for (const ArchiveBytes* file : {&notes, static_cast<const ArchiveBytes*>(&broken)}) {
+    const ArchiveContents alone = ReadArchiveBytes(*file);
+    EXPECT_EQ(alone.isArchive, file == &broken);
+    EXPECT_EQ(alone.failure, file == &broken ? "gzip: incorrect data check" : "");
+  }
+  std::vector<Member> members = DemoMembers("QBBS");
+  members.push_back({"notes.txt.gz", notes});
+  members.push_back({"broken.txt.gz", broken});
+  for (const ArchiveFormat format : {ArchiveFormat::Tar, ArchiveFormat::Zip}) {
+    SCOPED_TRACE(test::FormatName(format));
+    const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(format, members));
+    ASSERT_EQ(contents.failure, "");
+    EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"QBBS"}}));
+    EXPECT_EQ(ReasonsOf(contents), std::vector<std::string>{"broken.txt.gz: gzip: incorrect data check"});
+  }
+}
+
 TEST(ArchiveReader, ABombMeetsTheLimitOnInflatedBytes) {
   const ArchiveContents tar =
       ReadArchiveBytes(ArchiveOf(ArchiveFormat::TarGzip, {{"zeros.bin", {}, std::uint64_t{300} << 20}}));
