@@ -199,7 +199,8 @@ class LibarchiveSource final : public MemberSource {
   bool ReadCopies() const override {
     const int format = archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK;
     return archive_filter_count(a_.get()) <= 1 &&
-           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660);
+           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660 ||
+            (format == ARCHIVE_FORMAT_ZIP && stored_));
   }
 
   std::string Finish(const std::function<bool(std::size_t)>& count) override {
@@ -212,6 +213,7 @@ class LibarchiveSource final : public MemberSource {
   // been checked; a method that neither reads is named.
   bool TakeZipRecords(MemberHeader& header, std::string& error) {
     zipEntry_ = nullptr;
+    stored_ = false;
     own_.reset();
     given_ = 0;
     readFrom_ = false;
@@ -227,7 +229,11 @@ class LibarchiveSource final : public MemberSource {
     }
     const la_int64_t at = archive_read_header_position(a_.get());
     zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
-    if (at >= 0) header.order = zip_->directory.ListedFollowing(static_cast<std::uint64_t>(at));
+    if (const ZipDirectory::Placed* placed =
+            at < 0 ? nullptr : zip_->directory.PlacedFollowing(static_cast<std::uint64_t>(at))) {
+      header.order = placed->listedAt;
+      stored_ = placed->stored;
+    }
     // libarchive passes over a Mac resource fork beside its file: the entry
     // found must be the member libarchive gives (its CRC-32 then checks its
     // bytes).
@@ -258,6 +264,7 @@ class LibarchiveSource final : public MemberSource {
   const ZipEntry* zipEntry_ = nullptr;
   std::string path_;
   bool readFrom_ = false;        // whether libarchive gave the member's bytes
+  bool stored_ = false;          // whether the ZIP member is stored as it is
   std::optional<Unpacked> own_;  // the member unpacked here, where libarchive refused it
   std::size_t given_ = 0;        // of own_'s bytes
 };

@@ -145,10 +145,10 @@ const ZipEntry* ZipDirectory::At(std::uint64_t localHeader) const {
   return found != unusual.end() && found->localHeader == localHeader ? &*found : nullptr;
 }
 
-std::optional<std::uint64_t> ZipDirectory::ListedFollowing(std::uint64_t position) const {
+const ZipDirectory::Placed* ZipDirectory::PlacedFollowing(std::uint64_t position) const {
   const auto next = std::lower_bound(localHeaders.begin(), localHeaders.end(), position);
-  if (next == localHeaders.end()) return std::nullopt;
-  return listedAt[static_cast<std::size_t>(next - localHeaders.begin())];
+  if (next == localHeaders.end()) return nullptr;
+  return &placed[static_cast<std::size_t>(next - localHeaders.begin())];
 }
 
 const ZipEntry* ZipDirectory::Following(std::uint64_t position) const {
@@ -262,7 +262,7 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     }
     lastEnd = dataAt + entry.entry.packedSize;
     directory.localHeaders.push_back(localAt);
-    directory.listedAt.push_back(entry.index);
+    directory.placed.push_back({entry.index, entry.entry.method == 0});
     if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
   }
   return directory;
