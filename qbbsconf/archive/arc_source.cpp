@@ -96,19 +96,44 @@ class ArcSource : public ListedSource {
   ArcListing listing_;
 };
 
+// A name of DOS's longest shape, eight bytes, a dot and three, that fills
+// the first 12 bytes of the name's field: what a header whose name's 0 was
+// damaged holds.
+bool IsLongestDosName(std::span<const std::uint8_t> field) {
+  return field.size() >= 12 && field[8] == '.' && std::all_of(field.begin(), field.begin() + 12, IsNameByte);
+}
+
+// Whether the archive's last bytes are ARC's end marker, a mark and a
+// method of 0, and after it at most 1 KiB of the padding of the transfers
+// of its day (zero bytes, or 0x1A).
+bool EndsWithEndMarker(std::span<const std::uint8_t> tail) {
+  for (std::size_t end = tail.size(); end >= 2 && tail.size() - end <= 1024; --end) {
+    if (tail[end - 2] == kMark && tail[end - 1] == 0) return true;
+    if (tail[end - 1] != 0 && tail[end - 1] != kMark) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool HasArcSignature(std::span<const std::uint8_t> head) {
+bool HasArcSignature(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
   if (head.size() < 2 || head[0] != kMark || head[1] < 1 || head[1] > kLastKnownMethod) return false;
   const int method = head[1];
   const std::size_t headerBytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
-  if (head.size() < headerBytes || !IsArcName(head.subspan(kNameAt, kNameBytes))) return false;
+  if (head.size() < headerBytes) return false;
+  const std::span<const std::uint8_t> field = head.subspan(kNameAt, kNameBytes);
+  if (!IsArcName(field) && !IsLongestDosName(field)) return false;
   // What follows the header is not asked for: an archive cut short or
   // damaged past its first header is still one, to be named as damaged.
   const std::uint32_t packed = Little32(head, kPackedSizeAt);
-  if (headerBytes + std::uint64_t{packed} > MaxWholeArchiveSize) return false;
   constexpr int kStored = 2;
-  return method != kStored || packed == Little32(head, kHeaderBytes - 4);
+  if (headerBytes + std::uint64_t{packed} <= MaxWholeArchiveSize &&
+      (method != kStored || packed == Little32(head, kHeaderBytes - 4))) {
+    return true;
+  }
+  // Sizes that no archive read here has are damage where the archive ends
+  // as ARC's do.
+  return EndsWithEndMarker(tail);
 }
 
 std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure) {

@@ -16,9 +16,11 @@ namespace qbbs {
 // Whether `head`, an archive's first bytes, holds a first ARC header that
 // could be one: its mark 0x1A is a weak signature, which many a file has,
 // so the whole header is looked at (a method of ARC's or its successors',
-// a name of printable bytes ended within its 13, a packed size within what
-// is read of an archive, the same size unpacked when stored).
-bool HasArcSignature(std::span<const std::uint8_t> head);
+// a name of printable bytes ended within its 13, or a DOS name of 12 whose
+// end was lost, a packed size within what is read of an archive, the same
+// size unpacked when stored). Sizes unlike those are taken for damage
+// where `tail`, the archive's last bytes, ends with ARC's end marker.
+bool HasArcSignature(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
 
 // The members of the ARC archive `input`; null, with `failure` set, when
 // its bytes cannot be had. Damage found in the listing is given by the

@@ -41,13 +41,27 @@ std::optional<std::string> SevenZip(const ArchiveEnds& ends) {
   return Part(1) + " (or an archive cut short)";
 }
 
+// The most bytes that a transfer of the archive's day added to fill its
+// last block (XMODEM's 128 or 1024), all 0x1A or all zero.
+constexpr std::size_t MaxPadding = 1024;
+
+// Whether `bytes` are such padding, or nothing.
+bool IsPadding(std::span<const std::uint8_t> bytes) {
+  return bytes.size() <= MaxPadding &&
+         (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0x1a; }) ||
+          std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
 // ZIP: a split archive's first part starts with the spanning signature;
-// its last part's end of central directory numbers the disk it is on.
+// its last part's end of central directory numbers the disk it is on. The
+// end record and its comment end the bytes, but for a transfer's padding.
 std::optional<std::string> Zip(const ArchiveEnds& ends) {
   if (StartsWith(ends.head, 0, "PK\x07\x08"sv)) return Part(1);
   const std::span<const std::uint8_t> tail = ends.tail;
   for (std::size_t at = tail.size() >= 22 ? tail.size() - 22 + 1 : 0; at-- > 0;) {
-    if (!StartsWith(tail, at, "PK\x05\x06"sv) || at + 22 + LittleEndian(tail, at + 20, 2) != tail.size()) continue;
+    if (!StartsWith(tail, at, "PK\x05\x06"sv)) continue;
+    const std::size_t end = at + 22 + LittleEndian(tail, at + 20, 2);
+    if (end > tail.size() || !IsPadding(tail.subspan(end))) continue;
     const std::uint64_t disk = LittleEndian(tail, at + 4, 2);
     // 0xFFFF: the number is in the ZIP64 records, which only a ZIP64 reader
     // looks at.
@@ -92,18 +106,25 @@ std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
   return std::nullopt;
 }
 
-std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
+std::optional<ArchiveEnds> EndsOf(const ArchiveInput& input, std::span<const std::uint8_t> head,
+                                  std::vector<std::uint8_t>& tail) {
   if (input.fd < 0) {
     const std::span<const std::uint8_t> bytes = input.bytes;
-    return PartialArchiveOf({head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()});
+    return ArchiveEnds{head, bytes.last(std::min(bytes.size(), TailBytes)), bytes.size()};
   }
   const platform::Result<std::uint64_t> size = platform::SizeOf(input.fd);
   if (!size) return std::nullopt;
   // A file no longer than its head is all there.
-  if (*size <= head.size()) return PartialArchiveOf({head, head.first(static_cast<std::size_t>(*size)), *size});
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
+  if (*size <= head.size()) return ArchiveEnds{head, head.first(static_cast<std::size_t>(*size)), *size};
+  tail.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*size, TailBytes)));
   if (platform::ReadAt(input.fd, *size - tail.size(), tail) != tail.size()) return std::nullopt;
-  return PartialArchiveOf({head, tail, *size});
+  return ArchiveEnds{head, tail, *size};
+}
+
+std::optional<std::string> PartialArchiveOf(const ArchiveInput& input, std::span<const std::uint8_t> head) {
+  std::vector<std::uint8_t> tail;
+  const std::optional<ArchiveEnds> ends = EndsOf(input, head, tail);
+  return ends ? PartialArchiveOf(*ends) : std::nullopt;
 }
 
 }  // namespace qbbs

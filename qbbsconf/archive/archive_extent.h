@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qbbsconf/archive/archive_formats.h"
 
@@ -29,6 +30,12 @@ inline constexpr std::size_t TailBytes = 22 + 65535;
 // the 458752 its volume descriptor declares"; nothing when the records
 // found say nothing against the bytes being a whole archive.
 std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends);
+
+// The ends of an archive's input whose first bytes, HeadOf(input), are
+// `head`, its last read into `tail` where it is a file; nothing when they
+// cannot be read (the reader then tells why).
+std::optional<ArchiveEnds> EndsOf(const ArchiveInput& input, std::span<const std::uint8_t> head,
+                                  std::vector<std::uint8_t>& tail);
 
 // The same for an archive's input whose first bytes, HeadOf(input), are
 // `head`, reading its last; nothing as well when they cannot be read (the

@@ -33,25 +33,35 @@ using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::stri
 // The reader other than libarchive that takes the archive by its signature;
 // null for none. LHA's is looked at first: a level 0 header of 26 bytes
 // begins with ARC's mark, 0x1A.
-OpenOwn OwnReader(std::span<const std::uint8_t> head) {
+OpenOwn OwnReader(const ArchiveEnds& ends) {
 #ifdef QBBS_LHASA
-  if (HasLhaSignature(head)) return OpenLhaSource;
+  if (HasLhaSignature(ends.head)) return OpenLhaSource;
 #endif
-  if (HasArjSignature(head)) return OpenArjSource;
-  if (HasArcSignature(head)) return OpenArcSource;
+  if (HasArjSignature(ends.head)) return OpenArjSource;
+  if (HasArcSignature(ends.head, ends.tail)) return OpenArcSource;
   return nullptr;
+}
+
+// What the bytes are named before any reader bids: a format known by its
+// signature and not read, a part of an archive or one cut short, which a
+// reader takes for damage, or for a whole archive when what is missing is
+// only its directory.
+std::optional<std::string> NamedBeforeAnyBid(const ArchiveEnds& ends) {
+  if (std::optional<std::string> unread = UnreadFormatFailure(ends.head)) return unread;
+  return PartialArchiveOf(ends);
 }
 
 }  // namespace
 
 OpenedArchive OpenArchive(const ArchiveInput& input) {
-  // Named before any reader is asked: a reader takes a part of an archive
-  // for damage, or for a whole archive when what is missing is only its
-  // directory.
   const std::vector<std::uint8_t> head = HeadOf(input);
-  if (std::optional<std::string> unread = UnreadFormatFailure(head)) return {nullptr, true, std::move(*unread)};
-  if (std::optional<std::string> part = PartialArchiveOf(input, head)) return {nullptr, true, std::move(*part)};
-  if (const OpenOwn own = OwnReader(head)) {
+  std::vector<std::uint8_t> tail;
+  // Ends that cannot be read leave the reader to tell why.
+  const ArchiveEnds ends = EndsOf(input, head, tail).value_or(ArchiveEnds{head, {}, 0});
+  if (ends.size > 0) {
+    if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {nullptr, true, std::move(*named)};
+  }
+  if (const OpenOwn own = OwnReader(ends)) {
     OpenedArchive opened;
     opened.isArchive = true;
     opened.source = own(input, opened.failure);
@@ -61,7 +71,15 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  return UnreadFormatOf(head).has_value() || OwnReader(head) != nullptr || OpensWithLibarchive(head);
+  const ArchiveEnds ends{head, {}, 0};
+  return UnreadFormatOf(head).has_value() || OwnReader(ends) != nullptr || StartsAsCheckedStream(head) ||
+         OpensWithLibarchive(head);
+}
+
+MemberBid BidFor(const ArchiveEnds& ends) {
+  if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {true, std::move(*named)};
+  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
+  return {read, {}};
 }
 
 }  // namespace qbbs

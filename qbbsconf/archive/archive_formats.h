@@ -39,7 +39,20 @@ inline constexpr std::size_t HeadSize = 64 * 1024;
 std::vector<std::uint8_t> HeadOf(const ArchiveInput& input);
 
 // Whether `head`, the first bytes of a member, opens as an archive of a
-// format read here (or is one known and not read, which is then named).
+// format read here (or is one known and not read, which is then named, or
+// starts as a compressed stream whose damage is then named).
 bool LooksLikeArchive(std::span<const std::uint8_t> head);
+
+// What OpenArchive would make of a member's bytes, known by their ends
+// (archive_extent.h), in the same walk: false when no reader takes them
+// for an archive; `failure` set when they are one that is named and not
+// read (a format known and not read, a part of a multi-volume archive, one
+// cut short), before any reader bids.
+struct ArchiveEnds;
+struct MemberBid {
+  bool isArchive = false;
+  std::string failure;
+};
+MemberBid BidFor(const ArchiveEnds& ends);
 
 }  // namespace qbbs

@@ -85,7 +85,9 @@ std::optional<std::string> CodecLine(std::string_view text) {
 }  // namespace
 
 std::string ArchiveErrorLine(const LibarchiveError& error) {
-  const std::string_view text = error.text;
+  // Some of libarchive's texts end their line themselves.
+  std::string_view text = error.text;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
   if (text.empty()) {
     if ((error.format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP) {
       return "damaged, cut short or one part of a multi-volume archive (libarchive gives no reason)";

@@ -41,20 +41,17 @@ std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand) {
 }
 
 ExportOperand ExportOperandOf(const std::string& operand) {
-  std::optional<ArchiveOperand> archive = ArchiveOperandOf(operand);
-  const std::optional<std::string> bytes = LocationBytes(operand);
-  if (!bytes) return {operand, std::move(archive)};
-  if (!archive) {
-    if (Exists(operand)) return {operand, std::nullopt};
-    std::optional<ArchiveOperand> taken = ArchiveOperandOf(*bytes);
-    if (!taken && !Exists(*bytes)) return {operand, std::nullopt};
-    return {*bytes, std::move(taken)};
+  // A location as find writes it is taken back first: the operand as given
+  // names, where that names nothing, what it says (a path typed by hand).
+  if (const std::optional<std::string> bytes = LocationBytes(operand)) {
+    if (std::optional<ArchiveOperand> taken = ArchiveOperandOf(*bytes)) {
+      const std::optional<ArchiveOperand> given = ArchiveOperandOf(operand);
+      if (taken->inside && given && given->archive == taken->archive) taken->insideAsGiven = given->inside;
+      return {*bytes, std::move(taken)};
+    }
+    if (Exists(*bytes)) return {*bytes, std::nullopt};
   }
-  if (archive->inside) {
-    const std::optional<ArchiveOperand> taken = ArchiveOperandOf(*bytes);
-    if (taken && taken->archive == archive->archive) archive->insideBytes = taken->inside;
-  }
-  return {operand, std::move(archive)};
+  return {operand, ArchiveOperandOf(operand)};
 }
 
 }  // namespace qbbs

@@ -12,9 +12,10 @@ namespace qbbs {
 struct ArchiveOperand {
   std::string archive;
   std::optional<std::string> inside;
-  // INSIDE with each %HH taken back to its byte, where the operand holds
-  // such a triple: tried when INSIDE as given names no folder there.
-  std::optional<std::string> insideBytes{};
+  // INSIDE as the operand gives it, where `inside` is the text with each
+  // %HH taken back to its byte: tried when `inside` names no folder there
+  // (a name typed by hand that holds such a triple).
+  std::optional<std::string> insideAsGiven{};
 };
 
 // How an operand of `export` is told apart: a path that names a folder is a
@@ -25,9 +26,9 @@ struct ArchiveOperand {
 std::optional<ArchiveOperand> ArchiveOperandOf(const std::string& operand);
 
 // The operand of `export` as it is read: the folder `folder`, or a board
-// in `archive`. One that names nothing as given (no folder, no file) is
-// read with each %HH taken back to its byte, as `find` writes a location
-// that is not UTF-8 (qbbsconf/store/location_text.h).
+// in `archive`. An operand is read first with each %HH taken back to its
+// byte, as `find` writes a location (qbbsconf/store/location_text.h), and
+// as it is given where that names no folder and no file.
 struct ExportOperand {
   std::string folder;
   std::optional<ArchiveOperand> archive;

@@ -9,7 +9,9 @@
 
 #include "common/locate.h"
 #include "common/platform.h"
+#include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
+#include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/store/board_files.h"
 
 #if defined(__has_feature)
@@ -83,17 +85,27 @@ std::optional<std::string> LinkTarget(const std::string& folder, std::string_vie
 
 // The board files of one folder, by name as stored, chosen from as for a
 // folder on disk (ChooseBoardFiles); a name given twice keeps its last
-// member, which is what unpacking leaves. `notFiles`: the entries by a
+// member in the order unpacking writes them (a ZIP's central directory's),
+// which is what unpacking leaves. `notFiles`: the entries by a
 // board file's name that are no file (a folder, a device), by name.
 struct FolderFiles {
   struct Member {
     std::string path;
     std::vector<std::uint8_t> bytes;
+    std::optional<std::uint64_t> order{};  // MemberHeader::order
   };
   std::array<std::map<std::string, Member>, BoardFileKinds.size()> byName;
   std::map<std::string, EntryKind> notFiles;
   bool failed = false;
 };
+
+// `file` by `name`, unless a member of that name that the format unpacks
+// after it was kept already.
+void Keep(std::map<std::string, FolderFiles::Member>& byName, const std::string& name, FolderFiles::Member file) {
+  const auto kept = byName.find(name);
+  if (kept != byName.end() && kept->second.order && file.order && *kept->second.order > *file.order) return;
+  byName.insert_or_assign(name, std::move(file));
+}
 
 // The last component of a member path, as unpacking would name the file.
 std::string_view LastName(std::string_view path) {
@@ -113,7 +125,19 @@ struct LinkedFile {
   MemberKind linkKind = MemberKind::HardLink;
   std::string target;                // as stored
   std::optional<std::string> place;  // where it leads within the archive
+  bool linksEarlier = false;         // a hard link that MemberHeader::linksEarlier says was met before its target
 };
+
+// The board file read so far at `place`, a member path; null for none.
+const FolderFiles::Member* BoardFileAt(const std::map<std::string, FolderFiles>& folders, const std::string& place) {
+  const std::optional<MemberPlace> split = PlaceOfMember(place);
+  const std::optional<std::size_t> kind = split ? BoardKindOf(split->name) : std::nullopt;
+  if (!kind) return nullptr;
+  const auto folder = folders.find(split->folder);
+  if (folder == folders.end()) return nullptr;
+  const auto file = folder->second.byName[*kind].find(split->name);
+  return file == folder->second.byName[*kind].end() ? nullptr : &file->second;
+}
 
 // Each folder of the path `folder` (as PlaceOfMember gives it) whose name
 // is a board file's, as an entry of the folder that holds it.
@@ -149,8 +173,10 @@ class Reader {
  private:
   enum class Got { Whole, Limit, Failed };
 
-  // Appends up to `limit` further bytes of the current member to `into`.
-  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error);
+  // Appends up to `limit` further bytes of the current member to `into`,
+  // `counted` among those decoded.
+  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error,
+               bool counted = true);
   // Leaves the rest of the current member. Where the source would have to
   // decode it to get past it anyway, it is read here, so that its bytes
   // count.
@@ -166,6 +192,7 @@ class Reader {
 
   ArchiveContents& out_;
   std::uint64_t inflated_ = 0;
+  std::uint64_t copied_ = 0;  // read only to look at members' ends, not counted in inflated_
   std::string stop_;
   std::vector<std::uint8_t> scratch_;
   std::unique_ptr<std::uint8_t[]> chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize);
@@ -187,7 +214,7 @@ bool Reader::Count(std::size_t bytes) {
 }
 
 Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit,
-                             std::string& error) {
+                             std::string& error, bool counted) {
   const std::size_t target = into.size() + limit;
   while (into.size() < target) {
     // Through a chunk of its own, so that only the bytes read are added:
@@ -196,7 +223,7 @@ Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& in
     const std::ptrdiff_t got = source.Read({chunk_.get(), want}, error);
     if (got < 0) return Got::Failed;
     into.insert(into.end(), chunk_.get(), chunk_.get() + got);
-    if (!Count(static_cast<std::size_t>(got))) return Got::Failed;
+    if (!(counted ? Count(static_cast<std::size_t>(got)) : HeapAllowed())) return Got::Failed;
     if (got == 0) return Got::Whole;
   }
   return Got::Limit;
@@ -227,7 +254,8 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
   for (const LinkedFile& link : links) {
     FolderFiles& into = folders[link.folder];
     const FolderFiles::Member* found = nullptr;
-    std::optional<std::string> place = link.place;
+    // A hard link met before its target leads nowhere, as tar unpacks it.
+    std::optional<std::string> place = link.linksEarlier ? std::nullopt : link.place;
     for (int hop = 0; place && !found && hop < MaxHops; ++hop) {
       if (const auto file = files.find(*place); file != files.end()) {
         found = file->second;
@@ -243,8 +271,17 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
     }
     std::string reason = link.linkKind == MemberKind::HardLink ? "a hard link to " : "a symbolic link to ";
     reason += link.target;
-    reason += link.linkKind == MemberKind::HardLink ? ", which is no board file read from the archive"
-                                                    : ", which leads to no board file in the archive";
+    // Still on its way after as many links as are followed: a longer
+    // chain, or a loop.
+    if (place) {
+      reason += ", which starts a chain of more than " + std::to_string(MaxHops) + " links";
+    } else if (link.linkKind == MemberKind::SymbolicLink) {
+      reason += ", which leads to no board file in the archive";
+    } else if (link.linksEarlier && link.place && files.contains(*link.place)) {
+      reason += ", which comes after it in the archive: tar does not unpack such a link";
+    } else {
+      reason += ", which is no board file read from the archive";
+    }
     Problem(link.where, std::move(reason));
     out_.problems.back().board = prefix;
     out_.problems.back().board.push_back(link.folder);
@@ -337,8 +374,14 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
         // unpacking writes them into the one file; one without takes that
         // file's bytes.
         if (bytes.empty()) {
-          links.push_back(
-              {where, folder, *kind, name, member, header.kind, header.target, LinkTarget("", header.target)});
+          const std::optional<std::string> place = LinkTarget("", header.target);
+          if (header.linksEarlier) {
+            if (const FolderFiles::Member* linked = place ? BoardFileAt(folders, *place) : nullptr) {
+              files.byName[*kind][name] = {member, linked->bytes};
+              continue;
+            }
+          }
+          links.push_back({where, folder, *kind, name, member, header.kind, header.target, place, header.linksEarlier});
           continue;
         }
         if (const std::optional<std::string> place = LinkTarget("", header.target)) {
@@ -349,7 +392,7 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
           }
         }
       }
-      files.byName[*kind][name] = {member, std::move(bytes)};
+      Keep(files.byName[*kind], name, {member, std::move(bytes), header.order});
       continue;
     }
 
@@ -366,27 +409,48 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
     std::vector<std::uint8_t> held;
     Got got = ReadData(source, held, HeadSize, error);
     if (got == Got::Failed) return Stopped() ? "" : error;
-    if (held.empty() || !LooksLikeArchive(held)) {
-      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
-      continue;
-    }
-    if (level >= MaxArchiveNesting) {
+    if (held.empty()) continue;
+    const bool bids = LooksLikeArchive(held);
+    if (bids && level >= MaxArchiveNesting) {
       Problem(where, "an archive nested more than " + std::to_string(MaxArchiveNesting) + " deep, not read");
       if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
       continue;
     }
     if (got == Got::Limit) {
-      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error);
+      // A member is read to its end, as far as an archive inside one is,
+      // where its first bytes bid as an archive, or where reading costs no
+      // more than passing over: its last bytes tell a part of a split
+      // archive. Bytes only copied from the archive count apart, up to as
+      // many again as may be decoded (a sparse member is no copy).
+      const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes;
+      if (!bids && !source.SkipDecodes() && !copies) {
+        if (!SkipRest(source, error)) return Stopped() ? "" : error;
+        continue;
+      }
+      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error, !copies);
+      if (copies) copied_ += held.size();
       if (got == Got::Failed) return Stopped() ? "" : error;
       if (got == Got::Limit) {
-        Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
-                           " MiB, not read");
+        if (bids) {
+          Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
+                             " MiB, not read");
+        }
         held = {};
         if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;
       }
     }
+    const std::span<const std::uint8_t> whole = held;
+    const MemberBid bid = BidFor(
+        {whole.first(std::min(HeadSize, whole.size())), whole.last(std::min(TailBytes, whole.size())), whole.size()});
+    if (!bid.isArchive) continue;
+    if (!bid.failure.empty()) {
+      Problem(where, bid.failure);
+      continue;
+    }
     OpenedArchive inner = OpenArchive({-1, held});
+    // A file compressed whole that holds no archive is some other file.
+    if (!inner.source && !inner.isArchive && StartsAsCheckedStream(held)) continue;
     if (!inner.source) {
       Problem(where, inner.failure.empty() ? "cannot be read" : inner.failure);
       continue;

@@ -71,10 +71,10 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
   std::optional<std::string> place;
   if (operand.inside) {
     place = PlaceOf(places, *operand.inside);
-    if (!place && operand.insideBytes) place = PlaceOf(places, *operand.insideBytes);
+    if (!place && operand.insideAsGiven) place = PlaceOf(places, *operand.insideAsGiven);
     if (!place) {
       problemsOf(std::nullopt);
-      return fail(path + ":" + *operand.inside + ": no board files there");
+      return fail(path + ":" + operand.insideAsGiven.value_or(*operand.inside) + ": no board files there");
     }
   } else if (places.size() == 1) {
     place = *places.begin();

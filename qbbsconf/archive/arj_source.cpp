@@ -17,16 +17,27 @@ constexpr std::size_t kFixedFields = 30;
 constexpr std::size_t kMaxHeaderSize = 2600;
 constexpr std::size_t kFileTypeAt = 4 + 6;  // past the mark and the size
 constexpr std::uint8_t kGarbled = 0x01;
+constexpr std::uint8_t kLastHost = 11;  // Win32, the last of the host systems ARJ names
 
-// The main header's CRC-32, which the listing would otherwise look past
-// for a later header that holds (as a self-extracting program's), such as
-// that of an ARJ archive stored inside this one.
+// What is wrong with the main header: a size ARJ gives no header, a CRC-32
+// that does not match (which the listing would otherwise look past for a
+// later header that holds, as a self-extracting program's does, such as
+// that of an ARJ archive stored inside this one), fields that are not a
+// main header's.
 std::string MainHeaderProblem(std::span<const std::uint8_t> archive) {
+  if (archive.size() < 4) return "the main header passes the end of the archive";
   const std::size_t size = Little16(archive, 2);
+  if (size < kFixedFields || size > kMaxHeaderSize) {
+    return "the main header's size, " + std::to_string(size) + ", is not one of an ARJ header";
+  }
   if (archive.size() < 4 + size + 4) return "the main header passes the end of the archive";
   const std::span<const std::uint8_t> fields = archive.subspan(4, size);
   const std::span<const std::uint8_t> crc = archive.subspan(4 + size, 4);
   if (ArjCrc32(fields) != Little32(crc, 0)) return "the main header's CRC-32 does not match";
+  const std::size_t fixed = archive[4];
+  if (fixed < kFixedFields || fixed > size) return "the main header's fixed fields do not fit in it";
+  if (archive[kFileTypeAt] != static_cast<std::uint8_t>(ArjFileType::kComment))
+    return "the first header is no main header";
   return {};
 }
 
@@ -112,12 +123,33 @@ class ArjSource : public ListedSource {
 
 }  // namespace
 
+namespace {
+
+// Whether the main header's CRC-32 holds for the fields of `size` bytes.
+bool MainHeaderCrcHolds(std::span<const std::uint8_t> head, std::size_t size) {
+  return head.size() >= 4 + size + 4 && ArjCrc32(head.subspan(4, size)) == Little32(head, 4 + size);
+}
+
+}  // namespace
+
 bool HasArjSignature(std::span<const std::uint8_t> head) {
   if (head.size() <= kFileTypeAt || head[0] != 0x60 || head[1] != 0xEA) return false;
   const std::size_t size = Little16(head, 2);
-  const std::size_t fixed = head[4];
-  return size >= kFixedFields && size <= kMaxHeaderSize && fixed >= kFixedFields && fixed <= size &&
-         head[kFileTypeAt] == static_cast<std::uint8_t>(ArjFileType::kComment);
+  if (size >= kFixedFields && size <= kMaxHeaderSize) {
+    if (MainHeaderCrcHolds(head, size)) return true;
+    // A byte of the fields damaged: the CRC-32 fails, and at most one of
+    // the fields ARJ gives but few values is unlike a main header's.
+    const std::size_t fixed = head[4];
+    const std::uint8_t version = head[5], least = head[6], host = head[7];
+    const int like = (fixed >= kFixedFields && fixed <= size) + (least >= 1 && least <= version && version <= 11) +
+                     (host <= kLastHost) + (head[kFileTypeAt] == static_cast<std::uint8_t>(ArjFileType::kComment));
+    return like >= 3;
+  }
+  // The size damaged: the CRC-32 holds for the fields of another.
+  for (std::size_t other = kFixedFields; other <= kMaxHeaderSize && head.size() >= 4 + other + 4; ++other) {
+    if (MainHeaderCrcHolds(head, other)) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<MemberSource> OpenArjSource(const ArchiveInput& input, std::string& failure) {

@@ -13,9 +13,12 @@
 namespace qbbs {
 
 // Whether `head`, an archive's first bytes, starts as ARJ's main header
-// does: its mark, a header size ARJ allows and the main header's file type.
-// Its CRC-32 is not asked for: a main header that fails it is a damaged
-// ARJ archive, not some other file.
+// does: its mark, a header size ARJ allows, and then the CRC-32 of the
+// header's fields, or, where it fails, fields of which at most one is
+// unlike a main header's (its fixed fields' size, its versions, its host
+// system, its file type); where the size is what was damaged, the CRC-32
+// of fields of another size. A main header damaged so is a damaged ARJ
+// archive, named by the listing, not some other file.
 bool HasArjSignature(std::span<const std::uint8_t> head);
 
 // The members of the ARJ archive `input`; null, with `failure` set, when

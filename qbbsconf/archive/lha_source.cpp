@@ -328,29 +328,37 @@ class LhaSource final : public MemberSource {
   std::string failure_;  // once set, every call fails with it
 };
 
-}  // namespace
-
-bool HasLhaSignature(std::span<const std::uint8_t> head) {
-  if (head.size() < CommonHeaderSize || !IsMethodName(head.subspan(2, 5))) return false;
+// What is wrong with the first header, whose method HasLhaSignature took:
+// a level liblhasa does not know, a size that cannot hold the header's
+// fields, or (with a level 0 or 1 header whole in `head`) a checksum that
+// does not match; empty when nothing is.
+std::string FirstHeaderProblem(std::span<const std::uint8_t> head) {
+  if (head.size() < CommonHeaderSize) return "the archive ends within its first header";
   switch (head[20]) {
     case 0:
     case 1: {
       const std::size_t size = head[0];
       const std::size_t nameSize = head[21];
       const std::size_t minimum = head[20] == 0 ? Level0MinimumSize : Level1MinimumSize;
-      if (size < minimum || minimum + nameSize > size) return false;
-      if (head.size() < size + 2) return true;
+      if (size < minimum || minimum + nameSize > size) return "its size does not hold its fields";
+      if (head.size() < size + 2) return {};
       unsigned sum = 0;
       for (std::size_t i = 2; i < size + 2; ++i) sum += head[i];
-      return (sum & 0xFFu) == head[1];
+      return (sum & 0xFFu) == head[1] ? "" : "its checksum does not match";
     }
     case 2:
-      return Little16(head, 0) >= Level2MinimumSize;
+      return Little16(head, 0) >= Level2MinimumSize ? "" : "its size does not hold its fields";
     case 3:
-      return Little16(head, 0) == 4;  // the size of its length fields
+      return Little16(head, 0) == 4 ? "" : "its size fields are not 4 bytes";  // the size of its length fields
     default:
-      return false;
+      return "header level " + std::to_string(head[20]) + ", which no LHA archiver writes";
   }
+}
+
+}  // namespace
+
+bool HasLhaSignature(std::span<const std::uint8_t> head) {
+  return head.size() >= 7 && IsMethodName(head.subspan(2, 5));
 }
 
 std::unique_ptr<MemberSource> OpenLhaSource(const ArchiveInput& input, std::string& failure) {
@@ -374,6 +382,10 @@ std::unique_ptr<MemberSource> OpenLhaSource(const ArchiveInput& input, std::stri
   }
   if (!HasLhaSignature(std::span(head, got))) {
     failure = "no LHA header at its start";
+    return nullptr;
+  }
+  if (const std::string problem = FirstHeaderProblem(std::span(head, got)); !problem.empty()) {
+    failure = "a damaged LHA header at byte 0: " + problem;
     return nullptr;
   }
   auto source = std::make_unique<LhaSource>(input, size);

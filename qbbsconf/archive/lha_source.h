@@ -13,15 +13,16 @@
 
 namespace qbbs {
 
-// Whether `head`, an archive's first bytes, opens with an LHA header of
-// level 0 to 3: a method "-lh?-", "-lz?-" or "-pm?-" at offset 2 and a
-// header size that holds the name it declares (with a level 0 or 1 header
-// whole in `head`, its checksum too). A self-extracting archive, whose
-// program comes before its first header, is not taken.
+// Whether `head`, an archive's first bytes, opens with an LHA header: a
+// method "-lh?-", "-lz?-" or "-pm?-" at offset 2. What else the first
+// header holds is not asked for: one whose level, size or checksum is
+// wrong is a damaged LHA archive, not some other file. A self-extracting
+// archive, whose program comes before its first header, is not taken.
 bool HasLhaSignature(std::span<const std::uint8_t> head);
 
 // The members of the LHA archive in `input`, which HasLhaSignature took;
-// null, with `failure` set, when it cannot be read from its start.
+// null, with `failure` set, when it cannot be read from its start (its
+// first header damaged among the reasons).
 std::unique_ptr<MemberSource> OpenLhaSource(const ArchiveInput& input, std::string& failure);
 
 }  // namespace qbbs

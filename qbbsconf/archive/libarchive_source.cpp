@@ -1,6 +1,7 @@
 #include "qbbsconf/archive/libarchive_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_messages.h"
+#include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/stream_end.h"
 #include "qbbsconf/archive/zip_directory.h"
 #include "qbbsconf/archive/zip_own_methods.h"
@@ -143,6 +145,7 @@ class LibarchiveSource final : public MemberSource {
     if (const char* target = archive_entry_hardlink(entry)) {
       header.kind = MemberKind::HardLink;
       header.target = target;
+      header.linksEarlier = (archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
     } else if (archive_entry_filetype(entry) == AE_IFREG) {
       header.kind = MemberKind::Regular;
     } else if (archive_entry_filetype(entry) == AE_IFLNK) {
@@ -193,6 +196,13 @@ class LibarchiveSource final : public MemberSource {
     return !seeks || archive_filter_count(a_.get()) > 1;
   }
 
+  bool ReadCopies() const override {
+    const int format = archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK;
+    return archive_filter_count(a_.get()) <= 1 &&
+           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660 ||
+            (format == ARCHIVE_FORMAT_ZIP && stored_));
+  }
+
   std::string Finish(const std::function<bool(std::size_t)>& count) override {
     return ReadStreamToItsEnd(a_.get(), reopen_, count);
   }
@@ -203,6 +213,7 @@ class LibarchiveSource final : public MemberSource {
   // been checked; a method that neither reads is named.
   bool TakeZipRecords(MemberHeader& header, std::string& error) {
     zipEntry_ = nullptr;
+    stored_ = false;
     own_.reset();
     given_ = 0;
     readFrom_ = false;
@@ -218,6 +229,11 @@ class LibarchiveSource final : public MemberSource {
     }
     const la_int64_t at = archive_read_header_position(a_.get());
     zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
+    if (const ZipDirectory::Placed* placed =
+            at < 0 ? nullptr : zip_->directory.PlacedFollowing(static_cast<std::uint64_t>(at))) {
+      header.order = placed->listedAt;
+      stored_ = placed->stored;
+    }
     // libarchive passes over a Mac resource fork beside its file: the entry
     // found must be the member libarchive gives (its CRC-32 then checks its
     // bytes).
@@ -248,9 +264,62 @@ class LibarchiveSource final : public MemberSource {
   const ZipEntry* zipEntry_ = nullptr;
   std::string path_;
   bool readFrom_ = false;        // whether libarchive gave the member's bytes
+  bool stored_ = false;          // whether the ZIP member is stored as it is
   std::optional<Unpacked> own_;  // the member unpacked here, where libarchive refused it
   std::size_t given_ = 0;        // of own_'s bytes
 };
+
+// The compressions whose streams keep a check of their bytes, by the
+// signature they start with. (compress keeps none: what it decodes from
+// damaged bytes cannot be told from a file that holds no archive.)
+struct Compression {
+  std::string_view name;
+  std::string_view mark;
+};
+using namespace std::string_view_literals;
+constexpr Compression Compressions[] = {
+    {"gzip", "\x1f\x8b"sv},
+    {"bzip2", "BZh"sv},
+    {"xz",
+     "\xfd"
+     "7zXZ\0"sv},
+    {"lzip", "LZIP"sv},
+    {"zstd", "\x28\xb5\x2f\xfd"sv},
+};
+
+const Compression* CompressionOf(std::span<const std::uint8_t> head) {
+  for (const Compression& compression : Compressions) {
+    const std::string_view mark = compression.mark;
+    if (head.size() >= mark.size() &&
+        std::equal(mark.begin(), mark.end(), head.begin(),
+                   [](char want, std::uint8_t byte) { return static_cast<std::uint8_t>(want) == byte; })) {
+      return &compression;
+    }
+  }
+  return nullptr;
+}
+
+// The same of the input's first bytes.
+const Compression* CompressionOf(const ArchiveInput& input) {
+  std::array<std::uint8_t, 6> head{};
+  if (input.fd < 0) return CompressionOf(input.bytes.first(std::min(head.size(), input.bytes.size())));
+  return CompressionOf(std::span(head).first(platform::ReadAt(input.fd, 0, head)));
+}
+
+// Why a file that starts as a compressed stream, in which no format found
+// an archive, is damaged: its stream read to its end. A stream that is
+// whole holds some other file, and is no archive; so is one that decodes
+// to more than an archive may.
+std::optional<std::string> CompressedDamage(const ArchiveInput& input, const ReopenArchive& reopen) {
+  const Compression* compression = CompressionOf(input);
+  if (!compression) return std::nullopt;
+  std::uint64_t decoded = 0;
+  std::string damage =
+      CompressedStreamDamage(reopen, compression->name, compression->name == "gzip",
+                             [&](std::size_t bytes) { return (decoded += bytes) <= MaxInflatedBytes; });
+  if (damage.empty()) return std::nullopt;
+  return damage;
+}
 
 }  // namespace
 
@@ -265,19 +334,25 @@ OpenedArchive OpenLibarchiveSource(const ArchiveInput& input) {
   const bool fromFile = input.fd >= 0;
   const int opened = fromFile ? archive_read_open_fd(a.get(), input.fd, ChunkSize)
                               : archive_read_open_memory(a.get(), input.bytes.data(), input.bytes.size());
+  ReopenArchive reopen = fromFile ? ReopenFile(input.fd) : ReopenBytes(input.bytes);
   if (opened != ARCHIVE_OK) {
-    // Any other failure to open is a failure to read the file.
+    // Any other failure to open is a failure to read the file; a compressed
+    // stream whose bytes no format takes is damaged, unless it is whole.
     if (archive_errno(a.get()) != NotAnArchiveError) {
       out.isArchive = true;
       out.failure = ErrorOf(a.get());
+    } else if (std::optional<std::string> damage = CompressedDamage(input, reopen)) {
+      out.isArchive = true;
+      out.failure = std::move(*damage);
     }
     return out;
   }
   out.isArchive = true;
-  out.source = std::make_unique<LibarchiveSource>(std::move(a),
-                                                  fromFile ? ReopenFile(input.fd) : ReopenBytes(input.bytes), input);
+  out.source = std::make_unique<LibarchiveSource>(std::move(a), std::move(reopen), input);
   return out;
 }
+
+bool StartsAsCheckedStream(std::span<const std::uint8_t> head) { return CompressionOf(head) != nullptr; }
 
 bool OpensWithLibarchive(std::span<const std::uint8_t> head) {
   // Zero bytes read as the end of an empty tar archive.

@@ -24,8 +24,17 @@ struct MemberHeader {
   std::string path;  // as stored, '/' between folders
   MemberKind kind = MemberKind::Regular;
   std::string target;  // for a link
+  // For a hard link: it links the file as it stands where the link is met,
+  // and one met before its target is not unpacked (tar's). Otherwise its
+  // target is the file as the archive leaves it, which may come after it
+  // with the bytes (cpio's).
+  bool linksEarlier = false;
   bool encrypted = false;
   std::optional<std::uint64_t> size;  // the unpacked size declared, where the format declares one
+  // Where the format unpacks the member among those of its name, where
+  // that is not the order the members come in: a ZIP's central directory
+  // entry. The name's last member so is the file left.
+  std::optional<std::uint64_t> order;
   // Why the member's bytes cannot be read at all, though the archive is
   // sound: "compressed with reduce (method 3), not read", "part of a
   // multi-volume archive, not read". Empty when they can.
@@ -50,6 +59,9 @@ class MemberSource {
   // costs decoding, so that the bytes are best read and counted instead.
   virtual bool Skip(std::string& error) = 0;
   virtual bool SkipDecodes() const = 0;
+  // Whether the current member's bytes are read as they lie in the archive,
+  // decoding nothing (those of a plain tar, cpio or ISO 9660 image).
+  virtual bool ReadCopies() const { return false; }
   // Once Next gave End: whatever of the archive's stream lies past its last
   // member checked to its end (a compressed stream's trailer). Empty when
   // sound; `count` is told of bytes decoded there and may stop it.

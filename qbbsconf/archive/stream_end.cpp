@@ -1,5 +1,6 @@
 #include "qbbsconf/archive/stream_end.h"
 
+#include <string_view>
 #include <vector>
 #include <zlib.h>
 
@@ -79,6 +80,20 @@ std::string ReadStreamToItsEnd(struct archive* a, const ReopenArchive& reopen, c
   if (!again) return "out of memory";
   if (opened != ARCHIVE_OK) return ErrorOf(again.get());
   if (!gzipOnly) return DecodeToItsEnd(again.get(), count);
+  struct archive_entry* entry = nullptr;
+  if (archive_read_next_header(again.get(), &entry) != ARCHIVE_OK) return ErrorOf(again.get());
+  return InflateToItsEnd(again.get(), count);
+}
+
+std::string CompressedStreamDamage(const ReopenArchive& reopen, std::string_view name, bool gzip,
+                                   const CountDecoded& count) {
+  ArchiveReaderPtr again(nullptr, archive_read_free);
+  const int opened = reopen(!gzip, again);
+  if (!again) return "out of memory";
+  if (opened != ARCHIVE_OK) return ErrorOf(again.get());
+  // Without its decoder the stream's own header was not taken.
+  if (!gzip && archive_filter_count(again.get()) <= 1) return std::string(name) + ": its header is damaged";
+  if (!gzip) return DecodeToItsEnd(again.get(), count);
   struct archive_entry* entry = nullptr;
   if (archive_read_next_header(again.get(), &entry) != ARCHIVE_OK) return ErrorOf(again.get());
   return InflateToItsEnd(again.get(), count);

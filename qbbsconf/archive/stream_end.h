@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct archive;
 
@@ -28,5 +29,13 @@ using CountDecoded = std::function<bool(std::size_t)>;
 // is damaged or cut short, empty when it is whole (or a limit was met:
 // `count` said so).
 std::string ReadStreamToItsEnd(struct archive* a, const ReopenArchive& reopen, const CountDecoded& count);
+
+// Why a compressed stream in which no archive format found an archive is
+// damaged: the stream is read from its start to its end, gzip's by zlib
+// (`gzip`), any other by libarchive's decoder of the compression `name`.
+// Empty when it is whole, as a compressed file that holds no archive is,
+// or when `count` stopped it.
+std::string CompressedStreamDamage(const ReopenArchive& reopen, std::string_view name, bool gzip,
+                                   const CountDecoded& count);
 
 }  // namespace qbbs

@@ -109,6 +109,7 @@ Found DirectoryPlaceOf(InputReader& input) {
 // An entry as its central header gives it, with where its name lies.
 struct Listed {
   ZipEntry entry;
+  std::uint64_t index = 0;   // in the central directory
   std::uint64_t nameAt = 0;  // in `names`
   std::uint16_t nameSize = 0;
 };
@@ -142,6 +143,12 @@ const ZipEntry* ZipDirectory::At(std::uint64_t localHeader) const {
   const auto found = std::lower_bound(unusual.begin(), unusual.end(), localHeader,
                                       [](const ZipEntry& entry, std::uint64_t at) { return entry.localHeader < at; });
   return found != unusual.end() && found->localHeader == localHeader ? &*found : nullptr;
+}
+
+const ZipDirectory::Placed* ZipDirectory::PlacedFollowing(std::uint64_t position) const {
+  const auto next = std::lower_bound(localHeaders.begin(), localHeaders.end(), position);
+  if (next == localHeaders.end()) return nullptr;
+  return &placed[static_cast<std::size_t>(next - localHeaders.begin())];
 }
 
 const ZipEntry* ZipDirectory::Following(std::uint64_t position) const {
@@ -204,6 +211,7 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
       return directory;
     }
     entry.entry.localHeader += place.shift;
+    entry.index = i;
     entry.nameAt = names.size();
     entry.nameSize = static_cast<std::uint16_t>(nameSize);
     names.append(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameSize));
@@ -254,6 +262,7 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     }
     lastEnd = dataAt + entry.entry.packedSize;
     directory.localHeaders.push_back(localAt);
+    directory.placed.push_back({entry.index, entry.entry.method == 0});
     if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
   }
   return directory;

@@ -25,8 +25,15 @@ struct ZipDirectory {
   // The entries whose methods libarchive does not read (neither stored nor
   // deflated), by the offset of their local headers.
   std::vector<ZipEntry> unusual;
-  // Where every member's local header starts, in order.
+  // Where every member's local header starts, in order, and for each the
+  // place of its entry in the central directory (the order unpacking
+  // writes them in) and whether it is stored as it is.
   std::vector<std::uint64_t> localHeaders;
+  struct Placed {
+    std::uint64_t listedAt = 0;
+    bool stored = false;
+  };
+  std::vector<Placed> placed;
   // Where the central directory starts in the input: every member's bytes
   // lie before it.
   std::uint64_t directoryStart = 0;
@@ -42,6 +49,9 @@ struct ZipDirectory {
   // given end, which its seekable reader has not yet moved past. Null when
   // that member's method is an ordinary one.
   const ZipEntry* Following(std::uint64_t position) const;
+  // The same of the member of the first local header at or past
+  // `position`, whatever its method; null where none is past it.
+  const Placed* PlacedFollowing(std::uint64_t position) const;
 };
 
 ZipDirectory ReadZipDirectory(InputReader& input);

@@ -15,16 +15,9 @@ int HexValue(char c) {
 }  // namespace
 
 std::string LocationText(std::string_view bytes) {
-  std::size_t valid = 0;
-  while (valid < bytes.size()) {
-    const std::size_t length = Utf8SequenceLength(bytes.substr(valid));
-    if (length == 0) break;
-    valid += length;
-  }
-  if (valid == bytes.size()) return std::string(bytes);
   static constexpr char Digits[] = "0123456789ABCDEF";
   std::string text;
-  text.reserve(bytes.size() + 8);
+  text.reserve(bytes.size());
   while (!bytes.empty()) {
     const std::size_t length = Utf8SequenceLength(bytes);
     if (length == 0 || bytes.front() == '%') {

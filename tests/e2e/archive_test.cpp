@@ -181,6 +181,7 @@ TEST_F(ArchiveTest, ADamagedArchiveIsAFailureOfThatArchiveAndGivesNoDocument) {
     const char* archive;
     // The byte whose lowest bit is flipped, from the archive's bytes.
     std::size_t (*damaged)(const ArchiveBytes& bytes);
+    std::size_t cut = 0;  // or the bytes cut from its end
   };
   const std::vector<Case> cases = {
       {"the header checksum of a board file in a GNU tar",
@@ -199,6 +200,13 @@ TEST_F(ArchiveTest, ADamagedArchiveIsAFailureOfThatArchiveAndGivesNoDocument) {
        {"--format=gnu", "-czf", "board.tar.gz", "BBS"},
        "board.tar.gz",
        [](const ArchiveBytes& bytes) { return bytes.size() - 8; }},
+      // Records of 4 MiB, mostly zero bytes after the board: the stream
+      // cut short ends well past the tar's end, and before its trailer.
+      {"a gzip stream cut short past the tar's end",
+       {"--format=gnu", "-b", "8192", "-czf", "board.tar.gz", "BBS"},
+       "board.tar.gz",
+       nullptr,
+       200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,9 +215,14 @@ TEST_F(ArchiveTest, ADamagedArchiveIsAFailureOfThatArchiveAndGivesNoDocument) {
     const std::string archive = (NewFolder(std::string("damaged-") + c.archive) / c.archive).string();
     const std::string text = ReadBytes(made / c.archive);
     ArchiveBytes bytes(text.begin(), text.end());
-    const std::size_t at = c.damaged(bytes);
-    ASSERT_GT(at, 0u);
-    bytes[at] ^= 1;
+    if (c.damaged) {
+      const std::size_t at = c.damaged(bytes);
+      ASSERT_GT(at, 0u);
+      bytes[at] ^= 1;
+    } else {
+      ASSERT_GT(bytes.size(), c.cut);
+      bytes.resize(bytes.size() - c.cut);
+    }
     Put(archive, bytes);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"export", archive}, std::vector<std::string>{"find", archive}}) {

@@ -183,7 +183,37 @@ const std::vector<LocationCase>& Cases() {
          PutFiles(root / ("100%" + NotUtf8), {"QUICKCFG.DAT"});
          PutFiles(root / "100%41", {"MSGCFG.DAT"});
        },
-       {{"@/100%41", {"MSGCFG.DAT"}}, {"@/100%25caf%E9", {"QUICKCFG.DAT"}}},
+       {{"@/100%2541", {"MSGCFG.DAT"}}, {"@/100%25caf%E9", {"QUICKCFG.DAT"}}},
+       {}},
+      // The form is one to one: a name that is UTF-8 and holds "%E9" is not
+      // written as the name that holds the byte 0xE9 is.
+      {"TwoFoldersThatWouldShareALocation",
+       nullptr,
+       [](const fs::path& root, const fs::path&) {
+         PutFiles(root / "caf%E9", {"QUICKCFG.DAT"});
+         PutFiles(root / NotUtf8, AllFour);
+       },
+       {{"@/caf%25E9", {"QUICKCFG.DAT"}}, {"@/caf%E9", AllFour}},
+       {}},
+      {"TwoFoldersOfAnArchiveThatWouldShareALocation",
+       nullptr,
+       [](const fs::path& root, const fs::path&) {
+         std::vector<std::pair<std::string, build::Bytes>> members = {
+             {"caf%E9/QUICKCFG.DAT", DemoFile("QUICKCFG.DAT")}};
+         for (const std::string& name : AllFour) members.emplace_back(NotUtf8 + "/" + name, DemoFile(name));
+         PutFile(root / "x.zip", StoredZip(members));
+       },
+       {{"@/x.zip:caf%25E9", {"QUICKCFG.DAT"}}, {"@/x.zip:caf%E9", AllFour}},
+       {}},
+      {"TwoArchivesThatWouldShareALocation",
+       nullptr,
+       [](const fs::path& root, const fs::path&) {
+         PutFile(root / "b%E9.zip", StoredZip({{"QBBS/QUICKCFG.DAT", DemoFile("QUICKCFG.DAT")}}));
+         std::vector<std::pair<std::string, build::Bytes>> members;
+         for (const std::string& name : AllFour) members.emplace_back("QBBS/" + name, DemoFile(name));
+         PutFile(root / "b\xe9.zip", StoredZip(members));
+       },
+       {{"@/b%25E9.zip:QBBS", {"QUICKCFG.DAT"}}, {"@/b%E9.zip:QBBS", AllFour}},
        {}},
       {"AnArchiveNameThatIsNotUtf8",
        nullptr,
@@ -279,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, FindLocationTest, ::testing::ValuesIn(Cases(
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The path and member paths of a line are written in the same form as its
-// location, each on its own: a path that is UTF-8 as it is.
+// location, each on its own: a path that is UTF-8 as it is, but for its '%'.
 TEST_F(FindLocationTest, PathInsideAndFilesAreWrittenAsTheLocationIs) {
   const fs::path root = NewFolder("collection") / "walked";
   std::vector<Member> members;
@@ -289,7 +319,7 @@ TEST_F(FindLocationTest, PathInsideAndFilesAreWrittenAsTheLocationIs) {
   const RunResult found = Qbbsconf({"find", root.string()});
   ASSERT_EQ(found.status, 0) << found.errors;
   const Json line = Json::parse(found.output);
-  EXPECT_EQ(line["path"], (root / "100%.zip").string());
+  EXPECT_EQ(line["path"], (root / "100%25.zip").string());
   EXPECT_EQ(line["inside"], std::vector<std::string>{"caf%E9"});
   EXPECT_EQ(line["location"], (root / "100%25.zip").string() + ":caf%E9");
   EXPECT_EQ(line["files"],

@@ -151,6 +151,23 @@ void RemoveChain(const fs::path& parent, const std::string& name, int depth) {
 
 constexpr int ChainDepth = 3000;
 
+// A split zip of the board and 300000 bytes of noise, in parts of 100 KiB,
+// packed by tar (`mode`) into `name`, or stored by zip (`mode` "-0"): the
+// first and the last part named, as each is at the top level.
+std::function<Made(const Place&)> SplitZipPacked(const std::string& name, const std::string& mode) {
+  return [name, mode](const Place& place) {
+    PutFile(place.source / "BBS" / "MORE.BIN", Noise(100000));
+    const ToolRun run = RunTool(FindOnPath("zip"), {"-q", "-r", "-s", "100k", "board.zip", "BBS"}, place.source);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_GT(fs::file_size(place.source / "board.zip"), 65536u) << "the last part is longer than its head";
+    const bool zip = mode == "-0";
+    const fs::path tar =
+        Pack(place, zip ? "zip" : "tar", {zip ? "-q0" : mode, name, "board.z01", "board.z02", "board.zip"}, name, name);
+    return Made{{{"qbbsconf: " + tar.string() + ":board.z01: part 1 of a multi-volume archive: not read"},
+                 {"qbbsconf: " + tar.string() + ":board.zip: part 3, the last, of a multi-volume archive: not read"}}};
+  };
+}
+
 const std::vector<PassedOverCase>& PassedOverCases() {
   static const std::vector<PassedOverCase> cases = {
       {"ANameTooLong",
@@ -279,6 +296,11 @@ const std::vector<PassedOverCase>& PassedOverCases() {
                        ", the last, of a multi-volume archive: not read"}},
                      {first, last}};
        }},
+      // Inside a tar each part is what it is at the top level: the last,
+      // longer than the first bytes looked at, is known by its end.
+      {"ThePartsOfASplitZipInATar", {"zip", "tar"}, SplitZipPacked("parts.tar", "-cf")},
+      {"ThePartsOfASplitZipInACompressedTar", {"zip", "tar", "gzip"}, SplitZipPacked("parts.tgz", "-czf")},
+      {"ThePartsOfASplitZipStoredInAZip", {"zip"}, SplitZipPacked("parts.zip", "-0")},
   };
   return cases;
 }

@@ -78,7 +78,8 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   return crc ^ 0xffffffffu;
 }
 
-std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members) {
+std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members,
+                                   const std::vector<std::size_t>& directoryOrder) {
   Writer out;
   std::vector<std::uint32_t> offsets;
   for (const ZipMember& member : members) {
@@ -93,7 +94,11 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members) {
     }
   }
   const auto directoryStart = static_cast<std::uint32_t>(out.Size());
-  for (std::size_t n = 0; n < members.size(); ++n) {
+  std::vector<std::size_t> order = directoryOrder;
+  if (order.empty()) {
+    for (std::size_t n = 0; n < members.size(); ++n) order.push_back(n);
+  }
+  for (const std::size_t n : order) {
     out.U32(0x02014b50);
     out.U16(kVersionNeeded);  // made by: MS-DOS, 1.0
     SharedFields(out, members[n], false);

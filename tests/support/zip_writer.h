@@ -20,6 +20,10 @@ struct ZipMember {
 // The CRC-32 of ZIP (and of gzip and PNG).
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
-std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members);
+// The members' local headers in their order; their central directory
+// entries in `directoryOrder` (indices into `members`), or in the same
+// order where it is empty.
+std::vector<std::uint8_t> WriteZip(const std::vector<ZipMember>& members,
+                                   const std::vector<std::size_t>& directoryOrder = {});
 
 }  // namespace qbbs::test

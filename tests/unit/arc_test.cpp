@@ -88,6 +88,23 @@ TEST(ArcPacked, UndoesRunsOf0x90AndACount) {
 const Bytes TwoLeafTree = {2, 0, 0x9E, 0xFF, 1, 0, 0x9D, 0xFF, 0xFF, 0xFE};
 const Bytes RunTree = {3, 0, 0x9E, 0xFF, 1, 0, 0x6F, 0xFF, 2, 0, 0xFA, 0xFF, 0xFF, 0xFE};
 
+// A tree of 256 nodes, each node's 1 'a' and its 0 the next node, the
+// last node's 0 the end; then 'a' (a 1) and the end (256 0s).
+Bytes LongestTreeStream() {
+  Bytes stream = {0, 1};
+  auto put = [&](int child) {
+    stream.push_back(static_cast<std::uint8_t>(child & 0xFF));
+    stream.push_back(static_cast<std::uint8_t>((child >> 8) & 0xFF));
+  };
+  for (int n = 0; n < 256; ++n) {
+    put(n < 255 ? n + 1 : -1 - 256);
+    put(-1 - 'a');
+  }
+  stream.push_back(0x01);
+  stream.resize(stream.size() + 32, 0);
+  return stream;
+}
+
 TEST(ArcSqueezed, DecodesTheStoredTreesCodesLowestBitFirstThenRuns) {
   ExpectStreams({
       // a b a end: bits 0, 1 0, 0, 1 1.
@@ -97,6 +114,7 @@ TEST(ArcSqueezed, DecodesTheStoredTreesCodesLowestBitFirstThenRuns) {
       {"an empty tree holds nothing", UnpackArcSqueezed, {0, 0}, 0, {}, ""},
       // a b a a a a a, the bytes ending before an end code.
       {"codes without an end", UnpackArcSqueezed, Joined(TwoLeafTree, {0x02}), 7, Text("abaaaaa"), ""},
+      {"256 nodes, the most", UnpackArcSqueezed, LongestTreeStream(), 1, Text("a"), ""},
       {"257 nodes", UnpackArcSqueezed, {1, 1}, 1, {}, "a tree of more than 256 nodes"},
       {"a child past the tree",
        UnpackArcSqueezed,

@@ -197,6 +197,34 @@ TEST_P(ArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchive) 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveDamage, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A ZIP downloaded by XMODEM ends in the 0x1A bytes that filled its last
+// block of 128 bytes (of 1024 for XMODEM-1K, zero bytes for some other
+// transfers): unzip reads it, and so does qbbsconf.
+TEST(PaddedZip, AZipFilledToItsLastTransferBlockIsRead) {
+  for (const char* tool : {"zip", "unzip"}) {
+    if (test::FindOnPath(tool).empty()) GTEST_SKIP() << "no " << tool << " on the PATH";
+  }
+  const test::TemporaryFolder folder;
+  fs::create_directories(folder.Path() / "BBS");
+  for (const build::BoardFile& file : build::DemoBoardFiles()) folder.Write("BBS/" + file.name, file.bytes);
+  ASSERT_EQ(test::RunTool(test::FindOnPath("zip"), {"-q", "-r", "out.zip", "BBS"}, folder.Path()).status, 0);
+  const Bytes whole = ReadAll(folder.Path() / "out.zip");
+  const struct {
+    std::size_t block;
+    std::uint8_t fill;
+  } cases[] = {{128, 0x1a}, {1024, 0x1a}, {1024, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.block) + " " + std::to_string(c.fill));
+    Bytes padded = whole;
+    padded.resize((whole.size() / c.block + 1) * c.block, c.fill);
+    WriteAll(folder.Path() / "padded.zip", padded);
+    EXPECT_EQ(test::RunTool(test::FindOnPath("unzip"), {"-tq", "padded.zip"}, folder.Path()).status, 0);
+    const FoundBoard found = ReadArchivedBoard({(folder.Path() / "padded.zip").string(), std::nullopt});
+    EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+    EXPECT_EQ(found.board, DemoBoard());
+  }
+}
+
 // libarchive warns of a name it cannot give in the reader's character set:
 // that is no damage, and a folder named outside ASCII gives its board.
 TEST(ArchiveNames, AFolderNamedOutsideAsciiIsNoDamage) {

@@ -113,6 +113,14 @@ std::vector<ExtentCase> ExtentCases() {
       {"a whole ZIP", Joined(LocalHeader(), ZipEnd(0)), std::nullopt},
       {"a whole ZIP with the longest comment", longComment, std::nullopt},
       {"a ZIP64's disk number, kept in its own records", Joined(LocalHeader(), ZipEnd(0xffff)), std::nullopt},
+      // XMODEM filled a download's last block of 128 bytes with 0x1A, as
+      // other transfers did with zero bytes: unzip reads such a ZIP.
+      {"a whole ZIP padded with 0x1A", Joined(Joined(LocalHeader(), ZipEnd(0)), Bytes(90, 0x1a)), std::nullopt},
+      {"a whole ZIP padded with zero bytes", Joined(Joined(LocalHeader(), ZipEnd(0)), Bytes(1023, 0)), std::nullopt},
+      {"the last part of a split ZIP, padded", Joined(Joined(Bytes(100, 0x33), ZipEnd(3)), Bytes(5, 0x1a)),
+       "part 4, the last, of a multi-volume archive: not read"},
+      {"a ZIP followed by other bytes", Joined(Joined(LocalHeader(), ZipEnd(0)), Bytes(90, 0x41)),
+       "cut short: the end of its central directory is missing"},
       {"a ZIP cut inside its central directory", Joined(LocalHeader(), Bytes{'P', 'K', 1, 2, 30, 0}),
        "cut short: the end of its central directory is missing"},
       {"an end record whose comment runs past the end", commentCut,

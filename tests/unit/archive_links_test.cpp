@@ -5,6 +5,7 @@
 // never passed over.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/external_tool.h"
 
 namespace qbbs {
@@ -59,6 +61,11 @@ class ArchiveLinkTest : public testing::TestWithParam<LinkCase> {};
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Board ONE is the demo board; board TWO has the same files but for its
@@ -112,6 +119,135 @@ TEST_P(ArchiveLinkTest, ABoardFileThatIsALinkHoldsWhatUnpackingGives) {
 
 INSTANTIATE_TEST_SUITE_P(Packers, ArchiveLinkTest, testing::ValuesIn(LinkCases()),
                          [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// A tar that holds a board file twice, as `tar -u` or `tar -r` leaves it, and the
+// other board's file a hard link to it between the two: unpacking links
+// the file as it stands where the link is met, the first copy, and the
+// later copy replaces only the name it is stored by.
+TEST(TarHardLinks, ALinkHoldsTheFileAsItStandsWhereTheLinkIsMet) {
+  for (const char* tool : {"sh", "tar", "bsdtar"}) {
+    if (test::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const test::TemporaryFolder folder;
+  fs::create_directory(folder.Path() / "BBS");
+  fs::create_directory(folder.Path() / "ONE");
+  const std::vector<std::uint8_t> first = build::DemoConfigFile();
+  std::vector<std::uint8_t> later = first;
+  later[0] ^= 0xFF;
+  WriteFile(folder.Path() / "BBS" / "QUICKCFG.DAT", first);
+  WriteFile(folder.Path() / "later.dat", later);
+  const test::ToolRun made = test::RunTool(test::FindOnPath("sh"),
+                                           {"-c",
+                                            "ln BBS/QUICKCFG.DAT ONE/QUICKCFG.DAT && tar --format=gnu -cf out.tar BBS "
+                                            "ONE && rm ONE/QUICKCFG.DAT BBS/QUICKCFG.DAT && mv later.dat "
+                                            "BBS/QUICKCFG.DAT && tar --format=gnu -rf out.tar BBS/QUICKCFG.DAT && "
+                                            "mkdir gnu bsd && tar -xf out.tar -C gnu && bsdtar -xf out.tar -C bsd"},
+                                           folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  for (const char* unpacked : {"gnu", "bsd"}) {
+    EXPECT_EQ(ReadFile(folder.Path() / unpacked / "ONE" / "QUICKCFG.DAT"), first) << unpacked;
+    EXPECT_EQ(ReadFile(folder.Path() / unpacked / "BBS" / "QUICKCFG.DAT"), later) << unpacked;
+  }
+  const std::string archive = (folder.Path() / "out.tar").string();
+  const FoundBoard linked = ReadArchivedBoard({archive, "ONE"});
+  EXPECT_TRUE(linked.problems.empty()) << linked.problems[0];
+  EXPECT_EQ(linked.board[0], first) << "the copy that stood where the link is";
+  const FoundBoard replaced = ReadArchivedBoard({archive, "BBS"});
+  EXPECT_TRUE(replaced.problems.empty()) << replaced.problems[0];
+  EXPECT_EQ(replaced.board[0], later) << "the copy stored last";
+}
+
+// A hard link stored before the file it links to, which GNU tar and bsdtar
+// both refuse to unpack, leaves its board out and is named.
+TEST(TarHardLinks, ALinkBeforeTheFileItLinksToIsNamed) {
+  for (const char* tool : {"sh", "tar", "bsdtar"}) {
+    if (test::FindOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const test::TemporaryFolder folder;
+  fs::create_directory(folder.Path() / "BBS");
+  fs::create_directory(folder.Path() / "ONE");
+  WriteFile(folder.Path() / "ONE" / "QUICKCFG.DAT", build::DemoConfigFile());
+  const test::ToolRun made = test::RunTool(
+      test::FindOnPath("sh"),
+      {"-c",
+       "ln ONE/QUICKCFG.DAT BBS/QUICKCFG.DAT && tar --format=gnu -cf out.tar ONE BBS && tar --delete -f out.tar "
+       "ONE/QUICKCFG.DAT && tar --format=gnu -rf out.tar ONE/QUICKCFG.DAT"},
+      folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  for (const char* tool : {"tar", "bsdtar"}) {
+    fs::create_directory(folder.Path() / tool);
+    EXPECT_NE(test::RunTool(test::FindOnPath(tool), {"-xf", "out.tar", "-C", tool}, folder.Path()).status, 0) << tool;
+  }
+  const std::string archive = (folder.Path() / "out.tar").string();
+  const FoundBoard found = ReadArchivedBoard({archive, "BBS"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0], archive +
+                                   ":BBS/QUICKCFG.DAT: a hard link to ONE/QUICKCFG.DAT, which comes after it in the "
+                                   "archive: tar does not unpack such a link");
+  EXPECT_FALSE(found.board[0].has_value());
+  EXPECT_EQ(ReadArchivedBoard({archive, "ONE"}).board[0], build::DemoConfigFile());
+}
+
+// A symbolic link to a link is followed up to 8 links in all, as a system
+// follows a chain (Linux gives up after 40, POSIX asks for at least 8); a
+// longer chain, a loop among them, is named as one.
+TEST(SymbolicLinkChains, EightLinksAreFollowedAndALongerChainIsNamed) {
+  const struct {
+    int links;
+    bool read;
+  } cases[] = {{1, true}, {8, true}, {9, false}, {12, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.links) + " links");
+    std::vector<test::Member> members;
+    // Folder L1 holds the first link; folder L<links+1> the file.
+    for (int i = 1; i <= c.links; ++i) {
+      members.push_back(
+          {"L" + std::to_string(i) + "/QUICKCFG.DAT", {}, 0, "../L" + std::to_string(i + 1) + "/QUICKCFG.DAT"});
+    }
+    members.push_back({"L" + std::to_string(c.links + 1) + "/QUICKCFG.DAT", build::DemoConfigFile()});
+    const test::TemporaryFolder folder;
+    const std::string path = folder.Write("chain.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+    const FoundBoard found = ReadArchivedBoard({path, "L1"});
+    if (c.read) {
+      EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+      EXPECT_EQ(found.board[0], build::DemoConfigFile());
+    } else {
+      ASSERT_EQ(found.problems.size(), 1u);
+      EXPECT_EQ(found.problems[0], path +
+                                       ":L1/QUICKCFG.DAT: a symbolic link to ../L2/QUICKCFG.DAT, which starts a "
+                                       "chain of more than 8 links");
+      // The links further on are shorter chains.
+      EXPECT_TRUE(ReadArchivedBoard({path, "L" + std::to_string(c.links - 6)}).problems.empty());
+    }
+  }
+}
+
+TEST(SymbolicLinkChains, ALoopOfLinksIsNamedAsAChainOfMoreThanEight) {
+  const std::vector<test::Member> members = {{"A/QUICKCFG.DAT", {}, 0, "../B/QUICKCFG.DAT"},
+                                             {"B/QUICKCFG.DAT", {}, 0, "../A/QUICKCFG.DAT"}};
+  const test::TemporaryFolder folder;
+  const std::string path = folder.Write("loop.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+  const FoundBoard found = ReadArchivedBoard({path, "A"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0],
+            path + ":A/QUICKCFG.DAT: a symbolic link to ../B/QUICKCFG.DAT, which starts a chain of more than 8 links");
+}
+
+// An absolute target names a file outside the archive, wherever unpacking
+// puts it: it is not taken for the member of that path without its '/'.
+TEST(SymbolicLinkTargets, AnAbsoluteTargetLeadsOutOfTheArchive) {
+  const std::vector<test::Member> members = {{"QBBS/QUICKCFG.DAT", {}, 0, "/OTHER/QUICKCFG.DAT"},
+                                             {"OTHER/QUICKCFG.DAT", build::DemoConfigFile()}};
+  const test::TemporaryFolder folder;
+  const std::string path = folder.Write("out.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
+  const FoundBoard found = ReadArchivedBoard({path, "QBBS"});
+  ASSERT_EQ(found.problems.size(), 1u);
+  EXPECT_EQ(found.problems[0], path +
+                                   ":QBBS/QUICKCFG.DAT: a symbolic link to /OTHER/QUICKCFG.DAT, which leads to no "
+                                   "board file in the archive");
+  EXPECT_FALSE(found.board[0].has_value());
+  EXPECT_EQ(ReadArchivedBoard({path, "OTHER"}).board[0], build::DemoConfigFile());
+}
 
 }  // namespace
 }  // namespace qbbs

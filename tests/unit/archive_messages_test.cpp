@@ -41,6 +41,12 @@ TEST(ArchiveMessages, EachOfLibarchivesWordsGivesTheLineTheUserCanActOn) {
       {"", 0, "damaged or cut short (libarchive gives no reason)"},
       {"Truncated tar archive detected while reading data", ARCHIVE_FORMAT_TAR_GNUTAR,
        "Truncated tar archive detected while reading data"},
+      // Some of libarchive's texts end their line themselves: the message
+      // is one line, ended once.
+      {"ZIP compressed data is wrong size (read 160, expected 570)\n", ARCHIVE_FORMAT_ZIP,
+       "ZIP compressed data is wrong size (read 160, expected 570)"},
+      {"Damaged tar archive\r\n", ARCHIVE_FORMAT_TAR_GNUTAR, "Damaged tar archive"},
+      {"\n", ARCHIVE_FORMAT_ZIP, "damaged or cut short (libarchive gives no reason)"},
   };
   for (const MessageCase& c : cases) EXPECT_EQ(ArchiveErrorLine({c.text, c.format}), c.line) << c.text;
 }

@@ -17,6 +17,7 @@
 namespace qbbs {
 namespace {
 
+using test::ArchiveBytes;
 using test::ArchiveFormat;
 using test::ArchiveOf;
 using test::Member;
@@ -159,6 +160,77 @@ TEST(ArchiveReader, ABoardFileLargerThanTheLimitLeavesItsBoardOutWithoutInflatin
   EXPECT_EQ(ReasonsOf(contents), std::vector<std::string>{"big/QUICKCFG.DAT: larger than 1048576 bytes"});
   ASSERT_EQ(contents.problems.size(), 1u);
   EXPECT_EQ(contents.problems[0].board, Inside{"big"});
+}
+
+// A gzip stream of `start` and then `zeros` zero bytes, deflated a piece at
+// a time so that the zeros are never held.
+ArchiveBytes GzipOf(const ArchiveBytes& start, std::uint64_t zeros) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  ArchiveBytes out;
+  std::vector<unsigned char> room(1 << 16);
+  auto feed = [&](const unsigned char* data, std::size_t size, int flush) {
+    z.next_in = const_cast<unsigned char*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    int status = Z_OK;
+    do {
+      z.next_out = room.data();
+      z.avail_out = static_cast<uInt>(room.size());
+      status = deflate(&z, flush);
+      out.insert(out.end(), room.data(), room.data() + (room.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  };
+  feed(start.data(), start.size(), Z_NO_FLUSH);
+  const std::vector<unsigned char> zero(1 << 20, 0);
+  while (zeros > 0) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros, zero.size()));
+    feed(zero.data(), piece, Z_NO_FLUSH);
+    zeros -= piece;
+  }
+  feed(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// The limit is on what is decoded in all, the stream under a tar read to
+// its end included: exactly 256 MiB are read, a byte more is not.
+TEST(ArchiveReader, ExactlyTheLimitOnInflatedBytesIsDecodedAndAByteMoreIsNot) {
+  const ArchiveBytes tar = ArchiveOf(ArchiveFormat::Tar, DemoMembers("QBBS"));
+  const struct {
+    std::uint64_t decoded;
+    std::string failure;
+  } cases[] = {{MaxInflatedBytes, ""}, {MaxInflatedBytes + 1, "more than 256 MiB inflated, the limit for one archive"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.decoded);
+    const ArchiveContents contents = ReadArchiveBytes(GzipOf(tar, c.decoded - tar.size()));
+    EXPECT_EQ(contents.failure, c.failure);
+    EXPECT_EQ(contents.boards.size(), c.failure.empty() ? 1u : 0u);
+  }
+}
+
+// A file compressed whole that holds no archive is some other file, passed
+// over inside an archive as outside; one whose stream fails its check is
+// damaged, and named.
+TEST(ArchiveReader, ACompressedFileThatHoldsNoArchiveIsPassedOverAndADamagedOneNamed) {
+  const std::string text = "the sysop's notes, compressed on their own\n";
+  const ArchiveBytes notes = GzipOf(ArchiveBytes(text.begin(), text.end()), 0);
+  ArchiveBytes broken = notes;
+  broken[broken.size() - 8] ^= 1;  // the CRC-32 in its trailer
+  for (const ArchiveBytes* file : {&notes, static_cast<const ArchiveBytes*>(&broken)}) {
+    const ArchiveContents alone = ReadArchiveBytes(*file);
+    EXPECT_EQ(alone.isArchive, file == &broken);
+    EXPECT_EQ(alone.failure, file == &broken ? "gzip: incorrect data check" : "");
+  }
+  std::vector<Member> members = DemoMembers("QBBS");
+  members.push_back({"notes.txt.gz", notes});
+  members.push_back({"broken.txt.gz", broken});
+  for (const ArchiveFormat format : {ArchiveFormat::Tar, ArchiveFormat::Zip}) {
+    SCOPED_TRACE(test::FormatName(format));
+    const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(format, members));
+    ASSERT_EQ(contents.failure, "");
+    EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"QBBS"}}));
+    EXPECT_EQ(ReasonsOf(contents), std::vector<std::string>{"broken.txt.gz: gzip: incorrect data check"});
+  }
 }
 
 TEST(ArchiveReader, ABombMeetsTheLimitOnInflatedBytes) {

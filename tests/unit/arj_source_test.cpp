@@ -378,35 +378,53 @@ Bytes Header(std::size_t size, std::uint8_t fixed, std::uint8_t fileType, std::s
   return header;
 }
 
-TEST(ArjSignature, IsTheMarkAndAMainHeadersShape) {
+Bytes WithByte(Bytes bytes, std::size_t at, std::uint8_t value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+// A main header with one of its size, fixed fields' size, file type and
+// CRC-32 damaged is still ARJ's, and the reader names the damage: a file
+// that starts so is never passed over as no archive.
+TEST(ArjSignature, IsTheMarkAndAMainHeadersShapeWithAtMostOneFieldDamaged) {
   const struct {
     const char* label;
     Bytes head;
     bool signature;
+    const char* damage;  // what reading it then says, where it says something
   } cases[] = {
-      {"MainHeader", Header(34, 30, 2, 60), true},
-      {"LongestHeader", Header(2600, 30, 2, 2610), true},
-      {"FixedFieldsAsLongAsTheHeader", Header(40, 40, 2, 60), true},
-      {"MainHeaderCut", Header(34, 30, 2, 11), true},
-      {"TooShortToShowTheType", Header(34, 30, 2, 10), false},
-      {"MemberHeader", Header(34, 30, 0, 60), false},
-      {"DirectoryHeader", Header(34, 30, 3, 60), false},
-      {"HeaderTooShort", Header(29, 29, 2, 60), false},
-      {"HeaderTooLong", Header(2601, 30, 2, 2610), false},
-      {"FixedFieldsTooShort", Header(34, 29, 2, 60), false},
-      {"FixedFieldsPastTheHeader", Header(34, 35, 2, 60), false},
-      {"EndMark", {0x60, 0xEA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-      {"MarkAlone", {0x60, 0xEA}, false},
+      {"MainHeader", Header(34, 30, 2, 60), true, nullptr},
+      {"LongestHeader", Header(2600, 30, 2, 2610), true, nullptr},
+      {"FixedFieldsAsLongAsTheHeader", Header(40, 40, 2, 60), true, nullptr},
+      {"MainHeaderCut", Header(34, 30, 2, 11), true, "the main header passes the end of the archive"},
+      {"TooShortToShowTheType", Header(34, 30, 2, 10), false, nullptr},
+      {"MemberHeader", Header(34, 30, 0, 60), true, "the first header is no main header"},
+      {"DirectoryHeader", Header(34, 30, 3, 60), true, "the first header is no main header"},
+      {"HeaderTooShort", Header(29, 29, 2, 60), false, nullptr},
+      {"HeaderTooLong", Header(2601, 30, 2, 2610), false, nullptr},
+      {"FixedFieldsTooShort", Header(34, 29, 2, 60), true, "the main header's fixed fields do not fit in it"},
+      {"FixedFieldsPastTheHeader", Header(34, 35, 2, 60), true, "the main header's fixed fields do not fit in it"},
+      {"CrcDamaged", WithByte(Header(34, 30, 2, 60), 4 + 34, 0xFF), true, "the main header's CRC-32 does not match"},
+      {"VersionsAndTypeDamaged", WithByte(Header(34, 30, 2, 60), 10, 0), false, nullptr},
+      {"TypeDamaged", WithByte(WithByte(WithByte(Header(34, 30, 2, 60), 5, 11), 6, 1), 10, 0), true,
+       "the main header's CRC-32 does not match"},
+      {"SizeDamaged", WithByte(Header(34, 30, 2, 60), 3, 0xFF), true,
+       "the main header's size, 65314, is not one of an ARJ header"},
+      {"EndMark", {0x60, 0xEA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, nullptr},
+      {"MarkAlone", {0x60, 0xEA}, false, nullptr},
       {"OtherMark",
        [] {
          Bytes head = Header(34, 30, 2, 60);
          head[1] = 0xEB;
          return head;
        }(),
-       false},
+       false, nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HasArjSignature(c.head), c.signature) << c.label;
+    if (c.damage) {
+      EXPECT_EQ(ReadArjBytes(c.head).failure, std::string("damaged ARJ archive: ") + c.damage) << c.label;
+    }
   }
 }
 

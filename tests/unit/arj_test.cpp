@@ -453,6 +453,31 @@ TEST(ArjArchive, ExtendedHeadersArePassedOverAndNamesAndCommentsKeptAsStored) {
   }
 }
 
+// ARJ writes headers of at most 2600 bytes (its fields, name and comment):
+// one of exactly that size is read, one a byte longer is damage.
+TEST(ArjArchive, AHeaderOf2600BytesIsReadAndOneOf2601IsAProblem) {
+  // Past the main header, as in the test below.
+  const std::size_t member = 4 + 30 + 10 + 22 + 4 + 2 + 13 + 4 + 2;
+  const struct {
+    std::size_t size;
+    std::string problem;
+  } cases[] = {{2600, ""}, {2601, "a header longer than 2600 bytes at byte " + std::to_string(member)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    // The fields, "A" and its 0, the comment and its 0.
+    const std::string comment(c.size - 30 - 2 - 1, 'c');
+    const Bytes archive = BuiltArchive({{"A", comment, Of("abc"), {}}});
+    ASSERT_EQ(archive[member + 2] | archive[member + 3] << 8, static_cast<int>(c.size));
+    const ArjListing listing = ListArjArchive(archive);
+    EXPECT_EQ(listing.problem, c.problem);
+    if (c.problem.empty()) {
+      ASSERT_EQ(listing.members.size(), 1u);
+      EXPECT_EQ(listing.members[0].comment, comment);
+      EXPECT_EQ(UnpackArjMember(listing.members[0]).bytes, Of("abc"));
+    }
+  }
+}
+
 TEST(ArjArchive, AnExtendedHeaderPastTheEndIsAProblem) {
   Bytes archive = BuiltArchive({{"A", "", Of("abc"), {Of("12345")}}});
   // The first member's header is past the main header (its mark and size,

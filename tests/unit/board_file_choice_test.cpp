@@ -138,14 +138,17 @@ TEST(MemberPlace, AFolderOfALocationIsNormalByTheSameRule) {
   for (const auto& [folder, normal] : cases) EXPECT_EQ(UnpackedFolder(folder), normal) << folder;
 }
 
-TEST(LocationText, UTF8StaysAsItIsAndOtherBytesAreWrittenInHexAndTakenBack) {
+// One to one: no two names are written alike, so that a location names one
+// board.
+TEST(LocationText, UTF8StaysAsItIsButItsPercentAndOtherBytesAreWrittenInHexAndTakenBack) {
   struct Case {
     std::string bytes;
     std::string text;
   };
   const std::vector<Case> cases = {
       {"/srv/boards/QBBS", "/srv/boards/QBBS"},
-      {"100% caf\xc3\xa9", "100% caf\xc3\xa9"},  // valid UTF-8, its '%' too
+      {"100% caf\xc3\xa9", "100%25 caf\xc3\xa9"},  // valid UTF-8 but for its '%'
+      {"caf%E9", "caf%25E9"},                      // not the text of "caf\xe9"
       {"caf\xe9", "caf%E9"},
       {"100% caf\xe9", "100%25 caf%E9"},
       {"\xff\xc3\xa9", "%FF\xc3\xa9"},       // the valid sequence after it stays

@@ -181,7 +181,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TEST(LhaSignature, IsAHeaderOfLevel0To3AtTheStartWhoseSizeHoldsItsName) {
+// The method at offset 2 is the signature; a first header whose level,
+// size or checksum is wrong is a damaged LHA archive, named as such, never
+// a file passed over as no archive.
+TEST(LhaSignature, IsAMethodAtTheStartAndAFirstHeaderUnlikeOneOfLevel0To3IsDamage) {
   const Bytes level0 = ArchiveOf({{.name = "BBS\\QUICKCFG.DAT", .packed = BytesOf("data")}});
   const Bytes level2 = ArchiveOf({{.name = "BBS/QUICKCFG.DAT", .packed = BytesOf("data"), .level = 2}});
   auto changed = [](Bytes bytes, std::size_t at, std::uint8_t value) {
@@ -191,34 +194,49 @@ TEST(LhaSignature, IsAHeaderOfLevel0To3AtTheStartWhoseSizeHoldsItsName) {
   auto withMethod = [](const std::string& method) { return ArchiveOf({{.method = method, .name = "A"}}); };
   Bytes afterAByte = level0;
   afterAByte.insert(afterAByte.begin(), 'M');
+  const std::string damaged = "a damaged LHA header at byte 0: ";
   struct Case {
     const char* what;
     Bytes head;
     bool taken;
+    std::string damage;  // why OpenLhaSource refuses it; empty when it opens
   };
   const Case cases[] = {
-      {"a level 0 header", level0, true},
-      {"a level 2 header", level2, true},
-      {"a level 0 header's first 22 bytes", Bytes(level0.begin(), level0.begin() + 22), true},
-      {"one byte fewer", Bytes(level0.begin(), level0.begin() + 21), false},
-      {"a level 0 header whose checksum is off by one", changed(level0, 1, level0[1] + 1), false},
-      {"a level 0 header shorter than its least size", changed(level0, 0, 21), false},
-      {"a name longer than its header", changed(level0, 21, 200), false},
-      {"a level 2 header shorter than its least size", changed(level2, 0, 25), false},
-      {"a level 3 header with length fields of 2 bytes", changed(changed(level2, 20, 3), 0, 2), false},
-      {"a level 3 header with length fields of 4 bytes", changed(changed(changed(level2, 20, 3), 0, 4), 1, 0), true},
-      {"a header of level 4", changed(level2, 20, 4), false},
-      {"the method -lzs-", withMethod("-lzs-"), true},
-      {"the method -pm2-", withMethod("-pm2-"), true},
-      {"the method -lhd-", withMethod("-lhd-"), true},
-      {"the method -lz7-", withMethod("-lz7-"), false},
-      {"the method -pms-", withMethod("-pms-"), false},
-      {"the method -xx5-", withMethod("-xx5-"), false},
-      {"the method -lh5 without its closing dash", withMethod("-lh5_"), false},
-      {"a self-extractor's first byte before the header", afterAByte, false},
-      {"a text", BytesOf("This is the board's configuration, as a text file of its own.\r\n"), false},
+      {"a level 0 header", level0, true, ""},
+      {"a level 2 header", level2, true, ""},
+      {"a level 0 header's first 22 bytes", Bytes(level0.begin(), level0.begin() + 22), true, ""},
+      {"one byte fewer", Bytes(level0.begin(), level0.begin() + 21), true,
+       damaged + "the archive ends within its first header"},
+      {"a level 0 header whose checksum is off by one", changed(level0, 1, level0[1] + 1), true,
+       damaged + "its checksum does not match"},
+      {"a level 0 header shorter than its least size", changed(level0, 0, 21), true,
+       damaged + "its size does not hold its fields"},
+      {"a name longer than its header", changed(level0, 21, 200), true, damaged + "its size does not hold its fields"},
+      {"a level 2 header shorter than its least size", changed(level2, 0, 25), true,
+       damaged + "its size does not hold its fields"},
+      {"a level 3 header with length fields of 2 bytes", changed(changed(level2, 20, 3), 0, 2), true,
+       damaged + "its size fields are not 4 bytes"},
+      {"a level 3 header with length fields of 4 bytes", changed(changed(changed(level2, 20, 3), 0, 4), 1, 0), true,
+       ""},
+      {"a header of level 4", changed(level2, 20, 4), true, damaged + "header level 4, which no LHA archiver writes"},
+      {"the method -lzs-", withMethod("-lzs-"), true, ""},
+      {"the method -pm2-", withMethod("-pm2-"), true, ""},
+      {"the method -lhd-", withMethod("-lhd-"), true, ""},
+      {"the method -lz7-", withMethod("-lz7-"), false, "no LHA header at its start"},
+      {"the method -pms-", withMethod("-pms-"), false, "no LHA header at its start"},
+      {"the method -xx5-", withMethod("-xx5-"), false, "no LHA header at its start"},
+      {"the method -lh5 without its closing dash", withMethod("-lh5_"), false, "no LHA header at its start"},
+      {"a self-extractor's first byte before the header", afterAByte, false, "no LHA header at its start"},
+      {"a text", BytesOf("This is the board's configuration, as a text file of its own.\r\n"), false,
+       "no LHA header at its start"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HasLhaSignature(c.head), c.taken) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasLhaSignature(c.head), c.taken) << c.what;
+    std::string failure;
+    const std::unique_ptr<MemberSource> source = OpenLhaSource({-1, c.head}, failure);
+    EXPECT_EQ(failure, c.damage) << c.what;
+    EXPECT_EQ(source != nullptr, c.damage.empty()) << c.what;
+  }
 }
 
 TEST(LhaByHand, StoredMethodsAreReadAndAMethodLiblhasaLacksIsNamed) {

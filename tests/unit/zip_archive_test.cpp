@@ -4,7 +4,9 @@
 // bit in a member's bytes or in a name is a failure, never another board.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/support/deflate64_samples.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/own_zip_samples.h"
+#include "tests/support/zip_writer.h"
 
 namespace qbbs {
 namespace {
@@ -279,6 +282,44 @@ TEST(EraZipMethods, AMixedArchiveGivesItsBoard) {
   ASSERT_EQ(contents.failure, "");
   ASSERT_EQ(contents.boards.size(), 1u);
   EXPECT_EQ(contents.boards[0].board, DemoBoard());
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A name given twice: unzip and 7-Zip unpack the members in the order of
+// the central directory, so that its last entry of the name is the file
+// left, whatever order the local headers lie in.
+TEST(EraZipNames, ANameGivenTwiceIsTheCentralDirectorysLastEntryOfIt) {
+  const std::vector<std::uint8_t> first = build::DemoConfigFile();
+  std::vector<std::uint8_t> second = first;
+  second[0] ^= 0xFF;
+  const std::vector<test::ZipMember> members = {{"QBBS/QUICKCFG.DAT", first, 0, 0, first},
+                                                {"QBBS/QUICKCFG.DAT", second, 0, 0, second}};
+  const test::TemporaryFolder folder;
+  const struct {
+    const char* what;
+    std::vector<std::size_t> order;
+    const std::vector<std::uint8_t>* unpacked;
+  } cases[] = {{"in the local headers' order", {0, 1}, &second}, {"in the other order", {1, 0}, &first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path path = folder.Write("twice.zip", test::WriteZip(members, c.order));
+    for (const auto& [tool, arguments] :
+         {std::pair{"unzip", std::vector<std::string>{"-qo", "twice.zip", "-d", "unzip"}},
+          std::pair{"7zz", std::vector<std::string>{"x", "-bd", "-y", "-aoa", "-o7zz", "twice.zip"}}}) {
+      const fs::path program = test::FindOnPath(tool);
+      if (program.empty()) continue;
+      test::RunTool(program, arguments, folder.Path());
+      EXPECT_EQ(FileBytes(folder.Path() / tool / "QBBS" / "QUICKCFG.DAT"), *c.unpacked) << tool;
+    }
+    const FoundBoard found = ReadArchivedBoard({path.string(), std::nullopt});
+    EXPECT_TRUE(found.problems.empty()) << found.problems[0];
+    EXPECT_EQ(found.board[0], *c.unpacked);
+    EXPECT_EQ(ReadArchiveBytes(test::WriteZip(members, c.order)).boards.at(0).board[0], *c.unpacked) << "in memory";
+  }
 }
 
 }  // namespace

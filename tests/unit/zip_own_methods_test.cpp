@@ -407,6 +407,18 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
       bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     return bytes;
   };
+  // The same archive with ZIP64 records: the record, its locator (20
+  // bytes) and the end record (22) last, the directory just before them.
+  const Bytes zip64 = AsZip64(zip);
+  const std::size_t zip64Record = zip64.size() - 22 - 20 - 56;
+  const std::size_t zip64DirectorySize =
+      zip64Record - static_cast<std::size_t>(zip64[zip64Record + 48] | zip64[zip64Record + 49] << 8);
+  auto zip64Patched = [&](std::size_t field, std::uint64_t value) {
+    Bytes bytes = zip64;
+    for (int i = 0; i < 8; ++i)
+      bytes[zip64Record + field + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+  };
   const struct {
     const char* what;
     Bytes bytes;
@@ -454,6 +466,13 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
          return bytes;
        }(),
        "the member \"QUICKCFG.DAT\" at byte 0 overlaps the one before it"},
+      {"a ZIP64 directory that runs one byte past its record", zip64Patched(40, zip64DirectorySize + 1),
+       "the ZIP64 end of central directory record at byte " + std::to_string(zip64Record) +
+           " places the directory outside the archive"},
+      {"a ZIP64 directory that ends at its record", zip64Patched(40, zip64DirectorySize), ""},
+      {"a ZIP64 directory that starts past its record", zip64Patched(48, zip64Record + 1),
+       "the ZIP64 end of central directory record at byte " + std::to_string(zip64Record) +
+           " places the directory outside the archive"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
