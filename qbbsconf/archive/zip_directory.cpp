@@ -13,6 +13,8 @@ namespace qbbs {
 namespace {
 
 constexpr std::uint16_t Zip64ExtraId = 0x0001;
+// A size or an offset that a header leaves to its ZIP64 extra field.
+constexpr std::uint64_t InZip64 = 0xffffffff;
 
 std::string At(std::uint64_t offset) { return "at byte " + std::to_string(offset); }
 
@@ -117,6 +119,16 @@ bool TakeZip64Fields(std::span<const std::uint8_t> extra, ZipEntry& entry, bool 
   return !size && !packed && !offset;
 }
 
+// Whether the local header `local` gives the CRC-32 and sizes of `entry`:
+// without a data descriptor it gives them too, but ZIP64 leaves its sizes
+// to its extra field.
+bool SumsAgree(std::span<const std::uint8_t> local, const ZipEntry& entry) {
+  if (LittleEndian(local, 6, 2) & ZipDataDescriptor) return true;
+  const std::uint64_t packed = LittleEndian(local, 18, 4), size = LittleEndian(local, 22, 4);
+  return LittleEndian(local, 14, 4) == entry.crc32 && (packed == InZip64 || packed == entry.packedSize) &&
+         (size == InZip64 || size == entry.size);
+}
+
 // The local header of `entry`, which must lie past `lastEnd`, the end of
 // the member before it, and name it as the directory does; sets where its
 // packed bytes start. False, with `problem` set, when it is damaged.
@@ -150,6 +162,11 @@ bool CheckLocalHeader(InputReader& input, std::uint64_t directoryStart, std::uin
   entry.dataAt = localAt + local.size() + LittleEndian(local, 28, 2);
   if (entry.dataAt > directoryStart || entry.packedSize > directoryStart - entry.dataAt) {
     problem = "the member \"" + name + "\" " + At(localAt) + " runs into the central directory";
+    return false;
+  }
+  if (!SumsAgree(local, entry)) {
+    problem = "the local header " + At(localAt) + " of \"" + name +
+              "\" gives another CRC-32 or size than the central directory";
     return false;
   }
   return true;
@@ -206,7 +223,6 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     entry.size = LittleEndian(header, 24, 4);
     entry.externalAttributes = static_cast<std::uint32_t>(LittleEndian(header, 38, 4));
     entry.localHeader = LittleEndian(header, 42, 4);
-    constexpr std::uint64_t InZip64 = 0xffffffff;
     if (!TakeZip64Fields(std::span(variable).subspan(nameSize), entry, entry.size == InZip64,
                          entry.packedSize == InZip64, entry.localHeader == InZip64)) {
       directory.problem =
