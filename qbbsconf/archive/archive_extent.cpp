@@ -7,6 +7,7 @@
 
 #include "common/platform.h"
 #include "qbbsconf/archive/methods/little_endian.h"
+#include "qbbsconf/archive/zip_format.h"
 
 namespace qbbs {
 namespace {
@@ -52,23 +53,31 @@ bool IsPadding(std::span<const std::uint8_t> bytes) {
           std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
+// Where the ZIP end record that ends `tail` starts: the last one whose
+// comment ends the bytes, but for a transfer's padding.
+std::optional<std::size_t> ZipEndAt(std::span<const std::uint8_t> tail) {
+  for (std::size_t at = tail.size() >= ZipEndSize ? tail.size() - ZipEndSize + 1 : 0; at-- > 0;) {
+    if (!HasZipSignatureAt(tail, at, ZipEndSignature)) continue;
+    const std::size_t end = at + ZipEndSize + LittleEndian(tail, at + 20, 2);
+    if (end <= tail.size() && IsPadding(tail.subspan(end))) return at;
+  }
+  return std::nullopt;
+}
+
 // ZIP: a split archive's first part starts with the spanning signature;
-// its last part's end of central directory numbers the disk it is on. The
-// end record and its comment end the bytes, but for a transfer's padding.
+// its last part's end of central directory numbers the disk it is on.
 std::optional<std::string> Zip(const ArchiveEnds& ends) {
-  if (StartsWith(ends.head, 0, "PK\x07\x08"sv)) return Part(1);
-  const std::span<const std::uint8_t> tail = ends.tail;
-  for (std::size_t at = tail.size() >= 22 ? tail.size() - 22 + 1 : 0; at-- > 0;) {
-    if (!StartsWith(tail, at, "PK\x05\x06"sv)) continue;
-    const std::size_t end = at + 22 + LittleEndian(tail, at + 20, 2);
-    if (end > tail.size() || !IsPadding(tail.subspan(end))) continue;
-    const std::uint64_t disk = LittleEndian(tail, at + 4, 2);
+  if (HasZipSignatureAt(ends.head, 0, ZipSpanningSignature)) return Part(1);
+  if (const std::optional<std::size_t> at = ZipEndAt(ends.tail)) {
+    const std::uint64_t disk = LittleEndian(ends.tail, *at + 4, 2);
     // 0xFFFF: the number is in the ZIP64 records, which only a ZIP64 reader
     // looks at.
     if (disk != 0 && disk != 0xffff) return Part(disk + 1, true);
     return std::nullopt;
   }
-  if (StartsWith(ends.head, 0, "PK\x03\x04"sv)) return "cut short: the end of its central directory is missing";
+  if (HasZipSignatureAt(ends.head, 0, ZipLocalHeaderSignature)) {
+    return "cut short: the end of its central directory is missing";
+  }
   return std::nullopt;
 }
 
@@ -105,6 +114,8 @@ std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
   }
   return std::nullopt;
 }
+
+bool EndsAsZip(const ArchiveEnds& ends) { return ZipEndAt(ends.tail).has_value(); }
 
 std::optional<ArchiveEnds> EndsOf(const ArchiveInput& input, std::span<const std::uint8_t> head,
                                   std::vector<std::uint8_t>& tail) {

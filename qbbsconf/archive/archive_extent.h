@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qbbsconf/archive/archive_formats.h"
+#include "qbbsconf/archive/zip_format.h"
 
 namespace qbbs {
 
@@ -24,12 +25,16 @@ struct ArchiveEnds {
   std::uint64_t size = 0;
 };
 // A ZIP's end of central directory record and the longest comment after it.
-inline constexpr std::size_t TailBytes = 22 + 65535;
+inline constexpr std::size_t TailBytes = ZipEndSize + ZipMaxComment;
 
 // "part 1 of a multi-volume archive: not read", "cut short: 20000 bytes of
 // the 458752 its volume descriptor declares"; nothing when the records
 // found say nothing against the bytes being a whole archive.
 std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends);
+
+// Whether the bytes end as a ZIP does, in the end of its central directory
+// (and a transfer's padding): a ZIP after a self-extracting program's code.
+bool EndsAsZip(const ArchiveEnds& ends);
 
 // The ends of an archive's input whose first bytes, HeadOf(input), are
 // `head`, its last read into `tail` where it is a file; nothing when they

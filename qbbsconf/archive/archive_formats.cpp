@@ -10,6 +10,7 @@
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/archive/unread_formats.h"
+#include "qbbsconf/archive/zip_source.h"
 #ifdef QBBS_LHASA
 #include "qbbsconf/archive/lha_source.h"
 #endif
@@ -39,8 +40,14 @@ OpenOwn OwnReader(const ArchiveEnds& ends) {
 #endif
   if (HasArjSignature(ends.head)) return OpenArjSource;
   if (HasArcSignature(ends.head, ends.tail)) return OpenArcSource;
+  if (HasZipSignature(ends.head)) return OpenZipSource;
   return nullptr;
 }
+
+// Whether the bytes are a ZIP known only by its end record, as one after a
+// self-extracting program's code is: looked at after every signature at the
+// start, so that a tar whose last member is a ZIP stays a tar.
+bool ZipByItsEnd(const ArchiveEnds& ends) { return EndsAsZip(ends) && !OpensWithLibarchive(ends.head); }
 
 // What the bytes are named before any reader bids: a format known by its
 // signature and not read, a part of an archive or one cut short, which a
@@ -61,7 +68,9 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
   if (ends.size > 0) {
     if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {nullptr, true, std::move(*named)};
   }
-  if (const OpenOwn own = OwnReader(ends)) {
+  OpenOwn own = OwnReader(ends);
+  if (!own && ZipByItsEnd(ends)) own = OpenZipSource;
+  if (own) {
     OpenedArchive opened;
     opened.isArchive = true;
     opened.source = own(input, opened.failure);
@@ -78,7 +87,8 @@ bool LooksLikeArchive(std::span<const std::uint8_t> head) {
 
 MemberBid BidFor(const ArchiveEnds& ends) {
   if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {true, std::move(*named)};
-  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
+  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head) ||
+                    EndsAsZip(ends);
   return {read, {}};
 }
 

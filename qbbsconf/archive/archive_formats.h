@@ -1,6 +1,6 @@
 // Which reader takes an archive: decided by its first bytes, its signature.
-// LHA and LHarc go to liblhasa, ARJ and ARC to qbbsconf's own readers, and
-// every other format to libarchive.
+// LHA and LHarc go to liblhasa, ARJ, ARC and ZIP to qbbsconf's own readers,
+// and every other format to libarchive.
 #pragma once
 
 #include <cstddef>

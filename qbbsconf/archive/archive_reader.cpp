@@ -421,8 +421,10 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
       // where its first bytes bid as an archive, or where reading costs no
       // more than passing over: its last bytes tell a part of a split
       // archive. Bytes only copied from the archive count apart, up to as
-      // many again as may be decoded (a sparse member is no copy).
-      const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes;
+      // many again as may be decoded (a sparse member is no copy); one that
+      // declares more than an inner archive may hold is not copied at all.
+      const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes &&
+                          header.size.value_or(0) <= MaxNestedArchiveSize;
       if (!bids && !source.SkipDecodes() && !copies) {
         if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;

@@ -15,8 +15,6 @@
 #include "qbbsconf/archive/archive_messages.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/stream_end.h"
-#include "qbbsconf/archive/zip_directory.h"
-#include "qbbsconf/archive/zip_own_methods.h"
 
 namespace qbbs {
 namespace {
@@ -53,12 +51,15 @@ const std::vector<Support>& BuiltInFilters() {
 
 // A reader of the archive formats that boards are kept in. Not the "raw",
 // "empty" and "mtree" formats, which would take any file for an archive.
+// A ZIP is read by qbbsconf's own reader (zip_source.h), which needs its
+// bytes at hand; libarchive's reader of a ZIP as a stream is given only
+// those under a compression filter (a .zip.gz).
 ArchiveReaderPtr NewReader() {
   ArchiveReaderPtr a(archive_read_new(), archive_read_free);
   if (!a) return a;
   for (Support filter : BuiltInFilters()) filter(a.get());
   for (Support format :
-       {archive_read_support_format_zip, archive_read_support_format_7zip, archive_read_support_format_rar,
+       {archive_read_support_format_zip_streamable, archive_read_support_format_7zip, archive_read_support_format_rar,
         archive_read_support_format_rar5, archive_read_support_format_tar, archive_read_support_format_cpio,
         archive_read_support_format_cab, archive_read_support_format_iso9660}) {
     format(a.get());
@@ -99,35 +100,9 @@ ReopenArchive ReopenFile(int fd) {
 
 std::string ErrorOf(struct archive* a) { return ArchiveErrorLine(a); }
 
-// The ZIP methods libarchive reads where it is built with their libraries:
-// stored, deflate, bzip2, LZMA, zstd, xz, PPMd and WinZip's AES (which is
-// encrypted, and named so).
-bool LibarchiveReadsZipMethod(std::uint16_t method) {
-  for (const std::uint16_t read : {0, 8, 12, 14, 93, 95, 98, 99}) {
-    if (method == read) return true;
-  }
-  return false;
-}
-
-// How libarchive refuses to read a ZIP member's method.
-bool RefusesZipMethod(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text && std::string_view(text).starts_with("Unsupported ZIP compression method");
-}
-
-// A ZIP archive's own records, read once at its first member: every local
-// header is checked against the central directory, and a member whose
-// method libarchive refuses is read from them.
-struct ZipRecords {
-  explicit ZipRecords(const ArchiveInput& archive) : input(archive), directory(ReadZipDirectory(input)) {}
-  InputReader input;
-  ZipDirectory directory;
-};
-
 class LibarchiveSource final : public MemberSource {
  public:
-  LibarchiveSource(ArchiveReaderPtr a, ReopenArchive reopen, const ArchiveInput& input)
-      : a_(std::move(a)), reopen_(std::move(reopen)), input_(input) {}
+  LibarchiveSource(ArchiveReaderPtr a, ReopenArchive reopen) : a_(std::move(a)), reopen_(std::move(reopen)) {}
 
   Step Next(MemberHeader& header, std::string& error) override {
     struct archive_entry* entry = nullptr;
@@ -159,28 +134,15 @@ class LibarchiveSource final : public MemberSource {
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
       header.size = static_cast<std::uint64_t>(archive_entry_size(entry));
     }
-    if (!TakeZipRecords(header, error)) return Step::Failed;
     return Step::Member;
   }
 
   std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) override {
-    if (own_) {
-      if (own_->Ok()) return GiveOwn(room);
-      error = path_ + ": " + own_->problem;
-      return -1;
-    }
     const la_ssize_t got = archive_read_data(a_.get(), room.data(), room.size());
     if (got < 0) {
-      if (zipEntry_ && !readFrom_ && RefusesZipMethod(a_.get())) {
-        own_ = UnpackZipMember(zip_->input, zip_->directory, *zipEntry_);
-        if (own_->Ok()) return GiveOwn(room);
-        error = path_ + ": " + own_->problem;
-        return -1;
-      }
       error = ErrorOf(a_.get());
       return -1;
     }
-    readFrom_ = true;
     return got;
   }
 
@@ -199,8 +161,7 @@ class LibarchiveSource final : public MemberSource {
   bool ReadCopies() const override {
     const int format = archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK;
     return archive_filter_count(a_.get()) <= 1 &&
-           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660 ||
-            (format == ARCHIVE_FORMAT_ZIP && stored_));
+           (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO || format == ARCHIVE_FORMAT_ISO9660);
   }
 
   std::string Finish(const std::function<bool(std::size_t)>& count) override {
@@ -208,65 +169,8 @@ class LibarchiveSource final : public MemberSource {
   }
 
  private:
-  // For a ZIP member: its entry among those libarchive may refuse, read
-  // from the archive's own records once the archive's local headers have
-  // been checked; a method that neither reads is named.
-  bool TakeZipRecords(MemberHeader& header, std::string& error) {
-    zipEntry_ = nullptr;
-    stored_ = false;
-    own_.reset();
-    given_ = 0;
-    readFrom_ = false;
-    // Under a compression filter the archive's bytes are not at hand.
-    if ((archive_format(a_.get()) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
-        archive_filter_count(a_.get()) > 1) {
-      return true;
-    }
-    if (!zip_) zip_.emplace(input_);
-    if (!zip_->directory.Ok()) {
-      error = zip_->directory.problem;
-      return false;
-    }
-    const la_int64_t at = archive_read_header_position(a_.get());
-    zipEntry_ = at < 0 ? nullptr : zip_->directory.Following(static_cast<std::uint64_t>(at));
-    if (const ZipDirectory::Placed* placed =
-            at < 0 ? nullptr : zip_->directory.PlacedFollowing(static_cast<std::uint64_t>(at))) {
-      header.order = placed->listedAt;
-      stored_ = placed->stored;
-    }
-    // libarchive passes over a Mac resource fork beside its file: the entry
-    // found must be the member libarchive gives (its CRC-32 then checks its
-    // bytes).
-    if (zipEntry_ && header.size && *header.size != zipEntry_->size) zipEntry_ = nullptr;
-    path_ = header.path;
-    if (!zipEntry_ || header.encrypted) return true;
-    const std::string method = "compressed with " + ZipMethodName(zipEntry_->method);
-    if (!ReadsZipMethod(zipEntry_->method) && !LibarchiveReadsZipMethod(zipEntry_->method)) {
-      header.notRead = method + ", not read";
-    } else if (ReadsZipMethod(zipEntry_->method) && zipEntry_->size > MaxOwnMethodMember) {
-      header.notRead = method + " and larger than " + std::to_string(MaxOwnMethodMember >> 20) +
-                       " MiB, the most qbbsconf unpacks of such a member, not read";
-    }
-    return true;
-  }
-
-  std::ptrdiff_t GiveOwn(std::span<std::uint8_t> room) {
-    const std::size_t count = std::min(room.size(), own_->bytes.size() - given_);
-    std::copy_n(own_->bytes.begin() + static_cast<std::ptrdiff_t>(given_), count, room.begin());
-    given_ += count;
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
   ArchiveReaderPtr a_;
   ReopenArchive reopen_;
-  ArchiveInput input_;
-  std::optional<ZipRecords> zip_;
-  const ZipEntry* zipEntry_ = nullptr;
-  std::string path_;
-  bool readFrom_ = false;        // whether libarchive gave the member's bytes
-  bool stored_ = false;          // whether the ZIP member is stored as it is
-  std::optional<Unpacked> own_;  // the member unpacked here, where libarchive refused it
-  std::size_t given_ = 0;        // of own_'s bytes
 };
 
 // The compressions whose streams keep a check of their bytes, by the
@@ -348,7 +252,7 @@ OpenedArchive OpenLibarchiveSource(const ArchiveInput& input) {
     return out;
   }
   out.isArchive = true;
-  out.source = std::make_unique<LibarchiveSource>(std::move(a), std::move(reopen), input);
+  out.source = std::make_unique<LibarchiveSource>(std::move(a), std::move(reopen));
   return out;
 }
 

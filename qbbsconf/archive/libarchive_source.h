@@ -1,5 +1,6 @@
 // The archive formats that libarchive reads, under its compression filters:
-// ZIP, 7z, RAR, tar, cpio, CAB and ISO 9660.
+// 7z, RAR, tar, cpio, CAB and ISO 9660, and a ZIP under a compression
+// filter, read as a stream.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 // The members of one archive, one after another, whatever reads its format:
-// libarchive, liblhasa, or qbbsconf's own readers of the formats neither
-// reads. The reader of boards (archive_reader.h) knows archives only
-// through this.
+// libarchive, liblhasa, or qbbsconf's own readers (ZIP, ARJ, ARC). The reader of boards (archive_reader.h) knows
+// archives only through this.
 #pragma once
 
 #include <cstddef>
@@ -55,8 +54,10 @@ class MemberSource {
   // member's end fails its last read).
   virtual std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) = 0;
   // Passes over the rest of the current member; false, with `error`, when
-  // the archive cannot be read on. `decodes` tells whether passing over
-  // costs decoding, so that the bytes are best read and counted instead.
+  // the archive cannot be read on. SkipDecodes tells whether passing over
+  // costs decoding (a compressed tar, a solid 7z), so that the bytes are
+  // best read and counted instead; a reader that knows each member's
+  // packed size and goes on to the next, as ZIP's does, decodes nothing.
   virtual bool Skip(std::string& error) = 0;
   virtual bool SkipDecodes() const = 0;
   // Whether the current member's bytes are read as they lie in the archive,

@@ -7,24 +7,14 @@
 #include <string_view>
 
 #include "qbbsconf/archive/methods/little_endian.h"
+#include "qbbsconf/archive/zip_format.h"
 
 namespace qbbs {
 namespace {
 
-constexpr std::uint32_t LocalHeaderSignature = 0x04034b50;
-constexpr std::uint32_t CentralHeaderSignature = 0x02014b50;
-constexpr std::uint32_t EndSignature = 0x06054b50;
-constexpr std::uint32_t Zip64EndSignature = 0x06064b50;
-constexpr std::uint32_t Zip64LocatorSignature = 0x07064b50;
-constexpr std::size_t LocalHeaderSize = 30;
-constexpr std::size_t CentralHeaderSize = 46;
-constexpr std::size_t EndSize = 22;
-constexpr std::size_t Zip64EndSize = 56;
-constexpr std::size_t Zip64LocatorSize = 20;
 constexpr std::uint16_t Zip64ExtraId = 0x0001;
-// The end record's comment is at most this long, so the record lies within
-// the last EndSize + MaxComment bytes.
-constexpr std::size_t MaxComment = 0xffff;
+// A size or an offset that a header leaves to its ZIP64 extra field.
+constexpr std::uint64_t InZip64 = 0xffffffff;
 
 std::string At(std::uint64_t offset) { return "at byte " + std::to_string(offset); }
 
@@ -82,14 +72,14 @@ Found Zip64Place(InputReader& input, std::uint64_t endAt) {
 // the last one that fits is the archive's).
 Found DirectoryPlaceOf(InputReader& input) {
   const std::uint64_t size = input.Size();
-  if (size < EndSize) return {{}, "no end of central directory record: the archive is cut short"};
-  const std::uint64_t from = size - std::min<std::uint64_t>(size, EndSize + MaxComment);
+  if (size < ZipEndSize) return {{}, "no end of central directory record: the archive is cut short"};
+  const std::uint64_t from = size - std::min<std::uint64_t>(size, ZipEndSize + ZipMaxComment);
   std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
   if (!input.Read(from, tail)) return {{}, "cannot be read " + At(from)};
-  for (std::size_t at = tail.size() - EndSize + 1; at-- > 0;) {
-    if (LittleEndian(tail, at, 4) != EndSignature) continue;
+  for (std::size_t at = tail.size() - ZipEndSize + 1; at-- > 0;) {
+    if (LittleEndian(tail, at, 4) != ZipEndSignature) continue;
     const std::uint64_t endAt = from + at;
-    if (LittleEndian(tail, at + 20, 2) > tail.size() - at - EndSize) continue;  // its comment would pass the end
+    if (LittleEndian(tail, at + 20, 2) > tail.size() - at - ZipEndSize) continue;  // its comment would pass the end
     Found zip64 = Zip64Place(input, endAt);
     if (zip64.place || !zip64.problem.empty()) return zip64;
     if (LittleEndian(tail, at + 4, 2) != 0 || LittleEndian(tail, at + 6, 2) != 0 ||
@@ -105,14 +95,6 @@ Found DirectoryPlaceOf(InputReader& input) {
   }
   return {{}, "no end of central directory record: the archive is cut short"};
 }
-
-// An entry as its central header gives it, with where its name lies.
-struct Listed {
-  ZipEntry entry;
-  std::uint64_t index = 0;   // in the central directory
-  std::uint64_t nameAt = 0;  // in `names`
-  std::uint16_t nameSize = 0;
-};
 
 // The sizes and offset that a central header leaves to its ZIP64 extra
 // field (0xffffffff in the header itself), taken from it in their order.
@@ -137,24 +119,60 @@ bool TakeZip64Fields(std::span<const std::uint8_t> extra, ZipEntry& entry, bool 
   return !size && !packed && !offset;
 }
 
+// Whether the local header `local` gives the CRC-32 and sizes of `entry`:
+// without a data descriptor it gives them too, but ZIP64 leaves its sizes
+// to its extra field.
+bool SumsAgree(std::span<const std::uint8_t> local, const ZipEntry& entry) {
+  if (LittleEndian(local, 6, 2) & ZipDataDescriptor) return true;
+  const std::uint64_t packed = LittleEndian(local, 18, 4), size = LittleEndian(local, 22, 4);
+  return LittleEndian(local, 14, 4) == entry.crc32 && (packed == InZip64 || packed == entry.packedSize) &&
+         (size == InZip64 || size == entry.size);
+}
+
+// The local header of `entry`, which must lie past `lastEnd`, the end of
+// the member before it, and name it as the directory does; sets where its
+// packed bytes start. False, with `problem` set, when it is damaged.
+bool CheckLocalHeader(InputReader& input, std::uint64_t directoryStart, std::uint64_t lastEnd,
+                      std::vector<std::uint8_t>& local, ZipEntry& entry, std::string& problem) {
+  const std::string& name = entry.name;
+  const std::uint64_t localAt = entry.localHeader;
+  if (localAt < lastEnd) {
+    problem = "the member \"" + name + "\" " + At(localAt) + " overlaps the one before it";
+    return false;
+  }
+  local.resize(ZipLocalHeaderSize);
+  if (localAt > directoryStart || directoryStart - localAt < ZipLocalHeaderSize || !input.Read(localAt, local) ||
+      LittleEndian(local, 0, 4) != ZipLocalHeaderSignature) {
+    problem = "no local header " + At(localAt) + ", where the central directory places \"" + name + "\"";
+    return false;
+  }
+  const std::size_t localNameSize = static_cast<std::size_t>(LittleEndian(local, 26, 2));
+  local.resize(ZipLocalHeaderSize + localNameSize);
+  if (directoryStart - localAt < local.size() ||
+      !input.Read(localAt + ZipLocalHeaderSize, std::span(local).subspan(ZipLocalHeaderSize))) {
+    problem = "the local header " + At(localAt) + " of \"" + name + "\" is damaged";
+    return false;
+  }
+  const std::string_view localName(reinterpret_cast<const char*>(local.data()) + ZipLocalHeaderSize, localNameSize);
+  if (localName != name) {
+    problem = "the local header " + At(localAt) + " names its member \"" + std::string(localName) +
+              "\", the central directory \"" + name + "\"";
+    return false;
+  }
+  entry.dataAt = localAt + local.size() + LittleEndian(local, 28, 2);
+  if (entry.dataAt > directoryStart || entry.packedSize > directoryStart - entry.dataAt) {
+    problem = "the member \"" + name + "\" " + At(localAt) + " runs into the central directory";
+    return false;
+  }
+  if (!SumsAgree(local, entry)) {
+    problem = "the local header " + At(localAt) + " of \"" + name +
+              "\" gives another CRC-32 or size than the central directory";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
-
-const ZipEntry* ZipDirectory::At(std::uint64_t localHeader) const {
-  const auto found = std::lower_bound(unusual.begin(), unusual.end(), localHeader,
-                                      [](const ZipEntry& entry, std::uint64_t at) { return entry.localHeader < at; });
-  return found != unusual.end() && found->localHeader == localHeader ? &*found : nullptr;
-}
-
-const ZipDirectory::Placed* ZipDirectory::PlacedFollowing(std::uint64_t position) const {
-  const auto next = std::lower_bound(localHeaders.begin(), localHeaders.end(), position);
-  if (next == localHeaders.end()) return nullptr;
-  return &placed[static_cast<std::size_t>(next - localHeaders.begin())];
-}
-
-const ZipEntry* ZipDirectory::Following(std::uint64_t position) const {
-  const auto next = std::lower_bound(localHeaders.begin(), localHeaders.end(), position);
-  return next == localHeaders.end() ? nullptr : At(*next);
-}
 
 ZipDirectory ReadZipDirectory(InputReader& input) {
   ZipDirectory directory;
@@ -169,22 +187,21 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
   }
   const DirectoryPlace& place = *found.place;
   directory.directoryStart = place.start;
-  if (place.entries > place.size / CentralHeaderSize) {
+  if (place.entries > place.size / ZipCentralHeaderSize) {
     directory.problem = "the central directory " + At(place.start) + " is too short for the " +
                         std::to_string(place.entries) + " entries its end record counts";
     return directory;
   }
 
-  std::vector<Listed> listed;
-  listed.reserve(static_cast<std::size_t>(place.entries));
-  std::string names;
+  std::vector<ZipEntry>& entries = directory.entries;
+  entries.reserve(static_cast<std::size_t>(place.entries));
   std::uint64_t at = place.start;
   const std::uint64_t end = place.start + place.size;
-  std::array<std::uint8_t, CentralHeaderSize> header{};
+  std::array<std::uint8_t, ZipCentralHeaderSize> header{};
   std::vector<std::uint8_t> variable;
   for (std::uint64_t i = 0; i < place.entries; ++i) {
-    if (end - at < CentralHeaderSize || !input.Read(at, header) ||
-        LittleEndian(header, 0, 4) != CentralHeaderSignature) {
+    if (end - at < ZipCentralHeaderSize || !input.Read(at, header) ||
+        LittleEndian(header, 0, 4) != ZipCentralHeaderSignature) {
       directory.problem = "the central directory's entry " + std::to_string(i + 1) + " " + At(at) + " is damaged";
       return directory;
     }
@@ -192,78 +209,44 @@ ZipDirectory ReadZipDirectory(InputReader& input) {
     const std::size_t extraSize = static_cast<std::size_t>(LittleEndian(header, 30, 2));
     const std::size_t commentSize = static_cast<std::size_t>(LittleEndian(header, 32, 2));
     variable.resize(nameSize + extraSize);
-    if (end - at - CentralHeaderSize < variable.size() + commentSize || !input.Read(at + CentralHeaderSize, variable)) {
+    if (end - at - ZipCentralHeaderSize < variable.size() + commentSize ||
+        !input.Read(at + ZipCentralHeaderSize, variable)) {
       directory.problem = "the central directory's entry " + std::to_string(i + 1) + " " + At(at) + " is damaged";
       return directory;
     }
-    Listed entry;
-    entry.entry.flags = static_cast<std::uint16_t>(LittleEndian(header, 8, 2));
-    entry.entry.method = static_cast<std::uint16_t>(LittleEndian(header, 10, 2));
-    entry.entry.crc32 = static_cast<std::uint32_t>(LittleEndian(header, 16, 4));
-    entry.entry.packedSize = LittleEndian(header, 20, 4);
-    entry.entry.size = LittleEndian(header, 24, 4);
-    entry.entry.localHeader = LittleEndian(header, 42, 4);
-    constexpr std::uint64_t InZip64 = 0xffffffff;
-    if (!TakeZip64Fields(std::span(variable).subspan(nameSize), entry.entry, entry.entry.size == InZip64,
-                         entry.entry.packedSize == InZip64, entry.entry.localHeader == InZip64)) {
+    ZipEntry entry;
+    entry.hostSystem = header[5];
+    entry.flags = static_cast<std::uint16_t>(LittleEndian(header, 8, 2));
+    entry.method = static_cast<std::uint16_t>(LittleEndian(header, 10, 2));
+    entry.crc32 = static_cast<std::uint32_t>(LittleEndian(header, 16, 4));
+    entry.packedSize = LittleEndian(header, 20, 4);
+    entry.size = LittleEndian(header, 24, 4);
+    entry.externalAttributes = static_cast<std::uint32_t>(LittleEndian(header, 38, 4));
+    entry.localHeader = LittleEndian(header, 42, 4);
+    if (!TakeZip64Fields(std::span(variable).subspan(nameSize), entry, entry.size == InZip64,
+                         entry.packedSize == InZip64, entry.localHeader == InZip64)) {
       directory.problem =
           "the ZIP64 fields of the central directory's entry " + std::to_string(i + 1) + " " + At(at) + " are damaged";
       return directory;
     }
-    entry.entry.localHeader += place.shift;
-    entry.index = i;
-    entry.nameAt = names.size();
-    entry.nameSize = static_cast<std::uint16_t>(nameSize);
-    names.append(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameSize));
-    listed.push_back(entry);
-    at += CentralHeaderSize + variable.size() + commentSize;
+    entry.localHeader += place.shift;
+    entry.name.assign(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameSize));
+    entries.push_back(std::move(entry));
+    at += ZipCentralHeaderSize + variable.size() + commentSize;
   }
 
   // Each local header, read in the order they lie in.
-  std::stable_sort(listed.begin(), listed.end(),
-                   [](const Listed& x, const Listed& y) { return x.entry.localHeader < y.entry.localHeader; });
-  // Members may not overlap: a reader that goes through the archive in
-  // order then finds each member as the first local header past the one
-  // before, and a bomb of members that share their bytes is damage.
+  std::vector<ZipEntry*> byPlace;
+  for (ZipEntry& entry : entries) byPlace.push_back(&entry);
+  std::stable_sort(byPlace.begin(), byPlace.end(),
+                   [](const ZipEntry* x, const ZipEntry* y) { return x->localHeader < y->localHeader; });
+  // Members may not overlap: a bomb of members that share their bytes is
+  // damage.
   std::uint64_t lastEnd = 0;
-  std::vector<std::uint8_t> local(LocalHeaderSize);
-  for (const Listed& entry : listed) {
-    const std::string_view name(names.data() + entry.nameAt, entry.nameSize);
-    const std::uint64_t localAt = entry.entry.localHeader;
-    if (localAt < lastEnd) {
-      directory.problem = "the member \"" + std::string(name) + "\" " + At(localAt) + " overlaps the one before it";
-      return directory;
-    }
-    local.resize(LocalHeaderSize);
-    if (localAt > place.start || place.start - localAt < LocalHeaderSize || !input.Read(localAt, local) ||
-        LittleEndian(local, 0, 4) != LocalHeaderSignature) {
-      directory.problem =
-          "no local header " + At(localAt) + ", where the central directory places \"" + std::string(name) + "\"";
-      return directory;
-    }
-    const std::size_t localNameSize = static_cast<std::size_t>(LittleEndian(local, 26, 2));
-    local.resize(LocalHeaderSize + localNameSize);
-    if (place.start - localAt < local.size() ||
-        !input.Read(localAt + LocalHeaderSize, std::span(local).subspan(LocalHeaderSize))) {
-      directory.problem = "the local header " + At(localAt) + " of \"" + std::string(name) + "\" is damaged";
-      return directory;
-    }
-    const std::string_view localName(reinterpret_cast<const char*>(local.data()) + LocalHeaderSize, localNameSize);
-    if (localName != name) {
-      directory.problem = "the local header " + At(localAt) + " names its member \"" + std::string(localName) +
-                          "\", the central directory \"" + std::string(name) + "\"";
-      return directory;
-    }
-    const std::uint64_t dataAt = localAt + local.size() + LittleEndian(local, 28, 2);
-    if (dataAt > place.start || entry.entry.packedSize > place.start - dataAt) {
-      directory.problem =
-          "the member \"" + std::string(name) + "\" " + At(localAt) + " runs into the central directory";
-      return directory;
-    }
-    lastEnd = dataAt + entry.entry.packedSize;
-    directory.localHeaders.push_back(localAt);
-    directory.placed.push_back({entry.index, entry.entry.method == 0});
-    if (entry.entry.method != 0 && entry.entry.method != 8) directory.unusual.push_back(entry.entry);
+  std::vector<std::uint8_t> local(ZipLocalHeaderSize);
+  for (ZipEntry* entry : byPlace) {
+    if (!CheckLocalHeader(input, place.start, lastEnd, local, *entry, directory.problem)) return directory;
+    lastEnd = entry->dataAt + entry->packedSize;
   }
   return directory;
 }

@@ -3,8 +3,8 @@
 // none and a message that names the archive. Where a format keeps no check
 // of some bytes (a plain tar's data, anything in cpio), a flip there cannot
 // be told from a board that was written so, and is only counted: a zip
-// checks each member's data by its CRC-32 but keeps names and attributes
-// unchecked in its headers (twice, and libarchive does not compare them).
+// checks each member's data by its CRC-32 but keeps its headers' attributes
+// unchecked (its names are kept twice, and must agree).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

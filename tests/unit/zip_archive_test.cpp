@@ -1,7 +1,7 @@
 // Boards in ZIP archives of PKZIP 1's methods and of Deflate64, read by the
-// archive reader: libarchive reads what it can and refuses the rest, which
-// our decoders read from the archive's own records. Then damaged: a flipped
-// bit in a member's bytes or in a name is a failure, never another board.
+// archive reader: qbbsconf's own reader of ZIP decodes each member by its
+// method's decoder. Then damaged: a flipped bit in a member's bytes or in a
+// name is a failure, never another board.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +167,7 @@ TEST(EraZipDeflate64, ABoardPackedBy7ZipIsReadAndAFlippedBitIsCaught) {
 
 // Info-ZIP's zip, each bit of each board file's name flipped in its local
 // header and in the central directory: the two names differ, a failure of
-// the archive whichever name libarchive takes.
+// the archive whichever name a reader would take.
 TEST(EraZipNames, ABoardFileNamedOtherwiseInItsLocalHeaderThanInTheDirectoryIsAFailure) {
   const fs::path zipTool = test::FindOnPath("zip");
   if (zipTool.empty()) GTEST_SKIP() << "no zip on the PATH";

@@ -1,7 +1,8 @@
-// ZIP members of the methods libarchive refuses, read from the archive's own
-// records: packed by the tests' encoders (shrink, implode) into archives that
-// Info-ZIP's unzip must find sound, and by 7-Zip (Deflate64); each member
-// beside what unzip extracts, then with its records and bytes damaged.
+// ZIP members of PKZIP 1's methods and of Deflate64, read from the archive's
+// own records by qbbsconf's own decoders: packed by the tests' encoders
+// (shrink, implode) into archives that Info-ZIP's unzip must find sound, and
+// by 7-Zip (Deflate64); each member beside what unzip extracts, then with
+// its records and bytes damaged.
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
@@ -21,7 +22,8 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/archive/zip_directory.h"
-#include "qbbsconf/archive/zip_own_methods.h"
+#include "qbbsconf/archive/zip_format.h"
+#include "qbbsconf/archive/zip_members.h"
 #include "tests/support/deflate64_samples.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/own_zip_samples.h"
@@ -87,14 +89,13 @@ class OpenFile {
   int fd_ = -1;
 };
 
-// Every member the directory lists as read by the decoders here, in the
-// order of their local headers, unpacked.
+// Every member the directory lists, in its order, unpacked.
 std::vector<Unpacked> UnpackAll(const ArchiveInput& archive, std::string* problem = nullptr) {
   InputReader input(archive);
   const ZipDirectory directory = ReadZipDirectory(input);
   if (problem) *problem = directory.problem;
   std::vector<Unpacked> unpacked;
-  for (const ZipEntry& entry : directory.unusual) unpacked.push_back(UnpackZipMember(input, directory, entry));
+  for (const ZipEntry& entry : directory.entries) unpacked.push_back(UnpackZipMember(input, directory, entry));
   return unpacked;
 }
 
@@ -158,8 +159,9 @@ TEST_P(OwnMethods, AFlippedBitInAMembersBytesGivesAProblemOrTheTrueBytes) {
       InputReader input(ArchiveInput{-1, damaged});
       const ZipDirectory directory = ReadZipDirectory(input);
       ASSERT_EQ(directory.problem, "");
-      const ZipEntry* entry = directory.At(at - 30 - member.name.size());
-      ASSERT_NE(entry, nullptr);
+      const auto entry = std::find_if(directory.entries.begin(), directory.entries.end(),
+                                      [&](const ZipEntry& e) { return e.localHeader == at - 30 - member.name.size(); });
+      ASSERT_NE(entry, directory.entries.end());
       const Unpacked unpacked = UnpackZipMember(input, directory, *entry);
       ++tried;
       if (!unpacked.Ok()) {
@@ -206,8 +208,8 @@ TEST(OwnMethodsDeflate64, EveryMemberOf7ZipIsWhatUnzipExtractsAndAFlippedBitIsCa
   std::size_t tried = 0, caught = 0, wrong = 0;
   InputReader intact(ArchiveInput{-1, whole});
   const ZipDirectory directory = ReadZipDirectory(intact);
-  for (std::size_t i = 0; i < directory.unusual.size(); ++i) {
-    const ZipEntry& entry = directory.unusual[i];
+  for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+    const ZipEntry& entry = directory.entries[i];
     const std::size_t dataAt = entry.localHeader + 30 + whole[entry.localHeader + 26] + whole[entry.localHeader + 28];
     for (int n = 0; n < 60 && entry.packedSize > 0; ++n) {
       Bytes damaged = whole;
@@ -228,9 +230,9 @@ TEST(OwnMethodsDeflate64, EveryMemberOf7ZipIsWhatUnzipExtractsAndAFlippedBitIsCa
   EXPECT_EQ(wrong, 0u);
 }
 
-// A deflated and a stored member beside a shrunk one: libarchive's, left
-// to it; the shrunk one the decoders'.
-TEST(OwnMethodsMixed, OnlyTheMethodsLibarchiveRefusesAreListedForTheDecoders) {
+// A deflated and a stored member beside a shrunk one: each unpacked by the
+// decoder its method names in the table, the deflated one by zlib.
+TEST(OwnMethodsMixed, EachMemberIsUnpackedByTheDecoderOfItsMethod) {
   TestedArchive archive;
   if (archive.unzip.empty()) GTEST_SKIP() << "no unzip on the PATH";
   const Bytes text = Bytes(3000, 'q');
@@ -251,11 +253,16 @@ TEST(OwnMethodsMixed, OnlyTheMethodsLibarchiveRefusesAreListedForTheDecoders) {
   InputReader input(ArchiveInput{-1, archive.bytes});
   const ZipDirectory directory = ReadZipDirectory(input);
   ASSERT_EQ(directory.problem, "");
-  ASSERT_EQ(directory.unusual.size(), 1u);
-  EXPECT_EQ(directory.At(0), nullptr);
+  ASSERT_EQ(directory.entries.size(), 3u);
   const std::size_t shrunkAt = 30 + 12 + deflated.size() + 30 + 10 + text.size();
-  ASSERT_NE(directory.At(shrunkAt), nullptr);
-  EXPECT_TRUE(UnpackZipMember(input, directory, *directory.At(shrunkAt)).bytes == config);
+  EXPECT_EQ(directory.entries[2].localHeader, shrunkAt);
+  for (const std::size_t i : {0, 1}) {
+    SCOPED_TRACE(directory.entries[i].name);
+    const Unpacked unpacked = UnpackZipMember(input, directory, directory.entries[i]);
+    EXPECT_EQ(unpacked.problem, "");
+    EXPECT_TRUE(unpacked.bytes == text);
+  }
+  EXPECT_TRUE(UnpackZipMember(input, directory, directory.entries[2]).bytes == config);
 }
 
 TEST(OwnMethodsNamed, MethodsNotReadHereAreNamed) {
@@ -265,7 +272,7 @@ TEST(OwnMethodsNamed, MethodsNotReadHereAreNamed) {
   } cases[] = {
       {2, "compressed with reduce (method 2), not read"}, {3, "compressed with reduce (method 3), not read"},
       {4, "compressed with reduce (method 4), not read"}, {5, "compressed with reduce (method 5), not read"},
-      {7, "compressed with method 7, not read"},          {14, "compressed with method 14, not read"},
+      {7, "compressed with method 7, not read"},          {20, "compressed with method 20, not read"},
       {97, "compressed with method 97, not read"},
   };
   for (const auto& c : cases) {
@@ -449,6 +456,10 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
       {"another disk", patched(end + 4, 1, 2), "a part of a multi-volume ZIP archive, not read"},
       {"a local header astray", patched(central + 42, 7, 4),
        "no local header at byte 7, where the central directory places \"QUICKCFG.DAT\""},
+      {"a local header's CRC-32 unlike the directory's", patched(14, ~test::Crc32(config), 4),
+       "the local header at byte 0 of \"QUICKCFG.DAT\" gives another CRC-32 or size than the central directory"},
+      {"a local header's size unlike the directory's", patched(22, 1, 4),
+       "the local header at byte 0 of \"QUICKCFG.DAT\" gives another CRC-32 or size than the central directory"},
       {"packed bytes into the directory",
        patched(central + 20, static_cast<std::uint32_t>(member.packed.size() + 1), 4),
        "the member \"QUICKCFG.DAT\" at byte 0 runs into the central directory"},
@@ -481,25 +492,28 @@ TEST(OwnMethodsRecords, DamagedRecordsAreNamed) {
   }
 }
 
-// A reader that has come to a position, between the end of one member's
-// bytes and the next local header, has the next member before it; only
-// those of unusual methods are found.
-TEST(OwnMethodsRecords, TheMemberAtAPositionIsTheFirstLocalHeaderFromThere) {
+// The entries come in the central directory's order, each with where its
+// local header and its packed bytes lie, whatever order the local headers
+// lie in.
+TEST(OwnMethodsRecords, TheEntriesAreInTheDirectorysOrderWithTheirLocalHeaders) {
   const Bytes config = build::DemoConfigFile();
   const test::ZipMember shrunk = Packed(kOwnPackings[0], "QUICKCFG.DAT", config);
-  const Bytes zip = test::WriteZip({{"A.TXT", {'a'}, 0, 0, {'a'}}, shrunk, {"B.TXT", {'b'}, 0, 0, {'b'}}});
+  const Bytes zip = test::WriteZip({{"A.TXT", {'a'}, 0, 0, {'a'}}, shrunk, {"B.TXT", {'b'}, 0, 0, {'b'}}}, {2, 0, 1});
   InputReader input(ArchiveInput{-1, zip});
   const ZipDirectory directory = ReadZipDirectory(input);
   ASSERT_EQ(directory.problem, "");
   const std::size_t second = 30 + 5 + 1, third = second + 30 + 12 + shrunk.packed.size();
-  EXPECT_EQ(directory.localHeaders, (std::vector<std::uint64_t>{0, second, third}));
-  for (const std::uint64_t position : {std::uint64_t{1}, std::uint64_t{35}, std::uint64_t{second}}) {
-    ASSERT_NE(directory.Following(position), nullptr) << position;
-    EXPECT_EQ(directory.Following(position)->localHeader, second) << position;
+  ASSERT_EQ(directory.entries.size(), 3u);
+  const struct {
+    const char* name;
+    std::uint64_t localHeader;
+    std::uint64_t dataAt;
+  } expected[] = {{"B.TXT", third, third + 35}, {"A.TXT", 0, 35}, {"QUICKCFG.DAT", second, second + 42}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(directory.entries[i].name, expected[i].name);
+    EXPECT_EQ(directory.entries[i].localHeader, expected[i].localHeader) << expected[i].name;
+    EXPECT_EQ(directory.entries[i].dataAt, expected[i].dataAt) << expected[i].name;
   }
-  EXPECT_EQ(directory.Following(0), nullptr);
-  EXPECT_EQ(directory.Following(second + 1), nullptr);
-  EXPECT_EQ(directory.Following(third + 1), nullptr);
 }
 
 // A declared size past the limit is refused before anything is decoded; a
@@ -511,23 +525,23 @@ TEST(OwnMethodsRecords, MembersTooLargeOrUnlikeTheirLocalHeadersAreRefused) {
   const Bytes zip = test::WriteZip({member});
   InputReader input(ArchiveInput{-1, zip});
   const ZipDirectory directory = ReadZipDirectory(input);
-  ASSERT_EQ(directory.unusual.size(), 1u);
-  ZipEntry entry = directory.unusual[0];
+  ASSERT_EQ(directory.entries.size(), 1u);
+  ZipEntry entry = directory.entries[0];
   EXPECT_TRUE(UnpackZipMember(input, directory, entry).bytes == config);
 
   entry.size = MaxOwnMethodMember + 1;
   EXPECT_EQ(UnpackZipMember(input, directory, entry).problem,
-            "compressed with implode (method 6) and 33554433 bytes long: more than the 32 MiB that qbbsconf unpacks "
-            "of such a member");
-  entry = directory.unusual[0];
+            "compressed with implode (method 6) and larger than 32 MiB, the most qbbsconf unpacks of such a member, "
+            "not read");
+  entry = directory.entries[0];
   entry.packedSize += 50;
   EXPECT_EQ(UnpackZipMember(input, directory, entry).problem,
             "its packed bytes pass the start of the central directory");
-  entry = directory.unusual[0];
+  entry = directory.entries[0];
   entry.flags ^= 4;
   EXPECT_EQ(UnpackZipMember(input, directory, entry).problem,
             "the local header at byte 0 gives another method than the central directory");
-  entry = directory.unusual[0];
+  entry = directory.entries[0];
   entry.crc32 ^= 1;
   EXPECT_EQ(UnpackZipMember(input, directory, entry).problem, "damaged, implode (method 6): its CRC-32 does not match");
 }
