@@ -83,7 +83,9 @@ class ArcSource : public ListedSource {
   }
 
  private:
-  Unpacked Decode(std::size_t index) const override { return UnpackArcMember(listing_.members[index]); }
+  Unpacked Decode(std::size_t index, std::size_t wanted) const override {
+    return UnpackArcMember(listing_.members[index], wanted);
+  }
 
   std::size_t DataEnd(const ArcMember& member) const {
     return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();

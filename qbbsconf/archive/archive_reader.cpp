@@ -156,6 +156,10 @@ void NoteFolders(std::string_view folder, std::map<std::string, FolderFiles>& fo
 
 std::string SizeLimitText() { return "larger than " + std::to_string(MaxBoardFileSize) + " bytes"; }
 
+std::string NestedSizeLimitText() {
+  return "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) + " MiB, not read";
+}
+
 class Reader {
  public:
   explicit Reader(ArchiveContents& out) : out_(out) {}
@@ -416,6 +420,13 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
       if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
       continue;
     }
+    // A size the archive declares is believed when it says too much, as
+    // for a board file.
+    if (bids && header.size && *header.size > MaxNestedArchiveSize) {
+      Problem(where, NestedSizeLimitText());
+      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
+      continue;
+    }
     if (got == Got::Limit) {
       // A member is read to its end, as far as an archive inside one is,
       // where its first bytes bid as an archive, or where reading costs no
@@ -431,10 +442,7 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
       if (copies) copied_ += held.size();
       if (got == Got::Failed) return Stopped() ? "" : error;
       if (got == Got::Limit) {
-        if (bids) {
-          Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
-                             " MiB, not read");
-        }
+        if (bids) Problem(where, NestedSizeLimitText());
         held = {};
         if (!SkipRest(source, error)) return Stopped() ? "" : error;
         continue;

@@ -116,7 +116,9 @@ class ArjSource : public ListedSource {
   }
 
  private:
-  Unpacked Decode(std::size_t index) const override { return UnpackArjMember(listing_.members[index]); }
+  Unpacked Decode(std::size_t index, std::size_t wanted) const override {
+    return UnpackArjMember(listing_.members[index], wanted);
+  }
 
   ArjListing listing_;
 };

@@ -61,9 +61,14 @@ ArcListing ListArc(std::span<const std::uint8_t> archive) {
   }
 }
 
-Unpacked UnpackArcMember(const ArcMember& member) {
+Unpacked UnpackArcMember(const ArcMember& member, std::size_t wanted) {
   if (!member.notRead.empty()) return NotUnpacked(member.notRead);
-  Unpacked unpacked = UnpackArcMethod(member.method, member.packed, member.size);
+  Unpacked unpacked = UnpackArcMethod(member.method, member.packed, member.size, wanted);
+  if (wanted < member.size) {
+    // A run or a string may end past the head.
+    if (unpacked.bytes.size() > wanted) unpacked.bytes.resize(wanted);
+    return unpacked;
+  }
   if (unpacked.Ok() && ArcCrc16(unpacked.bytes) != member.crc) return NotUnpacked("the CRC-16 does not match");
   return unpacked;
 }

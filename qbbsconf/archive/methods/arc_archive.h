@@ -38,7 +38,8 @@ struct ArcListing {
 
 ArcListing ListArc(std::span<const std::uint8_t> archive);
 
-// The member's bytes, decoded by its method and checked against its CRC-16.
-Unpacked UnpackArcMember(const ArcMember& member);
+// The member's bytes, decoded by its method and checked against its CRC-16;
+// or its `wanted` first bytes, unchecked, where that is fewer.
+Unpacked UnpackArcMember(const ArcMember& member, std::size_t wanted = WholeMember);
 
 }  // namespace qbbs

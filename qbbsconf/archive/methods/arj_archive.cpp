@@ -147,20 +147,21 @@ ArjListing ListArjArchive(std::span<const std::uint8_t> archive) {
   return listing;
 }
 
-Unpacked UnpackArjMember(const ArjMember& member) {
+Unpacked UnpackArjMember(const ArjMember& member, std::size_t wanted) {
   if (!member.notRead.empty()) return NotUnpacked(member.notRead);
   Unpacked unpacked;
   switch (member.method) {
     case 0:
-      unpacked = UnArjStored(member.packed, member.size);
+      unpacked = UnArjStored(member.packed, member.size, wanted);
       break;
     case 4:
-      unpacked = UnArjFastest(member.packed, member.size);
+      unpacked = UnArjFastest(member.packed, member.size, wanted);
       break;
     default:
-      unpacked = UnArjHuffman(member.packed, member.size);
+      unpacked = UnArjHuffman(member.packed, member.size, wanted);
       break;
   }
+  if (wanted < member.size) return unpacked;
   if (unpacked.Ok() && ArjCrc32(unpacked.bytes) != member.crc32) {
     return NotUnpacked("the unpacked bytes do not match the CRC-32");
   }

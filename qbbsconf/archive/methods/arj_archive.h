@@ -52,7 +52,8 @@ struct ArjListing {
 // The members of the archive in `archive`, which must outlive the listing.
 ArjListing ListArjArchive(std::span<const std::uint8_t> archive);
 
-// The member's bytes, decoded by its method and checked against its CRC-32.
-Unpacked UnpackArjMember(const ArjMember& member);
+// The member's bytes, decoded by its method and checked against its CRC-32;
+// or its `wanted` first bytes, unchecked, where that is fewer.
+Unpacked UnpackArjMember(const ArjMember& member, std::size_t wanted = WholeMember);
 
 }  // namespace qbbs
