@@ -12,6 +12,7 @@
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/store/board_files.h"
 
 #if defined(__has_feature)
@@ -158,6 +159,28 @@ std::string SizeLimitText() { return "larger than " + std::to_string(MaxBoardFil
 
 std::string NestedSizeLimitText() {
   return "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) + " MiB, not read";
+}
+
+// Whether a DOS program's header, at the start of `look`, says its image
+// ends before `size`, the member's: what follows may be an archive (a
+// self-extracting one's). A program that ends with the member carries none.
+bool ProgramCarriesMore(std::span<const std::uint8_t> look, std::optional<std::uint64_t> size) {
+  if (look.size() < 6 || look[0] != 'M' || look[1] != 'Z') return false;
+  const std::uint64_t lastPage = Little16(look, 2), pages = Little16(look, 4);
+  const std::uint64_t image = pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
+  return !size || *size > image;
+}
+
+// Whether a member's first look, which bids as no archive, leaves a
+// signature further in possible: a self-extracting archive's past its
+// program, or an ISO 9660 image's past a system area of 32 KiB that holds a
+// boot sector. (A member whose bytes are only copied is read to its end
+// anyway, where any other image's is found.)
+bool MayBidFurtherIn(std::span<const std::uint8_t> look, const MemberHeader& header) {
+  constexpr std::size_t BootMarkAt = 510;
+  if (LooksLikeArchive(look)) return false;
+  if (ProgramCarriesMore(look, header.size)) return true;
+  return look.size() > BootMarkAt + 1 && look[BootMarkAt] == 0x55 && look[BootMarkAt + 1] == 0xAA;
 }
 
 class Reader {
@@ -411,7 +434,12 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
       continue;
     }
     std::vector<std::uint8_t> held;
-    Got got = ReadData(source, held, HeadSize, error);
+    // Looking is not decoding where the source copies its members' bytes.
+    const bool looksDecode = !source.ReadCopies();
+    Got got = ReadData(source, held, FirstLookSize, error, looksDecode);
+    if (got == Got::Limit && MayBidFurtherIn(held, header)) {
+      got = ReadData(source, held, HeadSize - held.size(), error, looksDecode);
+    }
     if (got == Got::Failed) return Stopped() ? "" : error;
     if (held.empty()) continue;
     const bool bids = LooksLikeArchive(held);

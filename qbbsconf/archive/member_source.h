@@ -14,9 +14,9 @@
 namespace qbbs {
 
 // The bytes of a member first looked at to tell whether it is an archive:
-// enough for every signature at a file's start. Only where these leave a
-// signature further in possible is it read on to HeadSize
-// (archive_formats.h).
+// enough for every signature at a file's start, so that looking at a
+// member decodes little. Only where these leave a signature further in
+// possible is it read on to HeadSize (archive_formats.h).
 inline constexpr std::size_t FirstLookSize = 4096;
 
 enum class MemberKind {
