@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qbbsconf/archive/listed_source.h"
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qbbsconf/archive/listed_source.h"
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 #include "qbbsconf/archive/methods/arc_crc16.h"
 #include "qbbsconf/archive/methods/arc_crunch.h"
 #include "qbbsconf/archive/methods/arc_dynamic_lzw.h"

@@ -1,4 +1,4 @@
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 
 #include <algorithm>
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "qbbsconf/archive/methods/arc_crc16.h"
 #include "qbbsconf/archive/methods/arc_unpack.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
@@ -14,9 +15,6 @@ constexpr std::uint8_t HeaderMark = 0x1A;
 constexpr std::size_t NameBytes = 13;
 constexpr std::size_t OldHeaderBytes = 2 + NameBytes + 4 + 2 + 2 + 2;  // method 1: no unpacked size
 constexpr std::size_t HeaderBytes = OldHeaderBytes + 4;
-
-std::uint16_t Word(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
-std::uint32_t Long(const std::uint8_t* at) { return Word(at) | static_cast<std::uint32_t>(Word(at + 2)) << 16; }
 
 std::string NotReadReason(int method) {
   if (method == 10) return "crushed (method 10) is not read";
@@ -42,16 +40,16 @@ ArcListing ListArc(std::span<const std::uint8_t> archive) {
     if (method == 0) return listing;
     const std::size_t headerBytes = method == 1 ? OldHeaderBytes : HeaderBytes;
     if (archive.size() - at < headerBytes) return Damaged("a header cut short", at);
-    const std::uint8_t* header = &archive[at];
+    const std::span<const std::uint8_t> header = archive.subspan(at, headerBytes);
     ArcMember member;
-    const std::uint8_t* name = header + 2;
+    const auto name = header.begin() + 2;
     member.name.assign(name, std::find(name, name + NameBytes, 0));
     member.method = method;
-    const std::uint32_t packedSize = Long(header + 15);
-    member.date = Word(header + 19);
-    member.time = Word(header + 21);
-    member.crc = Word(header + 23);
-    member.size = method == 1 ? packedSize : Long(header + 25);
+    const std::uint32_t packedSize = Little32(header, 15);
+    member.date = Little16(header, 19);
+    member.time = Little16(header, 21);
+    member.crc = Little16(header, 23);
+    member.size = method == 1 ? packedSize : Little32(header, 25);
     const std::size_t data = at + headerBytes;
     if (archive.size() - data < packedSize) return Damaged("packed bytes that pass the end of the archive", at);
     member.packed = archive.subspan(data, packedSize);

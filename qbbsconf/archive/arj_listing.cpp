@@ -1,4 +1,4 @@
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 
 #include <cstddef>
 #include <optional>
