@@ -11,11 +11,6 @@
 namespace qbbs {
 namespace {
 
-constexpr std::uint8_t HeaderMark = 0x1A;
-constexpr std::size_t NameBytes = 13;
-constexpr std::size_t OldHeaderBytes = 2 + NameBytes + 4 + 2 + 2 + 2;  // method 1: no unpacked size
-constexpr std::size_t HeaderBytes = OldHeaderBytes + 4;
-
 std::string NotReadReason(int method) {
   if (method == 10) return "crushed (method 10) is not read";
   if (method == 11) return "distilled (method 11) is not read";
@@ -29,31 +24,49 @@ ArcListing Damaged(std::string what, std::size_t offset) {
 
 }  // namespace
 
+std::string ReadArcHeader(std::span<const std::uint8_t> archive, std::size_t at, ArcHeader& header) {
+  if (at == archive.size()) return "the archive ends without its end marker";
+  if (archive[at] != kArcMark) return "no header mark (0x1A)";
+  if (archive.size() - at < 2) return "the archive ends without its end marker";
+  header = {};
+  header.method = archive[at + 1];
+  if (header.method == 0) {
+    header.bytes = 2;
+    return {};
+  }
+  header.bytes = header.method == 1 ? kArcOldHeaderBytes : kArcHeaderBytes;
+  if (archive.size() - at < header.bytes) return "a header cut short";
+  const std::span<const std::uint8_t> fields = archive.subspan(at, header.bytes);
+  header.nameField = fields.subspan(kArcNameAt, kArcNameBytes);
+  header.packedSize = Little32(fields, kArcPackedSizeAt);
+  header.date = Little16(fields, kArcPackedSizeAt + 4);
+  header.time = Little16(fields, kArcPackedSizeAt + 6);
+  header.crc = Little16(fields, kArcPackedSizeAt + 8);
+  header.size = header.method == 1 ? header.packedSize : Little32(fields, kArcOldHeaderBytes);
+  return {};
+}
+
 ArcListing ListArc(std::span<const std::uint8_t> archive) {
   ArcListing listing;
   std::size_t at = 0;
   while (true) {
-    if (at == archive.size()) return Damaged("the archive ends without its end marker", at);
-    if (archive[at] != HeaderMark) return Damaged("no header mark (0x1A)", at);
-    if (archive.size() - at < 2) return Damaged("the archive ends without its end marker", at);
-    const int method = archive[at + 1];
-    if (method == 0) return listing;
-    const std::size_t headerBytes = method == 1 ? OldHeaderBytes : HeaderBytes;
-    if (archive.size() - at < headerBytes) return Damaged("a header cut short", at);
-    const std::span<const std::uint8_t> header = archive.subspan(at, headerBytes);
+    ArcHeader header;
+    if (std::string problem = ReadArcHeader(archive, at, header); !problem.empty()) {
+      return Damaged(std::move(problem), at);
+    }
+    if (header.method == 0) return listing;
     ArcMember member;
-    const auto name = header.begin() + 2;
-    member.name.assign(name, std::find(name, name + NameBytes, 0));
-    member.method = method;
-    const std::uint32_t packedSize = Little32(header, 15);
-    member.date = Little16(header, 19);
-    member.time = Little16(header, 21);
-    member.crc = Little16(header, 23);
-    member.size = method == 1 ? packedSize : Little32(header, 25);
-    const std::size_t data = at + headerBytes;
+    member.name.assign(header.nameField.begin(), std::find(header.nameField.begin(), header.nameField.end(), 0));
+    member.method = header.method;
+    member.date = header.date;
+    member.time = header.time;
+    member.crc = header.crc;
+    member.size = header.size;
+    const std::size_t data = at + header.bytes;
+    const std::uint32_t packedSize = header.packedSize;
     if (archive.size() - data < packedSize) return Damaged("packed bytes that pass the end of the archive", at);
     member.packed = archive.subspan(data, packedSize);
-    member.notRead = NotReadReason(method);
+    member.notRead = NotReadReason(header.method);
     listing.members.push_back(std::move(member));
     at = data + packedSize;
   }

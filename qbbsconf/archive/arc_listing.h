@@ -14,6 +14,29 @@
 
 namespace qbbs {
 
+// A header's fields: its mark, its method, its name, the packed size, the
+// DOS date and time, the CRC-16, and (but for method 1) the unpacked size.
+inline constexpr std::uint8_t kArcMark = 0x1A;
+inline constexpr std::size_t kArcNameAt = 2, kArcNameBytes = 13;
+inline constexpr std::size_t kArcPackedSizeAt = kArcNameAt + kArcNameBytes;
+inline constexpr std::size_t kArcOldHeaderBytes = kArcPackedSizeAt + 4 + 2 + 2 + 2;  // method 1's
+inline constexpr std::size_t kArcHeaderBytes = kArcOldHeaderBytes + 4;
+
+struct ArcHeader {
+  int method = 0;                           // 0: the end marker, which has no other field
+  std::span<const std::uint8_t> nameField;  // its 13 bytes
+  std::uint32_t packedSize = 0;
+  std::uint16_t date = 0, time = 0, crc = 0;
+  std::uint32_t size = 0;  // unpacked, the packed size for method 1
+  std::size_t bytes = 0;   // the header's own
+};
+
+// The header at `at` of `archive`: empty when it is one, else what is
+// wrong ("no header mark (0x1A)", "a header cut short"). The one check of
+// a header, of the listing's every header and of the first header that
+// the bid for an ARC archive looks at.
+std::string ReadArcHeader(std::span<const std::uint8_t> archive, std::size_t at, ArcHeader& header);
+
 struct ArcMember {
   std::string name;  // the name's bytes up to its first NUL, as stored
   int method = 0;
