@@ -1,6 +1,8 @@
-// The boards inside an archive, read through libarchive in one pass without
-// unpacking anything: every folder of the archive that holds a board file,
-// and the archives inside it, to a bounded depth.
+// The boards inside an archive, read in one pass through the reader of its
+// format (member_source.h) without unpacking anything: every folder of the
+// archive that holds a board file, and the archives inside it, to a bounded
+// depth. A member that is neither a board file nor an archive is looked at
+// by its first bytes and passed over.
 #pragma once
 
 #include <array>
@@ -46,7 +48,7 @@ struct MemberProblem {
 };
 
 struct ArchiveContents {
-  bool isArchive = false;             // false: libarchive does not take the bytes for any archive format it reads here
+  bool isArchive = false;             // false: no reader here takes the bytes for an archive
   std::string failure;                // set when the archive could not be read to its end; no board is then given
   std::vector<ArchivedBoard> boards;  // in byte order of `inside`
   std::vector<MemberProblem> problems;

@@ -61,8 +61,9 @@ class MemberSource {
   // member's end fails its last read).
   virtual std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) = 0;
   // Passes over the rest of the current member; false, with `error`, when
-  // the archive cannot be read on. `decodes` tells whether passing over
-  // costs decoding, so that the bytes are best read and counted instead.
+  // the archive cannot be read on. SkipDecodes tells whether passing over
+  // costs decoding (or leaves bytes decoded already unread), so that the
+  // bytes are best read and counted instead.
   virtual bool Skip(std::string& error) = 0;
   virtual bool SkipDecodes() const = 0;
   // Whether the current member's bytes are read as they lie in the archive,
