@@ -6,19 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "qbbsconf/archive/arc_listing.h"
 #include "qbbsconf/archive/listed_source.h"
-#include "qbbsconf/archive/methods/arc_archive.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
 
-constexpr std::uint8_t kMark = 0x1A;
 constexpr int kLastKnownMethod = 11;  // ARC's 1 to 9, PAK's crushed and distilled
-constexpr std::size_t kNameAt = 2, kNameBytes = 13;
-constexpr std::size_t kPackedSizeAt = kNameAt + kNameBytes;
-constexpr std::size_t kOldHeaderBytes = 25;  // method 1's, without the unpacked size
-constexpr std::size_t kHeaderBytes = 29;
 
 bool IsNameByte(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 
@@ -31,7 +26,7 @@ bool IsArcName(std::span<const std::uint8_t> field) {
 
 // The same of a name as listed, the bytes up to its 0.
 bool IsArcName(const std::string& name) {
-  return !name.empty() && name.size() < kNameBytes &&
+  return !name.empty() && name.size() < kArcNameBytes &&
          std::all_of(name.begin(), name.end(), [](char byte) { return IsNameByte(static_cast<std::uint8_t>(byte)); });
 }
 
@@ -39,9 +34,9 @@ bool IsArcName(const std::string& name) {
 // mark and method, as a header of `headerBytes` has them: a name, and a
 // packed size that ends at the archive's end or at the next header's mark.
 bool HeaderFieldsFit(std::span<const std::uint8_t> archive, std::size_t at, std::size_t headerBytes) {
-  if (archive.size() - at < headerBytes || !IsArcName(archive.subspan(at + kNameAt, kNameBytes))) return false;
-  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(archive, at + kPackedSizeAt)};
-  return next == archive.size() || (next < archive.size() && archive[static_cast<std::size_t>(next)] == kMark);
+  if (archive.size() - at < headerBytes || !IsArcName(archive.subspan(at + kArcNameAt, kArcNameBytes))) return false;
+  const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(archive, at + kArcPackedSizeAt)};
+  return next == archive.size() || (next < archive.size() && archive[static_cast<std::size_t>(next)] == kArcMark);
 }
 
 // The listing's reason in the words of the other formats' members not
@@ -63,7 +58,7 @@ class ArcSource : public ListedSource {
     // rest of a header follows it, that header's method was lost.
     const std::size_t end = listing_.members.empty() ? 0 : DataEnd(listing_.members.back());
     if (problem.empty() &&
-        (HeaderFieldsFit(Bytes(), end, kHeaderBytes) || HeaderFieldsFit(Bytes(), end, kOldHeaderBytes))) {
+        (HeaderFieldsFit(Bytes(), end, kArcHeaderBytes) || HeaderFieldsFit(Bytes(), end, kArcOldHeaderBytes))) {
       problem = "an end marker before a header's fields at offset " + std::to_string(end);
     }
     std::vector<MemberHeader> members;
@@ -83,14 +78,16 @@ class ArcSource : public ListedSource {
   }
 
  private:
-  Unpacked Decode(std::size_t index) const override { return UnpackArcMember(listing_.members[index]); }
+  Unpacked Decode(std::size_t index, std::size_t wanted) const override {
+    return UnpackArcMember(listing_.members[index], wanted);
+  }
 
   std::size_t DataEnd(const ArcMember& member) const {
     return static_cast<std::size_t>(member.packed.data() - Bytes().data()) + member.packed.size();
   }
   std::size_t HeaderOffset(const ArcMember& member) const {
     const auto data = static_cast<std::size_t>(member.packed.data() - Bytes().data());
-    return data - (member.method == 1 ? kOldHeaderBytes : kHeaderBytes);
+    return data - (member.method == 1 ? kArcOldHeaderBytes : kArcHeaderBytes);
   }
 
   ArcListing listing_;
@@ -108,8 +105,8 @@ bool IsLongestDosName(std::span<const std::uint8_t> field) {
 // of its day (zero bytes, or 0x1A).
 bool EndsWithEndMarker(std::span<const std::uint8_t> tail) {
   for (std::size_t end = tail.size(); end >= 2 && tail.size() - end <= 1024; --end) {
-    if (tail[end - 2] == kMark && tail[end - 1] == 0) return true;
-    if (tail[end - 1] != 0 && tail[end - 1] != kMark) return false;
+    if (tail[end - 2] == kArcMark && tail[end - 1] == 0) return true;
+    if (tail[end - 1] != 0 && tail[end - 1] != kArcMark) return false;
   }
   return false;
 }
@@ -117,18 +114,15 @@ bool EndsWithEndMarker(std::span<const std::uint8_t> tail) {
 }  // namespace
 
 bool HasArcSignature(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
-  if (head.size() < 2 || head[0] != kMark || head[1] < 1 || head[1] > kLastKnownMethod) return false;
-  const int method = head[1];
-  const std::size_t headerBytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
-  if (head.size() < headerBytes) return false;
-  const std::span<const std::uint8_t> field = head.subspan(kNameAt, kNameBytes);
-  if (!IsArcName(field) && !IsLongestDosName(field)) return false;
+  // The listing's own check of a header, of the first one.
+  ArcHeader header;
+  if (!ReadArcHeader(head, 0, header).empty() || header.method < 1 || header.method > kLastKnownMethod) return false;
+  if (!IsArcName(header.nameField) && !IsLongestDosName(header.nameField)) return false;
   // What follows the header is not asked for: an archive cut short or
   // damaged past its first header is still one, to be named as damaged.
-  const std::uint32_t packed = Little32(head, kPackedSizeAt);
   constexpr int kStored = 2;
-  if (headerBytes + std::uint64_t{packed} <= MaxWholeArchiveSize &&
-      (method != kStored || packed == Little32(head, kHeaderBytes - 4))) {
+  if (header.bytes + std::uint64_t{header.packedSize} <= MaxWholeArchiveSize &&
+      (header.method != kStored || header.packedSize == header.size)) {
     return true;
   }
   // Sizes that no archive read here has are damage where the archive ends

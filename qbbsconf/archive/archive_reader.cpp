@@ -12,6 +12,7 @@
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/store/board_files.h"
 
 #if defined(__has_feature)
@@ -156,36 +157,120 @@ void NoteFolders(std::string_view folder, std::map<std::string, FolderFiles>& fo
 
 std::string SizeLimitText() { return "larger than " + std::to_string(MaxBoardFileSize) + " bytes"; }
 
+std::string NestedSizeLimitText() {
+  return "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) + " MiB, not read";
+}
+
+// Whether a DOS program's header, at the start of `look`, says its image
+// ends before `size`, the member's: what follows may be an archive (a
+// self-extracting one's). A program that ends with the member carries none.
+bool ProgramCarriesMore(std::span<const std::uint8_t> look, std::optional<std::uint64_t> size) {
+  if (look.size() < 6 || look[0] != 'M' || look[1] != 'Z') return false;
+  const std::uint64_t lastPage = Little16(look, 2), pages = Little16(look, 4);
+  const std::uint64_t image = pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
+  return !size || *size > image;
+}
+
+// Whether a member's first look, which bids as no archive, leaves a
+// signature further in possible: a self-extracting archive's past its
+// program, or an ISO 9660 image's past a system area of 32 KiB that holds a
+// boot sector. (A member whose bytes are only copied is read to its end
+// anyway, where any other image's is found.)
+bool MayBidFurtherIn(std::span<const std::uint8_t> look, const MemberHeader& header) {
+  constexpr std::size_t BootMarkAt = 510;
+  if (LooksLikeArchive(look)) return false;
+  if (ProgramCarriesMore(look, header.size)) return true;
+  return look.size() > BootMarkAt + 1 && look[BootMarkAt] == 0x55 && look[BootMarkAt + 1] == 0xAA;
+}
+
+// Why the reading of an archive stopped: damage in it, which the archive
+// around it names and reads on past, or a limit of the outermost archive
+// met, which ends the reading of every archive around it. None when it
+// goes on.
+class Stop {
+ public:
+  static Stop Damage(std::string reason) { return {std::move(reason), false}; }
+  static Stop Limit(std::string reason) { return {std::move(reason), true}; }
+  Stop() = default;
+
+  explicit operator bool() const { return !reason_.empty(); }
+  bool IsLimit() const { return limit_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  Stop(std::string reason, bool limit) : reason_(std::move(reason)), limit_(limit) {}
+
+  std::string reason_;
+  bool limit_ = false;
+};
+
+// The archive being read: where it is, and what its members have given
+// so far.
+struct Level {
+  const std::vector<std::string>& prefix;
+  std::size_t depth;
+  std::map<std::string, FolderFiles> folders{};
+  std::vector<LinkedFile> links{};
+  std::vector<ArchivedBoard> nested{};  // the boards of the archives inside it
+};
+
+// One member of it, placed.
+struct Placed {
+  const MemberHeader& header;
+  std::vector<std::string> where;  // as MemberProblem::inside
+  std::string folder;
+  std::string name;
+};
+
 class Reader {
  public:
   explicit Reader(ArchiveContents& out) : out_(out) {}
 
-  // Reads the archive that `source` gives at nesting `level`, with
-  // `prefix` naming it; its boards go to `boards`. Returns why it could not
-  // be read to its end, empty when it could; Stopped() tells whether a
-  // limit of the outermost archive was met.
-  std::string ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t level,
-                        std::vector<ArchivedBoard>& boards);
-
-  bool Stopped() const { return !stop_.empty(); }
-  const std::string& StopReason() const { return stop_; }
+  // Reads the archive that `source` gives at nesting `depth`, with
+  // `prefix` naming it; its boards go to `boards`, and none when it stops.
+  Stop ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t depth,
+                 std::vector<ArchivedBoard>& boards);
 
  private:
-  enum class Got { Whole, Limit, Failed };
+  enum class Got { Whole, Limit };
+
+  // One member: by its name a board file, an archive to look at, or
+  // nothing read.
+  Stop TakeMember(MemberSource& source, const MemberHeader& header, Level& level);
+  Stop TakeBoardFile(MemberSource& source, const Placed& member, std::size_t kind, Level& level);
+  // A board file that is a hard link: it gives its bytes, or takes those of
+  // the file it links to.
+  void TakeHardLink(const Placed& member, std::size_t kind, std::vector<std::uint8_t> bytes, Level& level);
+  // A member by no board file's name, read where it is an archive.
+  Stop LookAtMember(MemberSource& source, const Placed& member, Level& level);
+  // The member's first bytes, as far as they tell whether it is one.
+  Stop Look(MemberSource& source, const MemberHeader& header, std::vector<std::uint8_t>& held, Got& got);
+  // The rest of a member looked at, where it is to be read to its end:
+  // false in `whole` when it is not to be, or is larger than an archive
+  // inside one may be.
+  Stop ReadOn(MemberSource& source, const Placed& member, bool bids, std::vector<std::uint8_t>& held, bool& whole);
+  // The archive in `held`, read as the level below.
+  Stop ReadNested(const Placed& member, std::span<const std::uint8_t> held, Level& level);
+  // Once every member is in: the stream's end checked, then the boards.
+  Stop FinishStream(MemberSource& source, std::uint64_t countedBefore);
+  void GiveBoards(Level& level, std::vector<ArchivedBoard>& boards);
 
   // Appends up to `limit` further bytes of the current member to `into`,
-  // `counted` among those decoded.
-  Got ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, std::string& error,
-               bool counted = true);
+  // `counted` among those decoded; `got` tells whether the member ended.
+  Stop ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, Got& got,
+                bool counted = true);
   // Leaves the rest of the current member. Where the source would have to
   // decode it to get past it anyway, it is read here, so that its bytes
   // count.
-  bool SkipRest(MemberSource& source, std::string& error);
-  bool Count(std::size_t bytes);
-  bool HeapAllowed();
-  void Problem(std::vector<std::string> inside, std::string reason) {
-    out_.problems.push_back({std::move(inside), std::move(reason), {}});
+  Stop SkipRest(MemberSource& source);
+  Stop SkipRestAfter(MemberSource& source, Got got) { return got == Got::Limit ? SkipRest(source) : Stop{}; }
+  Stop Count(std::size_t bytes);
+  Stop HeapAllowed() const;
+  void Problem(std::vector<std::string> inside, std::string reason, std::vector<std::string> board = {}) {
+    out_.problems.push_back({std::move(inside), std::move(reason), std::move(board)});
   }
+  // A board file's problem, which leaves its folder's board out.
+  void LeaveOut(const Placed& member, std::string reason, Level& level);
   // The board files that links name, resolved once every member is in.
   void ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, FolderFiles>& folders,
                     const std::vector<std::string>& prefix);
@@ -193,49 +278,62 @@ class Reader {
   ArchiveContents& out_;
   std::uint64_t inflated_ = 0;
   std::uint64_t copied_ = 0;  // read only to look at members' ends, not counted in inflated_
-  std::string stop_;
   std::vector<std::uint8_t> scratch_;
   std::unique_ptr<std::uint8_t[]> chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize);
 };
 
-bool Reader::HeapAllowed() {
-  if (HeapInUse() <= MaxDecoderHeap) return true;
-  stop_ = "its decoder needs more than " + std::to_string(MaxDecoderHeap >> 20) + " MiB of memory";
-  return false;
+Stop Reader::HeapAllowed() const {
+  if (HeapInUse() <= MaxDecoderHeap) return {};
+  return Stop::Limit("its decoder needs more than " + std::to_string(MaxDecoderHeap >> 20) + " MiB of memory");
 }
 
-bool Reader::Count(std::size_t bytes) {
+Stop Reader::Count(std::size_t bytes) {
   inflated_ += bytes;
   if (inflated_ > MaxInflatedBytes) {
-    stop_ = "more than " + std::to_string(MaxInflatedBytes >> 20) + " MiB inflated, the limit for one archive";
-    return false;
+    return Stop::Limit("more than " + std::to_string(MaxInflatedBytes >> 20) +
+                       " MiB inflated, the limit for one archive");
   }
   return HeapAllowed();
 }
 
-Reader::Got Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit,
-                             std::string& error, bool counted) {
+Stop Reader::ReadData(MemberSource& source, std::vector<std::uint8_t>& into, std::size_t limit, Got& got,
+                      bool counted) {
   const std::size_t target = into.size() + limit;
   while (into.size() < target) {
     // Through a chunk of its own, so that only the bytes read are added:
     // most members are far shorter than a chunk.
     const std::size_t want = std::min(ChunkSize, target - into.size());
-    const std::ptrdiff_t got = source.Read({chunk_.get(), want}, error);
-    if (got < 0) return Got::Failed;
-    into.insert(into.end(), chunk_.get(), chunk_.get() + got);
-    if (!(counted ? Count(static_cast<std::size_t>(got)) : HeapAllowed())) return Got::Failed;
-    if (got == 0) return Got::Whole;
+    std::string error;
+    const std::ptrdiff_t given = source.Read({chunk_.get(), want}, error);
+    if (given < 0) return Stop::Damage(std::move(error));
+    into.insert(into.end(), chunk_.get(), chunk_.get() + given);
+    if (Stop stop = counted ? Count(static_cast<std::size_t>(given)) : HeapAllowed()) return stop;
+    if (given == 0) {
+      got = Got::Whole;
+      return {};
+    }
   }
-  return Got::Limit;
+  got = Got::Limit;
+  return {};
 }
 
-bool Reader::SkipRest(MemberSource& source, std::string& error) {
-  if (!source.SkipDecodes()) return source.Skip(error);
-  for (;;) {
-    scratch_.clear();
-    const Got got = ReadData(source, scratch_, ChunkSize, error);
-    if (got != Got::Limit) return got == Got::Whole;
+Stop Reader::SkipRest(MemberSource& source) {
+  if (!source.SkipDecodes()) {
+    std::string error;
+    return source.Skip(error) ? Stop{} : Stop::Damage(std::move(error));
   }
+  for (Got got = Got::Limit; got == Got::Limit;) {
+    scratch_.clear();
+    if (Stop stop = ReadData(source, scratch_, ChunkSize, got)) return stop;
+  }
+  return {};
+}
+
+void Reader::LeaveOut(const Placed& member, std::string reason, Level& level) {
+  std::vector<std::string> board = level.prefix;
+  board.push_back(member.folder);
+  Problem(member.where, std::move(reason), std::move(board));
+  level.folders[member.folder].failed = true;
 }
 
 void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, FolderFiles>& folders,
@@ -282,204 +380,232 @@ void Reader::ResolveLinks(std::vector<LinkedFile>& links, std::map<std::string, 
     } else {
       reason += ", which is no board file read from the archive";
     }
-    Problem(link.where, std::move(reason));
-    out_.problems.back().board = prefix;
-    out_.problems.back().board.push_back(link.folder);
+    std::vector<std::string> board = prefix;
+    board.push_back(link.folder);
+    Problem(link.where, std::move(reason), std::move(board));
     into.failed = true;
   }
 }
 
-std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t level,
-                              std::vector<ArchivedBoard>& boards) {
+Stop Reader::ReadLevel(MemberSource& source, const std::vector<std::string>& prefix, std::size_t depth,
+                       std::vector<ArchivedBoard>& boards) {
   ++out_.archivesRead;
   const std::uint64_t countedBefore = inflated_;
-  std::map<std::string, FolderFiles> folders;
-  std::vector<LinkedFile> links;
-  std::vector<ArchivedBoard> nestedBoards;
-  std::string error;
+  Level level{prefix, depth};
   for (;;) {
     MemberHeader header;
+    std::string error;
     const MemberSource::Step step = source.Next(header, error);
     if (step == MemberSource::Step::End) break;
-    if (!HeapAllowed()) return "";
-    if (step == MemberSource::Step::Failed) return error;
-    if (header.path.empty()) continue;
-    const std::string& member = header.path;
-    std::vector<std::string> where = prefix;
-    where.push_back(member);
-    const std::optional<MemberPlace> split = PlaceOfMember(member);
-    if (!split) {
-      // Unpacking tools do not agree where such a name goes: a board file
-      // by it is named, and what it is of any other member does not count.
-      if (BoardKindOf(LastName(member))) Problem(where, std::string(DotDotMemberText));
-      if (!SkipRest(source, error)) return Stopped() ? "" : error;
-      continue;
-    }
-    const std::string& folder = split->folder;
-    const std::string& name = split->name;
-    const std::optional<std::size_t> kind = BoardKindOf(name);
-    // Each folder on the way by a board file's name is an entry of the
-    // folder above that is no file, as unpacking makes it.
-    NoteFolders(folder, folders);
-    // Folders and devices are only names: nothing is made. By a board
-    // file's name they stand where that file would.
-    if (header.kind == MemberKind::Other) {
-      if (kind) folders[folder].notFiles.emplace(name, EntryKind::Other);
-      continue;
-    }
-    // A link is followed only where it stands for a board file; unpacked,
-    // any other is a name that nothing here reads.
-    if (header.kind != MemberKind::Regular && !kind) continue;
-
-    if (kind) {
-      FolderFiles& files = folders[folder];
-      auto leaveOut = [&](std::string reason) {
-        std::vector<std::string> board = prefix;
-        board.push_back(folder);
-        Problem(where, std::move(reason));
-        out_.problems.back().board = std::move(board);
-        files.failed = true;
-      };
-      if (header.kind == MemberKind::SymbolicLink) {
-        links.push_back(
-            {where, folder, *kind, name, member, header.kind, header.target, LinkTarget(folder, header.target)});
-        continue;
-      }
-      if (header.encrypted) {
-        leaveOut("encrypted, not read");
-        continue;
-      }
-      if (!header.notRead.empty()) {
-        leaveOut(header.notRead);
-        if (!SkipRest(source, error)) return Stopped() ? "" : error;
-        continue;
-      }
-      // A size the archive declares is believed only when it says too much.
-      if (header.size && *header.size > MaxBoardFileSize) {
-        leaveOut(SizeLimitText());
-        if (!SkipRest(source, error)) return Stopped() ? "" : error;
-        continue;
-      }
-      std::vector<std::uint8_t> bytes;
-      const Got got = ReadData(source, bytes, MaxBoardFileSize + 1, error);
-      if (got == Got::Failed) return Stopped() ? "" : error;
-      if (got == Got::Limit) {
-        leaveOut(SizeLimitText());
-        if (!SkipRest(source, error)) return Stopped() ? "" : error;
-        continue;
-      }
-      if (header.kind == MemberKind::HardLink) {
-        // A hard link that carries bytes (cpio keeps a file's bytes with the
-        // last of its names) gives them to the file it links to as well, as
-        // unpacking writes them into the one file; one without takes that
-        // file's bytes.
-        if (bytes.empty()) {
-          const std::optional<std::string> place = LinkTarget("", header.target);
-          if (header.linksEarlier) {
-            if (const FolderFiles::Member* linked = place ? BoardFileAt(folders, *place) : nullptr) {
-              files.byName[*kind][name] = {member, linked->bytes};
-              continue;
-            }
-          }
-          links.push_back({where, folder, *kind, name, member, header.kind, header.target, place, header.linksEarlier});
-          continue;
-        }
-        if (const std::optional<std::string> place = LinkTarget("", header.target)) {
-          const std::optional<MemberPlace> target = PlaceOfMember(*place);
-          if (const std::optional<std::size_t> targetKind = target ? BoardKindOf(target->name) : std::nullopt) {
-            auto& byName = folders[target->folder].byName[*targetKind];
-            if (const auto old = byName.find(target->name); old != byName.end()) old->second.bytes = bytes;
-          }
-        }
-      }
-      Keep(files.byName[*kind], name, {member, std::move(bytes), header.order});
-      continue;
-    }
-
-    if (header.encrypted) {
-      Problem(where, "encrypted, not read");
-      continue;
-    }
-    // What cannot be read of a member that is no board file is passed
-    // over: nothing tells whether it holds one.
-    if (!header.notRead.empty()) {
-      if (!SkipRest(source, error)) return Stopped() ? "" : error;
-      continue;
-    }
-    std::vector<std::uint8_t> held;
-    Got got = ReadData(source, held, HeadSize, error);
-    if (got == Got::Failed) return Stopped() ? "" : error;
-    if (held.empty()) continue;
-    const bool bids = LooksLikeArchive(held);
-    if (bids && level >= MaxArchiveNesting) {
-      Problem(where, "an archive nested more than " + std::to_string(MaxArchiveNesting) + " deep, not read");
-      if (got == Got::Limit && !SkipRest(source, error)) return Stopped() ? "" : error;
-      continue;
-    }
-    if (got == Got::Limit) {
-      // A member is read to its end, as far as an archive inside one is,
-      // where its first bytes bid as an archive, or where reading costs no
-      // more than passing over: its last bytes tell a part of a split
-      // archive. Bytes only copied from the archive count apart, up to as
-      // many again as may be decoded (a sparse member is no copy); one that
-      // declares more than an inner archive may hold is not copied at all.
-      const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes &&
-                          header.size.value_or(0) <= MaxNestedArchiveSize;
-      if (!bids && !source.SkipDecodes() && !copies) {
-        if (!SkipRest(source, error)) return Stopped() ? "" : error;
-        continue;
-      }
-      got = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), error, !copies);
-      if (copies) copied_ += held.size();
-      if (got == Got::Failed) return Stopped() ? "" : error;
-      if (got == Got::Limit) {
-        if (bids) {
-          Problem(where, "an archive inside an archive larger than " + std::to_string(MaxNestedArchiveSize >> 20) +
-                             " MiB, not read");
-        }
-        held = {};
-        if (!SkipRest(source, error)) return Stopped() ? "" : error;
-        continue;
-      }
-    }
-    const std::span<const std::uint8_t> whole = held;
-    const MemberBid bid = BidFor(
-        {whole.first(std::min(HeadSize, whole.size())), whole.last(std::min(TailBytes, whole.size())), whole.size()});
-    if (!bid.isArchive) continue;
-    if (!bid.failure.empty()) {
-      Problem(where, bid.failure);
-      continue;
-    }
-    OpenedArchive inner = OpenArchive({-1, held});
-    // A file compressed whole that holds no archive is some other file.
-    if (!inner.source && !inner.isArchive && StartsAsCheckedStream(held)) continue;
-    if (!inner.source) {
-      Problem(where, inner.failure.empty() ? "cannot be read" : inner.failure);
-      continue;
-    }
-    std::vector<ArchivedBoard> innerBoards;
-    const std::string innerError = ReadLevel(*inner.source, where, level + 1, innerBoards);
-    if (Stopped()) return "";
-    if (!innerError.empty()) {
-      Problem(where, "cannot be read: " + innerError);
-    } else {
-      std::move(innerBoards.begin(), innerBoards.end(), std::back_inserter(nestedBoards));
-    }
+    if (Stop stop = HeapAllowed()) return stop;
+    if (step == MemberSource::Step::Failed) return Stop::Damage(std::move(error));
+    if (Stop stop = TakeMember(source, header, level)) return stop;
   }
+  if (Stop stop = FinishStream(source, countedBefore)) return stop;
+  GiveBoards(level, boards);
+  return {};
+}
 
+Stop Reader::TakeMember(MemberSource& source, const MemberHeader& header, Level& level) {
+  if (header.path.empty()) return {};
+  std::vector<std::string> where = level.prefix;
+  where.push_back(header.path);
+  const std::optional<MemberPlace> split = PlaceOfMember(header.path);
+  if (!split) {
+    // Unpacking tools do not agree where such a name goes: a board file
+    // by it is named, and what it is of any other member does not count.
+    if (BoardKindOf(LastName(header.path))) Problem(where, std::string(DotDotMemberText));
+    return SkipRest(source);
+  }
+  const Placed member{header, std::move(where), split->folder, split->name};
+  const std::optional<std::size_t> kind = BoardKindOf(member.name);
+  // Each folder on the way by a board file's name is an entry of the
+  // folder above that is no file, as unpacking makes it.
+  NoteFolders(member.folder, level.folders);
+  // Folders and devices are only names: nothing is made. By a board
+  // file's name they stand where that file would.
+  if (header.kind == MemberKind::Other) {
+    if (kind) level.folders[member.folder].notFiles.emplace(member.name, EntryKind::Other);
+    return {};
+  }
+  if (kind) return TakeBoardFile(source, member, *kind, level);
+  // A link is followed only where it stands for a board file; unpacked,
+  // any other is a name that nothing here reads.
+  if (header.kind != MemberKind::Regular) return {};
+  return LookAtMember(source, member, level);
+}
+
+Stop Reader::TakeBoardFile(MemberSource& source, const Placed& member, std::size_t kind, Level& level) {
+  const MemberHeader& header = member.header;
+  if (header.kind == MemberKind::SymbolicLink) {
+    level.links.push_back({member.where, member.folder, kind, member.name, header.path, header.kind, header.target,
+                           LinkTarget(member.folder, header.target)});
+    return {};
+  }
+  if (header.encrypted) {
+    LeaveOut(member, "encrypted, not read", level);
+    return {};
+  }
+  if (!header.notRead.empty()) {
+    LeaveOut(member, header.notRead, level);
+    return SkipRest(source);
+  }
+  // A size the archive declares is believed only when it says too much.
+  if (header.size && *header.size > MaxBoardFileSize) {
+    LeaveOut(member, SizeLimitText(), level);
+    return SkipRest(source);
+  }
+  std::vector<std::uint8_t> bytes;
+  Got got = Got::Whole;
+  if (Stop stop = ReadData(source, bytes, MaxBoardFileSize + 1, got)) return stop;
+  if (got == Got::Limit) {
+    LeaveOut(member, SizeLimitText(), level);
+    return SkipRest(source);
+  }
+  if (header.kind == MemberKind::HardLink) {
+    TakeHardLink(member, kind, std::move(bytes), level);
+    return {};
+  }
+  Keep(level.folders[member.folder].byName[kind], member.name, {header.path, std::move(bytes), header.order});
+  return {};
+}
+
+void Reader::TakeHardLink(const Placed& member, std::size_t kind, std::vector<std::uint8_t> bytes, Level& level) {
+  const MemberHeader& header = member.header;
+  auto& byName = level.folders[member.folder].byName[kind];
+  const std::optional<std::string> place = LinkTarget("", header.target);
+  // One without bytes takes those of the file it links to: at once where
+  // it links the file as it stands, else once every member is in.
+  if (bytes.empty()) {
+    const FolderFiles::Member* linked = header.linksEarlier && place ? BoardFileAt(level.folders, *place) : nullptr;
+    if (linked) {
+      byName[member.name] = {header.path, linked->bytes};
+    } else {
+      level.links.push_back({member.where, member.folder, kind, member.name, header.path, header.kind, header.target,
+                             place, header.linksEarlier});
+    }
+    return;
+  }
+  // One that carries bytes (cpio keeps a file's bytes with the last of its
+  // names) gives them to the file it links to as well, as unpacking writes
+  // them into the one file.
+  const std::optional<MemberPlace> target = place ? PlaceOfMember(*place) : std::nullopt;
+  if (const std::optional<std::size_t> targetKind = target ? BoardKindOf(target->name) : std::nullopt) {
+    auto& targets = level.folders[target->folder].byName[*targetKind];
+    if (const auto old = targets.find(target->name); old != targets.end()) old->second.bytes = bytes;
+  }
+  Keep(byName, member.name, {header.path, std::move(bytes), header.order});
+}
+
+Stop Reader::Look(MemberSource& source, const MemberHeader& header, std::vector<std::uint8_t>& held, Got& got) {
+  // Looking is not decoding where the source copies its members' bytes.
+  const bool decodes = !source.ReadCopies();
+  if (Stop stop = ReadData(source, held, FirstLookSize, got, decodes)) return stop;
+  if (got == Got::Limit && MayBidFurtherIn(held, header)) {
+    return ReadData(source, held, HeadSize - held.size(), got, decodes);
+  }
+  return {};
+}
+
+Stop Reader::LookAtMember(MemberSource& source, const Placed& member, Level& level) {
+  const MemberHeader& header = member.header;
+  if (header.encrypted) {
+    Problem(member.where, "encrypted, not read");
+    return {};
+  }
+  // What cannot be read of a member that is no board file is passed
+  // over: nothing tells whether it holds one.
+  if (!header.notRead.empty()) return SkipRest(source);
+  std::vector<std::uint8_t> held;
+  Got got = Got::Whole;
+  if (Stop stop = Look(source, header, held, got)) return stop;
+  if (held.empty()) return {};
+  const bool bids = LooksLikeArchive(held);
+  if (bids && level.depth >= MaxArchiveNesting) {
+    Problem(member.where, "an archive nested more than " + std::to_string(MaxArchiveNesting) + " deep, not read");
+    return SkipRestAfter(source, got);
+  }
+  // A size the archive declares is believed when it says too much, as
+  // for a board file.
+  if (bids && header.size && *header.size > MaxNestedArchiveSize) {
+    Problem(member.where, NestedSizeLimitText());
+    return SkipRestAfter(source, got);
+  }
+  if (got == Got::Limit) {
+    bool whole = false;
+    if (Stop stop = ReadOn(source, member, bids, held, whole)) return stop;
+    if (!whole) return SkipRest(source);
+  }
+  return ReadNested(member, held, level);
+}
+
+Stop Reader::ReadOn(MemberSource& source, const Placed& member, bool bids, std::vector<std::uint8_t>& held,
+                    bool& whole) {
+  // A member is read to its end, as far as an archive inside one is,
+  // where its first bytes bid as an archive, or where reading costs no
+  // more than passing over: its last bytes tell a part of a split
+  // archive. Bytes only copied from the archive count apart, up to as
+  // many again as may be decoded (a sparse member is no copy); one that
+  // declares more than an inner archive may hold is not copied at all.
+  const bool copies = !bids && !source.SkipDecodes() && source.ReadCopies() && copied_ < MaxInflatedBytes &&
+                      member.header.size.value_or(0) <= MaxNestedArchiveSize;
+  if (!bids && !source.SkipDecodes() && !copies) return {};
+  Got got = Got::Whole;
+  if (Stop stop = ReadData(source, held, MaxNestedArchiveSize + 1 - held.size(), got, !copies)) return stop;
+  if (copies) copied_ += held.size();
+  if (got == Got::Limit) {
+    if (bids) Problem(member.where, NestedSizeLimitText());
+    held = {};
+    return {};
+  }
+  whole = true;
+  return {};
+}
+
+Stop Reader::ReadNested(const Placed& member, std::span<const std::uint8_t> held, Level& level) {
+  const MemberBid bid =
+      BidFor({held.first(std::min(HeadSize, held.size())), held.last(std::min(TailBytes, held.size())), held.size()});
+  if (!bid.isArchive) return {};
+  if (!bid.failure.empty()) {
+    Problem(member.where, bid.failure);
+    return {};
+  }
+  OpenedArchive inner = OpenArchive({-1, held});
+  // A file compressed whole that holds no archive is some other file.
+  if (!inner.source && !inner.isArchive && StartsAsCheckedStream(held)) return {};
+  if (!inner.source) {
+    Problem(member.where, inner.failure.empty() ? "cannot be read" : inner.failure);
+    return {};
+  }
+  std::vector<ArchivedBoard> innerBoards;
+  const Stop stop = ReadLevel(*inner.source, member.where, level.depth + 1, innerBoards);
+  if (stop.IsLimit()) return stop;
+  if (stop) {
+    Problem(member.where, "cannot be read: " + stop.Reason());
+  } else {
+    std::move(innerBoards.begin(), innerBoards.end(), std::back_inserter(level.nested));
+  }
+  return {};
+}
+
+Stop Reader::FinishStream(MemberSource& source, std::uint64_t countedBefore) {
   // Read again, the stream counts only the bytes it gives beyond those that
   // were counted as this archive was read.
   std::uint64_t counted = inflated_ - countedBefore;
+  Stop limit;
   const std::string streamError = source.Finish([&](std::size_t bytes) {
     const std::uint64_t already = std::min<std::uint64_t>(counted, bytes);
     counted -= already;
-    return already == bytes ? HeapAllowed() : Count(static_cast<std::size_t>(bytes - already));
+    limit = already == bytes ? HeapAllowed() : Count(static_cast<std::size_t>(bytes - already));
+    return !limit;
   });
-  if (Stopped()) return "";
-  if (!streamError.empty()) return streamError;
+  if (limit) return limit;
+  return streamError.empty() ? Stop{} : Stop::Damage(streamError);
+}
 
-  ResolveLinks(links, folders, prefix);
-  for (auto& [folder, files] : folders) {
+void Reader::GiveBoards(Level& level, std::vector<ArchivedBoard>& boards) {
+  ResolveLinks(level.links, level.folders, level.prefix);
+  for (auto& [folder, files] : level.folders) {
     std::vector<FolderEntry> entries;
     for (const auto& byName : files.byName) {
       for (const auto& each : byName) entries.push_back({each.first, EntryKind::Regular});
@@ -487,13 +613,12 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
     for (const auto& [name, kind] : files.notFiles) entries.push_back({name, kind});
     const BoardFileChoice choice = ChooseBoardFiles(entries);
     ArchivedBoard board;
-    board.inside = prefix;
+    board.inside = level.prefix;
     board.inside.push_back(folder);
     for (const FolderEntry& entry : choice.notFiles) {
-      std::vector<std::string> where = prefix;
+      std::vector<std::string> where = level.prefix;
       where.push_back(PlaceOf(folder, entry.name));
-      Problem(std::move(where), NotAFileText(entry.kind));
-      out_.problems.back().board = board.inside;
+      Problem(std::move(where), NotAFileText(entry.kind), board.inside);
       files.failed = true;
     }
     if (files.failed) continue;
@@ -505,8 +630,7 @@ std::string Reader::ReadLevel(MemberSource& source, const std::vector<std::strin
     }
     boards.push_back(std::move(board));
   }
-  std::move(nestedBoards.begin(), nestedBoards.end(), std::back_inserter(boards));
-  return "";
+  std::move(level.nested.begin(), level.nested.end(), std::back_inserter(boards));
 }
 
 // libarchive gives member names in the character set of the calling
@@ -526,9 +650,8 @@ ArchiveContents ReadInput(const ArchiveInput& input) {
   }
   Reader reader(out);
   std::vector<ArchivedBoard> boards;
-  const std::string error = reader.ReadLevel(*opened.source, {}, 1, boards);
-  if (reader.Stopped() || !error.empty()) {
-    out.failure = reader.Stopped() ? reader.StopReason() : error;
+  if (const Stop stop = reader.ReadLevel(*opened.source, {}, 1, boards)) {
+    out.failure = stop.Reason();
     return out;
   }
   std::sort(boards.begin(), boards.end(),

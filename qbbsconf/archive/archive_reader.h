@@ -1,7 +1,8 @@
 // The boards inside an archive, read in one pass over its members by the
 // reader its format has (archive_formats.h), without unpacking anything:
 // every folder of the archive that holds a board file, and the archives
-// inside it, to a bounded depth.
+// inside it, to a bounded depth. A member that is neither a board file nor
+// an archive is looked at by its first bytes and passed over.
 #pragma once
 
 #include <array>

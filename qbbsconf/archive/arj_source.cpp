@@ -5,17 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/listed_source.h"
-#include "qbbsconf/archive/methods/arj_archive.h"
-#include "qbbsconf/archive/methods/arj_crc32.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
 namespace {
 
-constexpr std::size_t kFixedFields = 30;
-constexpr std::size_t kMaxHeaderSize = 2600;
-constexpr std::size_t kFileTypeAt = 4 + 6;  // past the mark and the size
+constexpr std::size_t kFileTypeAt = 4 + kArjFileTypeField;  // past the mark and the size
 constexpr std::uint8_t kGarbled = 0x01;
 constexpr std::uint8_t kLastHost = 11;  // Win32, the last of the host systems ARJ names
 
@@ -27,15 +24,13 @@ constexpr std::uint8_t kLastHost = 11;  // Win32, the last of the host systems A
 std::string MainHeaderProblem(std::span<const std::uint8_t> archive) {
   if (archive.size() < 4) return "the main header passes the end of the archive";
   const std::size_t size = Little16(archive, 2);
-  if (size < kFixedFields || size > kMaxHeaderSize) {
+  if (size < kArjFixedFields || size > kArjMaxHeaderSize) {
     return "the main header's size, " + std::to_string(size) + ", is not one of an ARJ header";
   }
   if (archive.size() < 4 + size + 4) return "the main header passes the end of the archive";
-  const std::span<const std::uint8_t> fields = archive.subspan(4, size);
-  const std::span<const std::uint8_t> crc = archive.subspan(4 + size, 4);
-  if (ArjCrc32(fields) != Little32(crc, 0)) return "the main header's CRC-32 does not match";
+  if (!ArjFieldsHold(archive, 0, size)) return "the main header's CRC-32 does not match";
   const std::size_t fixed = archive[4];
-  if (fixed < kFixedFields || fixed > size) return "the main header's fixed fields do not fit in it";
+  if (fixed < kArjFixedFields || fixed > size) return "the main header's fixed fields do not fit in it";
   if (archive[kFileTypeAt] != static_cast<std::uint8_t>(ArjFileType::kComment))
     return "the first header is no main header";
   return {};
@@ -57,9 +52,9 @@ std::size_t EndMarkAt(std::span<const std::uint8_t> archive, const ArjListing& l
 // header follow it, with their CRC-32 after them, that header's size was
 // lost.
 bool HeaderFieldsFollow(std::span<const std::uint8_t> archive, std::size_t at) {
-  for (std::size_t size = kFixedFields; size <= kMaxHeaderSize && archive.size() - at >= size + 4; ++size) {
-    if (archive[at] < kFixedFields || archive[at] > size) continue;
-    if (ArjCrc32(archive.subspan(at, size)) == Little32(archive, at + size)) return true;
+  for (std::size_t size = kArjFixedFields; size <= kArjMaxHeaderSize && archive.size() - at >= size + 4; ++size) {
+    if (archive[at] < kArjFixedFields || archive[at] > size) continue;
+    if (ArjFieldsHold(archive, at - 4, size)) return true;
   }
   return false;
 }
@@ -116,7 +111,9 @@ class ArjSource : public ListedSource {
   }
 
  private:
-  Unpacked Decode(std::size_t index) const override { return UnpackArjMember(listing_.members[index]); }
+  Unpacked Decode(std::size_t index, std::size_t wanted) const override {
+    return UnpackArjMember(listing_.members[index], wanted);
+  }
 
   ArjListing listing_;
 };
@@ -126,27 +123,25 @@ class ArjSource : public ListedSource {
 namespace {
 
 // Whether the main header's CRC-32 holds for the fields of `size` bytes.
-bool MainHeaderCrcHolds(std::span<const std::uint8_t> head, std::size_t size) {
-  return head.size() >= 4 + size + 4 && ArjCrc32(head.subspan(4, size)) == Little32(head, 4 + size);
-}
+bool MainHeaderCrcHolds(std::span<const std::uint8_t> head, std::size_t size) { return ArjFieldsHold(head, 0, size); }
 
 }  // namespace
 
 bool HasArjSignature(std::span<const std::uint8_t> head) {
-  if (head.size() <= kFileTypeAt || head[0] != 0x60 || head[1] != 0xEA) return false;
+  if (head.size() <= kFileTypeAt || !HasArjMark(head, 0)) return false;
   const std::size_t size = Little16(head, 2);
-  if (size >= kFixedFields && size <= kMaxHeaderSize) {
+  if (size >= kArjFixedFields && size <= kArjMaxHeaderSize) {
     if (MainHeaderCrcHolds(head, size)) return true;
     // A byte of the fields damaged: the CRC-32 fails, and at most one of
     // the fields ARJ gives but few values is unlike a main header's.
     const std::size_t fixed = head[4];
     const std::uint8_t version = head[5], least = head[6], host = head[7];
-    const int like = (fixed >= kFixedFields && fixed <= size) + (least >= 1 && least <= version && version <= 11) +
+    const int like = (fixed >= kArjFixedFields && fixed <= size) + (least >= 1 && least <= version && version <= 11) +
                      (host <= kLastHost) + (head[kFileTypeAt] == static_cast<std::uint8_t>(ArjFileType::kComment));
     return like >= 3;
   }
   // The size damaged: the CRC-32 holds for the fields of another.
-  for (std::size_t other = kFixedFields; other <= kMaxHeaderSize && head.size() >= 4 + other + 4; ++other) {
+  for (std::size_t other = kArjFixedFields; other <= kArjMaxHeaderSize && head.size() >= 4 + other + 4; ++other) {
     if (MainHeaderCrcHolds(head, other)) return true;
   }
   return false;

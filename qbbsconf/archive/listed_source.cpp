@@ -52,8 +52,8 @@ MemberSource::Step ListedSource::Next(MemberHeader& header, std::string& error) 
     error = problem_;
     return Step::Failed;
   }
-  decoded_ = false;
   current_ = {};
+  whole_ = false;
   given_ = 0;
   failed_.clear();
   if (next_ == members_.size()) return Step::End;
@@ -61,10 +61,10 @@ MemberSource::Step ListedSource::Next(MemberHeader& header, std::string& error) 
   return Step::Member;
 }
 
-std::ptrdiff_t ListedSource::Failed(std::string problem, std::string& error) {
+bool ListedSource::Failed(std::string problem, std::string& error) {
   failed_ = members_[next_ - 1].path + ": " + std::move(problem);
   error = failed_;
-  return -1;
+  return false;
 }
 
 std::ptrdiff_t ListedSource::Read(std::span<std::uint8_t> room, std::string& error) {
@@ -76,36 +76,53 @@ std::ptrdiff_t ListedSource::Read(std::span<std::uint8_t> room, std::string& err
     error = failed_;
     return -1;
   }
-  const MemberHeader& member = members_[next_ - 1];
-  if (member.kind != MemberKind::Regular) return 0;
-  if (!decoded_) {
-    if (member.encrypted) return Failed("encrypted, not read", error);
-    if (!member.notRead.empty()) return Failed(member.notRead, error);
-    // The decoders give a member whole: one that declares more than an
-    // archive may give in all is not decoded at all.
-    const std::uint64_t declared = member.size.value_or(0);
-    if (declared > MaxInflatedBytes - decodedInAll_) {
-      return Failed("more than " + MiB(MaxInflatedBytes) + " inflated, the limit for one archive", error);
-    }
-    Unpacked unpacked = Decode(next_ - 1);
-    if (!unpacked.Ok()) return Failed(std::move(unpacked.problem), error);
-    decodedInAll_ += unpacked.bytes.size();
-    current_ = std::move(unpacked.bytes);
-    decoded_ = true;
-  }
+  if (members_[next_ - 1].kind != MemberKind::Regular) return 0;
+  if (given_ == current_.size() && !whole_ && !room.empty() && !DecodeTo(given_ + room.size(), error)) return -1;
   const std::size_t given = std::min(room.size(), current_.size() - given_);
   if (given > 0) std::memcpy(room.data(), current_.data() + given_, given);
   given_ += given;
   return static_cast<std::ptrdiff_t>(given);
 }
 
+bool ListedSource::DecodeTo(std::size_t wanted, std::string& error) {
+  const MemberHeader& member = members_[next_ - 1];
+  std::string problem;
+  if (member.encrypted) {
+    problem = "encrypted, not read";
+  } else if (!member.notRead.empty()) {
+    problem = member.notRead;
+  }
+  if (!problem.empty()) return Failed(std::move(problem), error);
+  const std::uint64_t declared = member.size.value_or(0);
+  std::uint64_t step = declared;
+  if (current_.empty()) {
+    step = std::max(wanted, FirstLookSize);
+  } else if (wanted <= HeadSize) {
+    step = HeadSize;
+  }
+  step = std::min(step, declared);
+  // The decoders give a member from its start: one that declares more than
+  // an archive may give in all is not decoded at all.
+  if (step > MaxInflatedBytes - decodedInAll_) {
+    return Failed("more than " + MiB(MaxInflatedBytes) + " inflated, the limit for one archive", error);
+  }
+  const bool whole = step == declared;
+  Unpacked unpacked = Decode(next_ - 1, whole ? WholeMember : static_cast<std::size_t>(step));
+  if (!unpacked.Ok()) return Failed(std::move(unpacked.problem), error);
+  decodedInAll_ += unpacked.bytes.size();
+  current_ = std::move(unpacked.bytes);
+  whole_ = whole;
+  return true;
+}
+
 bool ListedSource::Skip(std::string&) {
   current_ = {};
+  whole_ = true;
   given_ = 0;
   return true;
 }
 
-bool ListedSource::SkipDecodes() const { return decoded_ && given_ < current_.size(); }
+bool ListedSource::SkipDecodes() const { return whole_ && given_ < current_.size(); }
 
 std::string ListedSource::Finish(const std::function<bool(std::size_t)>&) { return {}; }
 

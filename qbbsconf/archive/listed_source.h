@@ -1,6 +1,10 @@
 // The members of an archive that is read from its bytes in memory and
-// listed whole before its first member is given (ARJ, ARC): each member is
-// decoded whole, once, when its bytes are first read.
+// listed whole before its first member is given (ARJ, ARC). A member is
+// decoded as far as its bytes are read, in three steps: the first look
+// (FirstLookSize, or the first read's room where larger), the head
+// (HeadSize), then the whole member, checked; each step decodes from the
+// member's start again. A member passed over is not decoded at all: its
+// packed bytes lie where the listing says.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +29,8 @@ class ListedSource : public MemberSource {
   Step Next(MemberHeader& header, std::string& error) override;
   std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) override;
   bool Skip(std::string& error) override;
-  // Passing over a member costs nothing, unless it has been decoded
-  // already: its bytes are then best read, so that they count.
+  // Passing over a member costs nothing, unless bytes decoded are left of
+  // it: they are then best read, so that they count.
   bool SkipDecodes() const override;
   // The listing has reached the archive's end marker: nothing is left.
   std::string Finish(const std::function<bool(std::size_t)>& count) override;
@@ -41,19 +45,24 @@ class ListedSource : public MemberSource {
   // The members as listed, or the listing's problem, which the first Next
   // gives.
   void Listed(std::vector<MemberHeader> members, std::string problem);
-  // The bytes of member `index` of those listed, decoded and checked.
-  virtual Unpacked Decode(std::size_t index) const = 0;
+  // The bytes of member `index` of those listed, decoded and checked; or
+  // its `wanted` first bytes, unchecked, where that is fewer.
+  virtual Unpacked Decode(std::size_t index, std::size_t wanted) const = 0;
 
  private:
-  std::ptrdiff_t Failed(std::string problem, std::string& error);
+  // Keeps `problem` as the current member's failure; false.
+  bool Failed(std::string problem, std::string& error);
+  // Decodes the current member again, to a step that holds at least
+  // `wanted` bytes; false, with `error`, when it cannot be.
+  bool DecodeTo(std::size_t wanted, std::string& error);
 
   std::string held_;  // the file's bytes, when the archive was given as one
   std::span<const std::uint8_t> bytes_;
   std::vector<MemberHeader> members_;
   std::string problem_;
-  std::size_t next_ = 0;  // the member after the current one
-  bool decoded_ = false;
-  std::vector<std::uint8_t> current_;  // the current member's bytes, once decoded
+  std::size_t next_ = 0;               // the member after the current one
+  std::vector<std::uint8_t> current_;  // the current member's bytes decoded so far, from its start
+  bool whole_ = false;                 // current_ holds the whole member, checked
   std::size_t given_ = 0;              // of them
   std::string failed_;                 // why the current member's bytes cannot be given
   std::uint64_t decodedInAll_ = 0;

@@ -12,6 +12,12 @@
 
 namespace qbbs {
 
+// The bytes of a member first looked at to tell whether it is an archive:
+// enough for every signature at a file's start, so that looking at a
+// member decodes little. Only where these leave a signature further in
+// possible is it read on to HeadSize (archive_formats.h).
+inline constexpr std::size_t FirstLookSize = 4096;
+
 enum class MemberKind {
   Regular,
   HardLink,      // the bytes of the member named by `target`, stored before it
@@ -55,9 +61,10 @@ class MemberSource {
   virtual std::ptrdiff_t Read(std::span<std::uint8_t> room, std::string& error) = 0;
   // Passes over the rest of the current member; false, with `error`, when
   // the archive cannot be read on. SkipDecodes tells whether passing over
-  // costs decoding (a compressed tar, a solid 7z), so that the bytes are
-  // best read and counted instead; a reader that knows each member's
-  // packed size and goes on to the next, as ZIP's does, decodes nothing.
+  // costs decoding (a compressed tar, a solid 7z), or leaves bytes decoded
+  // already unread, so that the bytes are best read and counted instead; a
+  // reader that knows each member's packed size and goes on to the next, as
+  // ZIP's does, decodes nothing.
   virtual bool Skip(std::string& error) = 0;
   virtual bool SkipDecodes() const = 0;
   // Whether the current member's bytes are read as they lie in the archive,

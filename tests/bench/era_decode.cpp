@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "qbbsconf/archive/methods/arc_archive.h"
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
 #include "qbbsconf/archive/methods/explode.h"
 #include "qbbsconf/archive/methods/inflate64.h"

@@ -235,6 +235,45 @@ TEST_F(ArchiveTest, ADamagedArchiveIsAFailureOfThatArchiveAndGivesNoDocument) {
   }
 }
 
+// A CD image of 400 small ZIP archives, each of 11 members of zeros that
+// pack small, and one ZIP of the board: what looking at each member
+// decodes is a few KiB, far within the limit, and the board is read.
+TEST_F(ArchiveTest, AnImageOfManyArchivesGivesItsBoardWithinTheLimit) {
+  for (const char* tool : {"zip", "bsdtar"}) {
+    if (FindOnPath(tool).empty()) GTEST_SKIP() << "no " << tool << " on the PATH";
+  }
+  const fs::path root = NewFolder("cd");
+  fs::create_directories(root / "cd" / "zips");
+  fs::create_directories(root / "packing" / "BBS");
+  PutDemoBoard(root / "packing" / "BBS");
+  for (int i = 1; i <= 11; ++i) {
+    std::string name = std::to_string(i);
+    name += ".bin";  // one piece at a time, which GCC 12 at -O3 does not take for an overlapping copy
+    Put(root / "packing" / ("f" + name), std::vector<std::uint8_t>(100000, 0));
+  }
+  const std::string script =
+      "cd packing && zip -q -r ../cd/board.zip BBS && zip -q ../one.zip f*.bin && cd .. && "
+      "for i in $(seq 1 400); do cp one.zip cd/zips/z$i.zip; done && "
+      "bsdtar --format=iso9660 -cf shareware.iso -C cd .";
+  const ToolRun made = RunTool(FindOnPath("sh"), {"-c", script}, root);
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::string image = (root / "shareware.iso").string();
+
+  const fs::path unpacked = NewFolder("unpacked");
+  PutDemoBoard(unpacked);
+  const RunResult folder = Qbbsconf({"export", unpacked.string()});
+  const RunResult exported = Qbbsconf({"export", image + ":board.zip:BBS"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.errors, "");
+  EXPECT_EQ(exported.output, folder.output);
+  const RunResult found = Qbbsconf({"find", image});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.errors, "");
+  const std::vector<std::string> lines = Lines(found.output);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Json::parse(lines[0])["location"], image + ":board.zip:BBS");
+}
+
 // A small collection: a folder board, an archive with a board and another
 // archive inside it, a broken archive, a board behind a name with control
 // bytes beside an oversized one and boards by relative and absolute names,

@@ -185,5 +185,69 @@ TEST_F(EraArchiveTest, FindListsEachBoardAndNamesOnlyWhatHasASignature) {
   }
 }
 
+// A member of more zeros than an archive may decode in all, beside the
+// board: it is neither a board file nor an archive, so it is passed over by
+// its packed size, and the board is read.
+TEST_F(EraArchiveTest, AMemberLargerThanTheLimitBesideTheBoardIsPassedOverUndecoded) {
+  const std::uintmax_t zeros = (std::uintmax_t{256} << 20) + (std::uintmax_t{20} << 20);
+  const struct {
+    const char* label;
+    const char* tool;
+    std::string command;
+    const char* archive;
+    const char* inside;
+  } cases[] = {
+      {"ARJ", "arj", "cd in && HOME=.. arj a -y -r -m1 ../big.arj '*'", "big.arj", "BBS"},
+      {"ARC", "arc", "cd in/BBS && arc a ../../big.arc *.DAT ../ZEROS.BIN", "big.arc", "."},
+  };
+  const fs::path unpacked = NewFolder("unpacked");
+  PutDemoBoard(unpacked);
+  const RunResult folder = Qbbsconf({"export", unpacked.string()});
+  ASSERT_EQ(folder.status, 0) << folder.errors;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (FindOnPath(c.tool).empty()) GTEST_SKIP() << "no " << c.tool << " on the PATH";
+    const fs::path root = NewFolder(std::string("big-") + c.label);
+    fs::create_directories(root / "in" / "BBS");
+    PutDemoBoard(root / "in" / "BBS");
+    { std::ofstream(root / "in" / "ZEROS.BIN", std::ios::binary).flush(); }
+    fs::resize_file(root / "in" / "ZEROS.BIN", zeros);  // sparse: no disk is taken
+    const ToolRun made = RunTool(FindOnPath("sh"), {"-c", c.command}, root);
+    ASSERT_EQ(made.status, 0) << made.errors << std::string(made.output.begin(), made.output.end());
+    const fs::path archive = root / c.archive;
+    const RunResult r = Qbbsconf({"export", archive.string() + ":" + c.inside});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.output, folder.output);
+  }
+}
+
+// The bytes that the members of ARJ archives decode count towards the
+// outermost archive's limit, though each ARJ archive inside it decodes
+// less: two of five tar archives of 30 MiB each are 300 MiB.
+TEST_F(EraArchiveTest, WhatTheMembersOfArjArchivesDecodeAddsUpAgainstTheLimit) {
+  for (const char* tool : {"arj", "tar", "zip"}) {
+    if (FindOnPath(tool).empty()) GTEST_SKIP() << "no " << tool << " on the PATH";
+  }
+  const fs::path root = NewFolder("sums");
+  fs::create_directories(root / "BBS");
+  PutDemoBoard(root / "BBS");
+  { std::ofstream(root / "zeros", std::ios::binary).flush(); }
+  fs::resize_file(root / "zeros", std::uintmax_t{30} << 20);
+  const std::string script =
+      "tar cf zeros.tar zeros && rm zeros && for i in 1 2 3 4 5; do cp zeros.tar T$i.TAR && "
+      "HOME=. arj a -y -m1 A.ARJ T$i.TAR >/dev/null && HOME=. arj a -y -m1 B.ARJ T$i.TAR >/dev/null && "
+      "rm T$i.TAR || exit 1; done && zip -q -r outer.zip A.ARJ B.ARJ BBS";
+  const ToolRun made = RunTool(FindOnPath("sh"), {"-c", script}, root);
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const RunResult whole = Qbbsconf({"export", (root / "outer.zip").string() + ":BBS"});
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_NE(whole.errors.find("more than 256 MiB inflated, the limit for one archive"), std::string::npos)
+      << whole.errors;
+  // Each alone is within it.
+  const RunResult one = Qbbsconf({"find", (root / "A.ARJ").string()});
+  EXPECT_EQ(one.status, 0) << one.errors;
+}
+
 }  // namespace
 }  // namespace qbbs::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 #include "tests/support/arc_streams.h"
 
 namespace {

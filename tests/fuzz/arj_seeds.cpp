@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 #include "qbbsconf/archive/methods/arc_crc16.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

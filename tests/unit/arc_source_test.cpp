@@ -185,7 +185,10 @@ TEST(ArcSource, DamageIsAFailureOfTheArchiveOrOfTheMember) {
     ASSERT_EQ(read.members.size(), 2u);
     EXPECT_TRUE(read.members[0].error.starts_with(c.firstError)) << read.members[0].error;
     EXPECT_NE(read.members[0].error, "");
-    EXPECT_TRUE(read.members[0].bytes.empty());
+    // A member is decoded as far as it is read: of one whose check fails,
+    // no more than its first look is given, which no check covers.
+    EXPECT_LE(read.members[0].bytes.size(), FirstLookSize);
+    EXPECT_LT(read.members[0].bytes.size(), data.size());
     EXPECT_EQ(read.members[1].error, "");
     EXPECT_EQ(read.members[1].bytes, Bytes{'1'});
   }
@@ -345,12 +348,53 @@ TEST(ListedSource, AnArchiveFileIsReadWholeUpToTheLimit) {
   }
 }
 
-TEST(ListedSource, AMemberDeclaringMoreThanAnArchiveMayGiveIsNotDecoded) {
+// Runs of 'A' packed by method 3: a byte and then `runs` times 0x90 0xFF,
+// each repeating it to 255 in a row.
+Bytes PackedRuns(std::size_t runs) {
+  Bytes packed{'A'};
+  for (std::size_t i = 0; i < runs; ++i) {
+    packed.push_back(0x90);
+    packed.push_back(0xFF);
+  }
+  return packed;
+}
+
+// Its head is looked at; its whole is not decoded.
+TEST(ListedSource, AMemberDeclaringMoreThanAnArchiveMayGiveIsNotDecodedWhole) {
   const std::uint32_t over = (std::uint32_t{256} << 20) + 1;
-  const Bytes archive = test::ArcArchive({{3, "MSGCFG.DAT", {'A', 0x90, 0xFF}, over, 0}});
+  const Bytes archive = test::ArcArchive({{3, "MSGCFG.DAT", PackedRuns(HeadSize / 254 + 1), over, 0}});
   const test::ReadArchive read = ReadArcBytes(archive);
   ASSERT_EQ(read.members.size(), 1u);
   EXPECT_EQ(read.members[0].error, "MSGCFG.DAT: more than 256 MiB inflated, the limit for one archive");
+  EXPECT_EQ(read.members[0].bytes.size(), HeadSize);
+}
+
+// Nine members of 30 MiB each, read whole: the ninth would pass the 256 MiB
+// that one archive may decode in all.
+TEST(ListedSource, TheBytesItsMembersDecodeAddUpAgainstTheLimit) {
+  constexpr std::size_t runs = (std::size_t{30} << 20) / 254;
+  const Bytes data(1 + runs * 254, 'A');
+  std::vector<test::ArcEntry> entries;
+  for (int i = 1; i <= 9; ++i) {
+    entries.push_back({3, "PART" + std::to_string(i) + ".BIN", PackedRuns(runs),
+                       static_cast<std::uint32_t>(data.size()), ArcCrc16(data)});
+  }
+  const Bytes archive = test::ArcArchive(entries);
+  std::string failure, error;
+  const std::unique_ptr<MemberSource> source = OpenArcSource({-1, archive}, failure);
+  ASSERT_TRUE(source) << failure;
+  std::vector<std::string> errors;
+  std::vector<std::uint8_t> room(1 << 16);
+  MemberHeader header;
+  while (source->Next(header, error) == MemberSource::Step::Member) {
+    std::uint64_t given = 0;
+    std::ptrdiff_t got = 0;
+    while ((got = source->Read(room, error)) > 0) given += static_cast<std::uint64_t>(got);
+    errors.push_back(got < 0 ? error : given == data.size() ? "" : "short");
+  }
+  const std::vector<std::string> expected = {
+      "", "", "", "", "", "", "", "", "PART9.BIN: more than 256 MiB inflated, the limit for one archive"};
+  EXPECT_EQ(errors, expected);
 }
 
 TEST(ListedSource, AMemberIsGivenInPiecesOfAnySizeAndSkippingItDecodesNothing) {
@@ -374,7 +418,8 @@ TEST(ListedSource, AMemberIsGivenInPiecesOfAnySizeAndSkippingItDecodesNothing) {
   EXPECT_FALSE(source->SkipDecodes());
   ASSERT_EQ(source->Read(piece, error), 10);
   EXPECT_EQ(Bytes(piece, piece + 10), Bytes(data.begin(), data.begin() + 10));
-  EXPECT_TRUE(source->SkipDecodes());
+  // Only its first look is decoded: passing over the rest decodes nothing.
+  EXPECT_FALSE(source->SkipDecodes());
   EXPECT_TRUE(source->Skip(error));
   EXPECT_FALSE(source->SkipDecodes());
   EXPECT_EQ(source->Read(piece, error), 0);

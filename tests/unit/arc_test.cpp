@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/archive/methods/arc_archive.h"
+#include "qbbsconf/archive/arc_listing.h"
 #include "qbbsconf/archive/methods/arc_crc16.h"
 #include "qbbsconf/archive/methods/arc_crunch.h"
 #include "qbbsconf/archive/methods/arc_dynamic_lzw.h"
@@ -33,7 +33,7 @@ Bytes Joined(Bytes first, const Bytes& second) {
   return first;
 }
 
-using Decoder = Unpacked (*)(std::span<const std::uint8_t>, std::size_t);
+using Decoder = Unpacked (*)(std::span<const std::uint8_t>, std::size_t, std::size_t);
 
 // A stream given by its bytes, what it decodes to or the problem found.
 struct StreamCase {
@@ -48,7 +48,7 @@ struct StreamCase {
 void ExpectStreams(const std::vector<StreamCase>& cases) {
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const Unpacked unpacked = c.decoder(c.packed, c.size);
+    const Unpacked unpacked = c.decoder(c.packed, c.size, WholeMember);
     EXPECT_EQ(unpacked.problem, c.problem);
     if (c.problem.empty()) {
       EXPECT_EQ(unpacked.bytes, c.expected);
@@ -231,9 +231,9 @@ TEST(ArcStaticLzw, KnowsOnlyTheCodesItsTableHolds) {
     std::set<std::uint8_t> bytes;
     unsigned placeOfA = 0;
     for (unsigned code = 0; code < 4096; ++code) {
-      const Unpacked unpacked = decoder(TwelveBits({code}), 1);
+      const Unpacked unpacked = decoder(TwelveBits({code}), 1, WholeMember);
       if (decoder == UnpackArcCrunchedFastHash && unpacked.problem == EndsEarly &&
-          decoder(TwelveBits({code}), 0).Ok()) {
+          decoder(TwelveBits({code}), 0, WholeMember).Ok()) {
         bytes.insert(0x90);  // the run marker, which alone stands for nothing
         continue;
       }
@@ -249,7 +249,7 @@ TEST(ArcStaticLzw, KnowsOnlyTheCodesItsTableHolds) {
     int unknown = 0;
     int added = 0;
     for (unsigned code = 0; code < 4096; ++code) {
-      const Unpacked unpacked = decoder(TwelveBits({placeOfA, code}), 3);
+      const Unpacked unpacked = decoder(TwelveBits({placeOfA, code}), 3, WholeMember);
       if (unpacked.problem == "a code not yet in the table") ++unknown;
       if (unpacked.Ok()) {
         ++added;

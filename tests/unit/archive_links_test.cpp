@@ -191,6 +191,19 @@ TEST(TarHardLinks, ALinkBeforeTheFileItLinksToIsNamed) {
 // A symbolic link to a link is followed up to 8 links in all, as a system
 // follows a chain (Linux gives up after 40, POSIX asks for at least 8); a
 // longer chain, a loop among them, is named as one.
+// The folder L<n> of a chain of links, and its QUICKCFG.DAT: built piece
+// by piece, which GCC 12 at -O3 does not take for an overlapping copy.
+std::string ChainFolder(int n) {
+  std::string folder = "L";
+  folder += std::to_string(n);
+  return folder;
+}
+std::string ChainFile(int n) {
+  std::string file = ChainFolder(n);
+  file += "/QUICKCFG.DAT";
+  return file;
+}
+
 TEST(SymbolicLinkChains, EightLinksAreFollowedAndALongerChainIsNamed) {
   const struct {
     int links;
@@ -200,11 +213,8 @@ TEST(SymbolicLinkChains, EightLinksAreFollowedAndALongerChainIsNamed) {
     SCOPED_TRACE(std::to_string(c.links) + " links");
     std::vector<test::Member> members;
     // Folder L1 holds the first link; folder L<links+1> the file.
-    for (int i = 1; i <= c.links; ++i) {
-      members.push_back(
-          {"L" + std::to_string(i) + "/QUICKCFG.DAT", {}, 0, "../L" + std::to_string(i + 1) + "/QUICKCFG.DAT"});
-    }
-    members.push_back({"L" + std::to_string(c.links + 1) + "/QUICKCFG.DAT", build::DemoConfigFile()});
+    for (int i = 1; i <= c.links; ++i) members.push_back({ChainFile(i), {}, 0, "../" + ChainFile(i + 1)});
+    members.push_back({ChainFile(c.links + 1), build::DemoConfigFile()});
     const test::TemporaryFolder folder;
     const std::string path = folder.Write("chain.tar", test::ArchiveOf(test::ArchiveFormat::Tar, members)).string();
     const FoundBoard found = ReadArchivedBoard({path, "L1"});
@@ -217,7 +227,7 @@ TEST(SymbolicLinkChains, EightLinksAreFollowedAndALongerChainIsNamed) {
                                        ":L1/QUICKCFG.DAT: a symbolic link to ../L2/QUICKCFG.DAT, which starts a "
                                        "chain of more than 8 links");
       // The links further on are shorter chains.
-      EXPECT_TRUE(ReadArchivedBoard({path, "L" + std::to_string(c.links - 6)}).problems.empty());
+      EXPECT_TRUE(ReadArchivedBoard({path, ChainFolder(c.links - 6)}).problems.empty());
     }
   }
 }

@@ -4,6 +4,9 @@
 #include "qbbsconf/archive/archive_reader.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -13,6 +16,7 @@
 #include "examples/generator/demo_board.h"
 #include "examples/generator/msg_area_file.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/external_tool.h"
 
 namespace qbbs {
 namespace {
@@ -324,6 +328,28 @@ TEST(ArchiveReader, AnEncryptedBoardFileLeavesItsBoardOut) {
   EXPECT_TRUE(contents.boards.empty());
   ASSERT_EQ(contents.problems.size(), 4u);
   EXPECT_EQ(ReasonsOf(contents)[0], "QBBS/QUICKCFG.DAT: encrypted, not read");
+}
+
+// A member is first looked at by its first 4 KiB, which hold every
+// signature at a file's start; an ISO 9660 image's lies past its 32 KiB of
+// system area, which a member in a plain tar is read on to find, as
+// reading it decodes nothing.
+TEST(ArchiveReader, AnImageWhoseSignatureLiesPastTheFirstLookIsFoundInATar) {
+  if (test::FindOnPath("bsdtar").empty()) GTEST_SKIP() << "no bsdtar on the PATH";
+  const test::TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "in" / "QBBS");
+  for (const Member& member : DemoMembers("QBBS")) folder.Write("in/" + member.path, member.bytes);
+  const test::ToolRun made = test::RunTool(test::FindOnPath("bsdtar"),
+                                           {"--format", "iso9660", "-cf", "cd.iso", "-C", "in", "."}, folder.Path());
+  ASSERT_EQ(made.status, 0) << made.errors;
+  std::ifstream in(folder.Path() / "cd.iso", std::ios::binary);
+  const ArchiveBytes image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(image.size(), std::size_t{32768});
+  ASSERT_TRUE(std::all_of(image.begin(), image.begin() + 4096, [](std::uint8_t byte) { return byte == 0; }));
+
+  const ArchiveContents contents = ReadArchiveBytes(ArchiveOf(ArchiveFormat::Tar, {{"cd.iso", image}}));
+  EXPECT_EQ(contents.failure, "");
+  EXPECT_EQ(PlacesOf(contents), (std::vector<Inside>{{"cd.iso", "QBBS"}}));
 }
 
 TEST(ArchiveReader, BytesOfNoArchiveFormatAreNoArchive) {

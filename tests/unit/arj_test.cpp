@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/arj_crc32.h"
 #include "tests/support/arj_tool.h"
 

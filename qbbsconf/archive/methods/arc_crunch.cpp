@@ -89,9 +89,9 @@ class TwelveBitCodes {
 };
 
 template <class Output>
-Unpacked Decode(std::span<const std::uint8_t> packed, std::size_t size, Hash hash) {
-  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16);
-  Output out(bytes, size);
+Unpacked Decode(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted, Hash hash) {
+  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16, wanted);
+  Output out(bytes, size, wanted);
   // Held apart from the stack of this call: the table alone is 24 KiB.
   struct State {
     explicit State(Hash hash) : table(hash) {}
@@ -105,7 +105,7 @@ Unpacked Decode(std::span<const std::uint8_t> packed, std::size_t size, Hash has
   if (!codes.Next(code)) return arc::Finished(std::move(bytes), size);
   if (!table[code].used || table[code].predecessor != NoPredecessor) return NotUnpacked("a first code that is no byte");
   std::uint8_t first = table[code].follower;  // the first byte of the last string
-  if (!out.Put(first)) return NotUnpacked(out.Problem());
+  if (!out.Put(first)) return arc::Stopped(out, bytes);
   unsigned last = code;
   while (codes.Next(code)) {
     std::size_t length = 0;
@@ -128,7 +128,7 @@ Unpacked Decode(std::span<const std::uint8_t> packed, std::size_t size, Hash has
       if (unknown && added != code) return NotUnpacked("a code not yet in the table");
     }
     while (length > 0)
-      if (!out.Put(state->reversed[--length])) return NotUnpacked(out.Problem());
+      if (!out.Put(state->reversed[--length])) return arc::Stopped(out, bytes);
     last = code;
   }
   return arc::Finished(std::move(bytes), size);
@@ -136,16 +136,16 @@ Unpacked Decode(std::span<const std::uint8_t> packed, std::size_t size, Hash has
 
 }  // namespace
 
-Unpacked UnpackArcCrunchedPlain(std::span<const std::uint8_t> packed, std::size_t size) {
-  return Decode<arc::PlainOutput>(packed, size, Hash::MiddleOfSquare);
+Unpacked UnpackArcCrunchedPlain(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  return Decode<arc::PlainOutput>(packed, size, wanted, Hash::MiddleOfSquare);
 }
 
-Unpacked UnpackArcCrunchedPacked(std::span<const std::uint8_t> packed, std::size_t size) {
-  return Decode<arc::RepeatOutput>(packed, size, Hash::MiddleOfSquare);
+Unpacked UnpackArcCrunchedPacked(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  return Decode<arc::RepeatOutput>(packed, size, wanted, Hash::MiddleOfSquare);
 }
 
-Unpacked UnpackArcCrunchedFastHash(std::span<const std::uint8_t> packed, std::size_t size) {
-  return Decode<arc::RepeatOutput>(packed, size, Hash::Multiply);
+Unpacked UnpackArcCrunchedFastHash(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  return Decode<arc::RepeatOutput>(packed, size, wanted, Hash::Multiply);
 }
 
 }  // namespace qbbs

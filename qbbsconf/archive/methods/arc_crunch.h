@@ -12,10 +12,13 @@
 namespace qbbs {
 
 // Method 5: the first hash, the codes' bytes as they are.
-Unpacked UnpackArcCrunchedPlain(std::span<const std::uint8_t> packed, std::size_t size);
+Unpacked UnpackArcCrunchedPlain(std::span<const std::uint8_t> packed, std::size_t size,
+                                std::size_t wanted = WholeMember);
 // Method 6: the first hash, then runs unpacked.
-Unpacked UnpackArcCrunchedPacked(std::span<const std::uint8_t> packed, std::size_t size);
+Unpacked UnpackArcCrunchedPacked(std::span<const std::uint8_t> packed, std::size_t size,
+                                 std::size_t wanted = WholeMember);
 // Method 7: the faster hash, then runs unpacked.
-Unpacked UnpackArcCrunchedFastHash(std::span<const std::uint8_t> packed, std::size_t size);
+Unpacked UnpackArcCrunchedFastHash(std::span<const std::uint8_t> packed, std::size_t size,
+                                   std::size_t wanted = WholeMember);
 
 }  // namespace qbbs

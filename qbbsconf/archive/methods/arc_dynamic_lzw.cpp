@@ -78,9 +78,9 @@ struct Table {
 
 template <class Output>
 Unpacked Decode(std::span<const std::uint8_t> codeBytes, std::span<const std::uint8_t> packed, std::size_t size,
-                int widest) {
-  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16);
-  Output out(bytes, size);
+                std::size_t wanted, int widest) {
+  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16, wanted);
+  Output out(bytes, size, wanted);
   const auto table = std::make_unique<Table>();
   const unsigned most = 1u << widest;
   GroupedCodes codes(codeBytes, widest);
@@ -94,7 +94,7 @@ Unpacked Decode(std::span<const std::uint8_t> codeBytes, std::span<const std::ui
       if (code >= 256) return NotUnpacked("a first code that is no byte");
       last = code;
       first = static_cast<std::uint8_t>(code);
-      if (!out.Put(first)) return NotUnpacked(out.Problem());
+      if (!out.Put(first)) return arc::Stopped(out, bytes);
       restart = false;
       continue;
     }
@@ -123,7 +123,7 @@ Unpacked Decode(std::span<const std::uint8_t> codeBytes, std::span<const std::ui
       ++nextFree;
     }
     while (length > 0)
-      if (!out.Put(table->reversed[--length])) return NotUnpacked(out.Problem());
+      if (!out.Put(table->reversed[--length])) return arc::Stopped(out, bytes);
     last = code;
   }
   return arc::Finished(std::move(bytes), size);
@@ -131,14 +131,14 @@ Unpacked Decode(std::span<const std::uint8_t> codeBytes, std::span<const std::ui
 
 }  // namespace
 
-Unpacked UnpackArcCrunchedDynamic(std::span<const std::uint8_t> packed, std::size_t size) {
+Unpacked UnpackArcCrunchedDynamic(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
   if (packed.empty()) return NotUnpacked(arc::EndsEarly);
   if (packed[0] != 12) return NotUnpacked("codes of up to " + std::to_string(packed[0]) + " bits, not 12");
-  return Decode<arc::RepeatOutput>(packed.subspan(1), packed, size, 12);
+  return Decode<arc::RepeatOutput>(packed.subspan(1), packed, size, wanted, 12);
 }
 
-Unpacked UnpackArcSquashed(std::span<const std::uint8_t> packed, std::size_t size) {
-  return Decode<arc::PlainOutput>(packed, packed, size, WidestCodes);
+Unpacked UnpackArcSquashed(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  return Decode<arc::PlainOutput>(packed, packed, size, wanted, WidestCodes);
 }
 
 }  // namespace qbbs

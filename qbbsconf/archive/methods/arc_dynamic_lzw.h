@@ -13,8 +13,9 @@ namespace qbbs {
 
 // Method 8: a byte giving the codes' largest width (always 12), the codes,
 // then runs unpacked.
-Unpacked UnpackArcCrunchedDynamic(std::span<const std::uint8_t> packed, std::size_t size);
+Unpacked UnpackArcCrunchedDynamic(std::span<const std::uint8_t> packed, std::size_t size,
+                                  std::size_t wanted = WholeMember);
 // Method 9: codes of up to 13 bits, their bytes as they are.
-Unpacked UnpackArcSquashed(std::span<const std::uint8_t> packed, std::size_t size);
+Unpacked UnpackArcSquashed(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted = WholeMember);
 
 }  // namespace qbbs

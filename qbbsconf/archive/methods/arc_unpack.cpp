@@ -1,5 +1,6 @@
 #include "qbbsconf/archive/methods/arc_unpack.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -20,21 +21,22 @@ using Tree = std::array<std::array<int, 2>, MaxNodes>;
 
 }  // namespace
 
-Unpacked UnpackArcStored(std::span<const std::uint8_t> packed, std::size_t size) {
+Unpacked UnpackArcStored(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
   if (packed.size() > size) return NotUnpacked(arc::PassesSize);
   if (packed.size() < size) return NotUnpacked(arc::EndsEarly);
-  return {std::vector<std::uint8_t>(packed.begin(), packed.end()), {}};
+  const std::span<const std::uint8_t> given = packed.first(std::min(size, wanted));
+  return {std::vector<std::uint8_t>(given.begin(), given.end()), {}};
 }
 
-Unpacked UnpackArcPacked(std::span<const std::uint8_t> packed, std::size_t size) {
-  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 4);
-  arc::RepeatOutput out(bytes, size);
+Unpacked UnpackArcPacked(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 4, wanted);
+  arc::RepeatOutput out(bytes, size, wanted);
   for (const std::uint8_t byte : packed)
-    if (!out.Put(byte)) return NotUnpacked(out.Problem());
+    if (!out.Put(byte)) return arc::Stopped(out, bytes);
   return arc::Finished(std::move(bytes), size);
 }
 
-Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t size) {
+Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
   if (packed.size() < 2) return NotUnpacked(arc::EndsEarly);
   const std::size_t nodes = packed[0] | static_cast<std::size_t>(packed[1]) << 8;
   if (nodes > MaxNodes) return NotUnpacked("a tree of more than 256 nodes");
@@ -50,8 +52,8 @@ Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t siz
       tree[n][side] = child;
     }
   }
-  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16);
-  arc::RepeatOutput out(bytes, size);
+  std::vector<std::uint8_t> bytes = arc::MemberRoom(packed, size, 16, wanted);
+  arc::RepeatOutput out(bytes, size, wanted);
   int node = 0;
   for (std::size_t at = 2 + 4 * nodes; at < packed.size(); ++at) {
     unsigned bits = packed[at];
@@ -66,8 +68,8 @@ Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t siz
       if (!out.Put(static_cast<std::uint8_t>(value))) {
         // ARC 5.21's squeezer writes a member's last run twice, which its own
         // extractor then finds too long: the member ends at its size.
-        if (out.Overflowed()) return arc::Finished(std::move(bytes), size);
-        return NotUnpacked(out.Problem());
+        if (out.Overflowed() && !out.Enough()) return arc::Finished(std::move(bytes), size);
+        return arc::Stopped(out, bytes);
       }
       node = 0;
     }
@@ -76,25 +78,25 @@ Unpacked UnpackArcSqueezed(std::span<const std::uint8_t> packed, std::size_t siz
   return arc::Finished(std::move(bytes), size);
 }
 
-Unpacked UnpackArcMethod(int method, std::span<const std::uint8_t> packed, std::size_t size) {
+Unpacked UnpackArcMethod(int method, std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
   switch (method) {
     case 1:
     case 2:
-      return UnpackArcStored(packed, size);
+      return UnpackArcStored(packed, size, wanted);
     case 3:
-      return UnpackArcPacked(packed, size);
+      return UnpackArcPacked(packed, size, wanted);
     case 4:
-      return UnpackArcSqueezed(packed, size);
+      return UnpackArcSqueezed(packed, size, wanted);
     case 5:
-      return UnpackArcCrunchedPlain(packed, size);
+      return UnpackArcCrunchedPlain(packed, size, wanted);
     case 6:
-      return UnpackArcCrunchedPacked(packed, size);
+      return UnpackArcCrunchedPacked(packed, size, wanted);
     case 7:
-      return UnpackArcCrunchedFastHash(packed, size);
+      return UnpackArcCrunchedFastHash(packed, size, wanted);
     case 8:
-      return UnpackArcCrunchedDynamic(packed, size);
+      return UnpackArcCrunchedDynamic(packed, size, wanted);
     case 9:
-      return UnpackArcSquashed(packed, size);
+      return UnpackArcSquashed(packed, size, wanted);
     default:
       return NotUnpacked("no decoder for method " + std::to_string(method));
   }

@@ -13,9 +13,10 @@ constexpr std::size_t kPackedRatio = 16;
 constexpr std::size_t kFirstRoom = 1 << 16;
 }  // namespace
 
-ArjOutput::ArjOutput(std::size_t size, std::size_t packedSize) : size_(size) {
+ArjOutput::ArjOutput(std::size_t size, std::size_t packedSize, std::size_t wanted)
+    : size_(size), wanted_(std::min(size, wanted)) {
   const bool small = packedSize <= (SIZE_MAX - kFirstRoom) / kPackedRatio;
-  bytes_.resize(small ? std::min(size, packedSize * kPackedRatio + kFirstRoom) : size);
+  bytes_.resize(small ? std::min(wanted_, packedSize * kPackedRatio + kFirstRoom) : wanted_);
 }
 
 void ArjOutput::Grow(std::size_t needed) {
@@ -38,7 +39,7 @@ void ArjOutput::Match(std::size_t distance, std::size_t length) {
 }
 
 std::vector<std::uint8_t> ArjOutput::Take() {
-  bytes_.resize(at_);
+  bytes_.resize(std::min(at_, wanted_));
   return std::move(bytes_);
 }
 

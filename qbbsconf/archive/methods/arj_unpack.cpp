@@ -43,7 +43,7 @@ class HuffmanDecoder {
 
   const char* Decode(ArjOutput& out) {
     std::size_t blockLeft = 0;
-    while (out.Left() > 0) {
+    while (out.Wanting()) {
       if (blockLeft == 0) {
         // The count is 16 bits and a block is never empty: 0 stands for 65536.
         blockLeft = in_.Read(16);
@@ -167,7 +167,7 @@ std::size_t ReadStepped(ArjBitReader& in, int fromBits, int most) {
 // 0 for a literal, its 8 bits next, n for a match of n + 2 bytes whose
 // distance less one follows (from 9 bits up to 4 ones, then bits).
 const char* DecodeFastest(ArjBitReader& in, ArjOutput& out) {
-  while (out.Left() > 0) {
+  while (out.Wanting()) {
     const std::size_t lengthNumber = ReadStepped(in, 0, 7);
     if (lengthNumber == 0) {
       out.Literal(static_cast<std::uint8_t>(in.Read(8)));
@@ -189,20 +189,21 @@ Unpacked Finish(ArjOutput& out, const char* problem) {
 
 }  // namespace
 
-Unpacked UnArjStored(std::span<const std::uint8_t> packed, std::size_t size) {
+Unpacked UnArjStored(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
   if (packed.size() < size) return NotUnpacked(kEndsEarly);
   if (packed.size() > size) return NotUnpacked("the stored bytes are more than the declared size");
-  return {{packed.begin(), packed.end()}, {}};
+  const std::span<const std::uint8_t> given = packed.first(std::min(size, wanted));
+  return {{given.begin(), given.end()}, {}};
 }
 
-Unpacked UnArjHuffman(std::span<const std::uint8_t> packed, std::size_t size) {
-  ArjOutput out(size, packed.size());
+Unpacked UnArjHuffman(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  ArjOutput out(size, packed.size(), wanted);
   HuffmanDecoder decoder(packed);
   return Finish(out, decoder.Decode(out));
 }
 
-Unpacked UnArjFastest(std::span<const std::uint8_t> packed, std::size_t size) {
-  ArjOutput out(size, packed.size());
+Unpacked UnArjFastest(std::span<const std::uint8_t> packed, std::size_t size, std::size_t wanted) {
+  ArjOutput out(size, packed.size(), wanted);
   ArjBitReader in(packed);
   return Finish(out, DecodeFastest(in, out));
 }

@@ -22,6 +22,22 @@ enum class ArjFileType : std::uint8_t {
   kChapterLabel = 5,
 };
 
+// A header: its mark, the size of its fields (0 for the one that ends the
+// archive, up to 2600), the fields, whose first byte is the size of those
+// fixed in every header, at least 30, and their CRC-32.
+inline constexpr std::uint8_t kArjMark[] = {0x60, 0xEA};
+inline constexpr std::size_t kArjMaxHeaderSize = 2600;
+inline constexpr std::size_t kArjFixedFields = 30;
+inline constexpr std::size_t kArjFileTypeField = 6;  // within the fields
+
+// Whether `archive` holds at `at` a header's mark.
+bool HasArjMark(std::span<const std::uint8_t> archive, std::size_t at);
+// Whether the fields of `size` bytes of the header at `at`, and their
+// CRC-32 after them, lie within `archive` and match: the one check of a
+// header, of the listing's every header and of the main header that the
+// bid for an ARJ archive looks at.
+bool ArjFieldsHold(std::span<const std::uint8_t> archive, std::size_t at, std::size_t size);
+
 struct ArjMember {
   std::string name;  // the bytes stored, '/' between folders when the header says so
   std::string comment;
@@ -52,7 +68,8 @@ struct ArjListing {
 // The members of the archive in `archive`, which must outlive the listing.
 ArjListing ListArjArchive(std::span<const std::uint8_t> archive);
 
-// The member's bytes, decoded by its method and checked against its CRC-32.
-Unpacked UnpackArjMember(const ArjMember& member);
+// The member's bytes, decoded by its method and checked against its CRC-32;
+// or its `wanted` first bytes, unchecked, where that is fewer.
+Unpacked UnpackArjMember(const ArjMember& member, std::size_t wanted = WholeMember);
 
 }  // namespace qbbs

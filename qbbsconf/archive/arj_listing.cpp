@@ -1,4 +1,4 @@
-#include "qbbsconf/archive/methods/arj_archive.h"
+#include "qbbsconf/archive/arj_listing.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,13 +11,6 @@
 
 namespace qbbs {
 namespace {
-
-constexpr std::uint8_t kMark[] = {0x60, 0xEA};
-constexpr std::size_t kMaxHeaderSize = 2600;
-// The fields every header has before its name (a longer header holds more
-// of them, which are not read here).
-constexpr std::size_t kFixedFields = 30;
-constexpr std::size_t kFileTypeField = 6;
 
 constexpr std::uint8_t kGarbled = 0x01;
 constexpr std::uint8_t kContinuedInNext = 0x04;    // the member goes on in the next volume
@@ -42,11 +35,11 @@ class ArchiveReader {
   // header is not passed over for the first member's.
   std::optional<std::size_t> FindMainHeader() const {
     for (std::size_t at = 0; at + 4 <= archive_.size(); ++at) {
-      if (archive_[at] != kMark[0] || archive_[at + 1] != kMark[1]) continue;
+      if (!HasArjMark(archive_, at)) continue;
       const std::size_t size = Little16(archive_, at + 2);
-      if (size < kFixedFields || size > kMaxHeaderSize || archive_.size() - at - 4 < size + 4) continue;
-      if (archive_[at + 4 + kFileTypeField] != static_cast<std::uint8_t>(ArjFileType::kComment)) continue;
-      if (ArjCrc32(archive_.subspan(at + 4, size)) == Little32(archive_, at + 4 + size)) return at;
+      if (size < kArjFixedFields || size > kArjMaxHeaderSize || archive_.size() - at - 4 < size + 4) continue;
+      if (archive_[at + 4 + kArjFileTypeField] != static_cast<std::uint8_t>(ArjFileType::kComment)) continue;
+      if (ArjFieldsHold(archive_, at, size)) return at;
     }
     return std::nullopt;
   }
@@ -55,18 +48,19 @@ class ArchiveReader {
   std::string Read(std::size_t at, Header& header) const {
     const std::size_t left = archive_.size() - at;
     if (left < 4) return "the archive ends without its end mark";
-    if (archive_[at] != kMark[0] || archive_[at + 1] != kMark[1]) return "no header mark" + At(at);
+    if (!HasArjMark(archive_, at)) return "no header mark" + At(at);
     const std::size_t size = Little16(archive_, at + 2);
     if (size == 0) {
       header = {{}, at + 4};
       return {};
     }
-    if (size > kMaxHeaderSize) return "a header longer than 2600 bytes" + At(at);
+    if (size > kArjMaxHeaderSize) return "a header longer than 2600 bytes" + At(at);
     if (left - 4 < size + 4) return "a header past the end of the archive" + At(at);
     header.fields = archive_.subspan(at + 4, size);
-    if (ArjCrc32(header.fields) != Little32(archive_, at + 4 + size))
-      return "a header's CRC-32 does not match" + At(at);
-    if (header.fields[0] < kFixedFields || header.fields[0] > size) return "a header too short for its fields" + At(at);
+    if (!ArjFieldsHold(archive_, at, size)) return "a header's CRC-32 does not match" + At(at);
+    if (header.fields[0] < kArjFixedFields || header.fields[0] > size) {
+      return "a header too short for its fields" + At(at);
+    }
     // Extended headers, each its size, its bytes and their CRC-32, until a size of 0.
     std::size_t next = at + 4 + size + 4;
     for (;;) {
@@ -109,6 +103,15 @@ ArjListing Failed(std::string problem) { return {{}, std::move(problem)}; }
 
 }  // namespace
 
+bool HasArjMark(std::span<const std::uint8_t> archive, std::size_t at) {
+  return archive.size() - at >= 2 && archive[at] == kArjMark[0] && archive[at + 1] == kArjMark[1];
+}
+
+bool ArjFieldsHold(std::span<const std::uint8_t> archive, std::size_t at, std::size_t size) {
+  if (at > archive.size() || archive.size() - at < 4 + size + 4) return false;
+  return ArjCrc32(archive.subspan(at + 4, size)) == Little32(archive, at + 4 + size);
+}
+
 ArjListing ListArjArchive(std::span<const std::uint8_t> archive) {
   const ArchiveReader reader(archive);
   const std::optional<std::size_t> main = reader.FindMainHeader();
@@ -127,7 +130,7 @@ ArjListing ListArjArchive(std::span<const std::uint8_t> archive) {
     member.hostSystem = fields[3];
     member.flags = fields[4];
     member.method = fields[5];
-    member.fileType = fields[kFileTypeField];
+    member.fileType = fields[kArjFileTypeField];
     member.modified = Little32(fields, 8);
     const std::uint32_t packedSize = Little32(fields, 12);
     member.size = Little32(fields, 16);
@@ -147,20 +150,21 @@ ArjListing ListArjArchive(std::span<const std::uint8_t> archive) {
   return listing;
 }
 
-Unpacked UnpackArjMember(const ArjMember& member) {
+Unpacked UnpackArjMember(const ArjMember& member, std::size_t wanted) {
   if (!member.notRead.empty()) return NotUnpacked(member.notRead);
   Unpacked unpacked;
   switch (member.method) {
     case 0:
-      unpacked = UnArjStored(member.packed, member.size);
+      unpacked = UnArjStored(member.packed, member.size, wanted);
       break;
     case 4:
-      unpacked = UnArjFastest(member.packed, member.size);
+      unpacked = UnArjFastest(member.packed, member.size, wanted);
       break;
     default:
-      unpacked = UnArjHuffman(member.packed, member.size);
+      unpacked = UnArjHuffman(member.packed, member.size, wanted);
       break;
   }
+  if (wanted < member.size) return unpacked;
   if (unpacked.Ok() && ArjCrc32(unpacked.bytes) != member.crc32) {
     return NotUnpacked("the unpacked bytes do not match the CRC-32");
   }
