@@ -9,7 +9,7 @@
 
 // What `filedump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr std::string_view Usage = R"(Usage: filedump [--help | --version]
+constexpr std::string_view Usage = R"(Usage: filedump [-h | --help | -V | --version]
 Writes the file areas of a QuickBBS 2.75 board, read from FILECFG.DAT, as a
 plain-text report to 275DARU.OUT in the current directory (an older
 275DARU.OUT is replaced), and shows a banner on standard output. QUICKCFG.DAT
