@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_files.h"
+#include "common/locate.h"
 #include "common/platform.h"
 #include "common/process_start.h"
 #include "common/standard_options.h"
@@ -38,12 +39,21 @@ void OutOfMemory() {
   std::_Exit(Failed);
 }
 
-// No board file was found; where the report programs look, some may be
-// there that may only be read, each named with the reason.
-int NoBoardFound(const std::vector<std::string>& passedOver = {}, const std::string& passedOverFolder = "") {
+// The two folders where the report programs look, as a message names them.
+std::string FoldersLookedIn() {
+  const std::string quickbbs = qbbs::platform::EnvironmentValue("QUICKBBS");
+  const std::string folder = qbbs::QuickbbsDirectory(quickbbs);
+  return "in the current directory, nor in " + folder +
+         (quickbbs.empty() ? ", the root folder (QUICKBBS is unset or empty)" : " (QUICKBBS)");
+}
+
+// No board file was found where the report programs look, both folders
+// named; some may be there that may only be read, each named with the
+// reason.
+int NoBoardFound(const std::vector<std::string>& passedOver, const std::string& passedOverFolder) {
   std::string names;
   for (const std::string_view name : qbbs::BoardFileNames) names.append(names.empty() ? "" : ", ").append(name);
-  std::vector<std::string> lines = {"no configuration file found (" + names + ")"};
+  std::vector<std::string> lines = {"no configuration file found (" + names + ") " + FoldersLookedIn()};
   if (!passedOver.empty()) {
     lines.insert(lines.end(), passedOver.begin(), passedOver.end());
     lines.push_back(
@@ -58,13 +68,13 @@ int WriteBoardDocument(const qbbs::Board& board, const StandardOutput& out) {
   return qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
 }
 
-// A board inside an archive.
-int ExportArchived(const qbbs::ArchiveOperand& archive, const StandardOutput& out) {
+// A board inside an archive, given as `operand`.
+int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& operand, const StandardOutput& out) {
   const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
-  if (!any) return NoBoardFound();
+  if (!any) return Complain({"no board file in " + operand}, Failed);
   return WriteBoardDocument(found.board, out);
 }
 
@@ -99,7 +109,7 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
   if (!out.Open()) return Failed;
   if (!directory) return ExportLookedUp(out);
   const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
-  if (operand.archive) return ExportArchived(*operand.archive, out);
+  if (operand.archive) return ExportArchived(*operand.archive, *directory, out);
   return ExportFolder(operand.folder, out);
 }
 

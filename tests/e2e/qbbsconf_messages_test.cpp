@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* NoneFound =
-    "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n";
+// The line of an export without DIR that found no board file where the
+// report programs look, QUICKBBS naming `quickbbs`.
+std::string NoneFound(const std::string& quickbbs) {
+  return "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) "
+         "in the current directory, nor in " +
+         quickbbs + " (QUICKBBS)\n";
+}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -258,7 +264,7 @@ TEST_F(QbbsconfMessagesTest, WithoutDirABoardThatMayOnlyBeReadIsNamedAsSuch) {
     const RunResult r = Qbbsconf({"export"}, {.quickbbs = Board().string() + "/", .unprivileged = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "");
-    std::string expected = NoneFound;
+    std::string expected = NoneFound(Board().string() + "/");
     for (const std::string& name : c.names) {
       const std::string path = c.shownFolder == "." ? name : c.shownFolder + name;
       expected += "qbbsconf: " + path + ": exists but may not be written (" + std::strerror(EACCES) + ")\n";
@@ -273,9 +279,35 @@ TEST_F(QbbsconfMessagesTest, WithoutDirABoardThatMayOnlyBeReadIsNamedAsSuch) {
   // With nothing there, nothing is named but that.
   const RunResult r = Qbbsconf({"export"}, {.quickbbs = Board().string() + "/", .unprivileged = true});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, NoneFound);
+  EXPECT_EQ(r.errors, NoneFound(Board().string() + "/"));
 }
 #endif
+
+// An export that finds no board names both folders it looked in, the
+// QUICKBBS folder as the lookup takes it.
+TEST_F(QbbsconfMessagesTest, WithoutDirExportFindingNoBoardNamesBothFolders) {
+  const std::string separator(1, fs::path::preferred_separator);
+  struct FolderCase {
+    const char* what;
+    std::optional<std::string> quickbbs;
+    std::string expected;
+  };
+  const FolderCase cases[] = {
+      {"QUICKBBS without a separator at its end", Board().string(), NoneFound(Board().string() + separator)},
+      {"QUICKBBS with one", Board().string() + separator, NoneFound(Board().string() + separator)},
+      {"QUICKBBS unset", std::nullopt,
+       "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) "
+       "in the current directory, nor in " +
+           separator + ", the root folder (QUICKBBS is unset or empty)\n"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = Qbbsconf({"export"}, {.quickbbs = c.quickbbs});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, c.expected);
+  }
+}
 
 }  // namespace
 }  // namespace qbbs::test
