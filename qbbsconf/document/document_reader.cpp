@@ -101,7 +101,7 @@ class CheckedBuilder {
   bool tooDeep_ = false;
 };
 
-// "line 3, column 7" of the character at `offset` of `text`.
+// "3:7", the line and column of the character at `offset` of `text`.
 std::string LineAndColumn(std::string_view text, std::size_t offset) {
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
@@ -112,7 +112,19 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
       ++column;
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// A document that the reader found wanting at its very end, where every
+// reason it gives ("Invalid value", "Missing a comma") means that the rest
+// is missing: cut short, or left unfinished.
+std::string EndsEarly(std::string_view text, const rapidjson::ParseResult& parsed) {
+  const std::string place = LineAndColumn(text, parsed.Offset()) + ": ";
+  if (parsed.Code() == rapidjson::kParseErrorDocumentEmpty) return place + "the document is empty";
+  if (parsed.Code() == rapidjson::kParseErrorStringMissQuotationMark) {
+    return place + "the document ends early, inside a text";
+  }
+  return place + "the document ends early";
 }
 
 // Why `text` is not one JSON document, as the reader that read it up to
@@ -126,7 +138,7 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
     return std::nullopt;
   }
   const auto at = [&](std::size_t offset, std::string_view what) {
-    return "not a JSON document: " + LineAndColumn(text, offset) + ": " + std::string(what);
+    return LineAndColumn(text, offset) + ": not a JSON document: " + std::string(what);
   };
   if (parsed.IsError() && builder.StoppedByNesting()) {
     // Named at the bracket, which the reader has taken already.
@@ -139,6 +151,7 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
   // first one, and where it failed there, the NUL byte is the problem.
   const bool atNul = end < text.size() && text[end] == '\0';
   if (parsed.IsError() && atNul) return at(end, "a NUL byte within the document");
+  if (parsed.IsError() && parsed.Offset() >= text.size()) return EndsEarly(text, parsed);
   if (parsed.IsError()) return at(parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()));
   // Only white space may follow the document, and a NUL byte is none.
   return at(end, "a NUL byte after the document");
@@ -460,6 +473,7 @@ ImportedBoard ImportDocument(const std::string& text) {
   const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseInsituFlag>(in, builder);
   if (const std::optional<std::string> problem = NotADocument(text, parsed, in.Tell(), builder)) {
     result.problems.push_back(*problem);
+    result.placedInText = true;
     return result;
   }
   if (parsed.IsError()) {

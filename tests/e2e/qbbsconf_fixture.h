@@ -37,9 +37,14 @@ class QbbsconfFixture : public ProgramTest {
 
   // `text` in a file of the folder "documents".
   std::filesystem::path DocumentFile(const std::string& text, const std::string& name = "board.json") {
-    const std::filesystem::path file = NewFolder("documents") / name;
+    const std::filesystem::path file = DocumentPath(name);
     WriteBytes(file, text);
     return file;
+  }
+
+  // Where DocumentFile puts the file `name`.
+  std::filesystem::path DocumentPath(const std::string& name = "board.json") const {
+    return NewFolder("documents") / name;
   }
 };
 

@@ -274,7 +274,7 @@ TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {
   RunResult r = Import(document, target, true);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output, "");
-  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message area ")) << r.errors;
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: " + DocumentPath().string() + ": message area ")) << r.errors;
   EXPECT_TRUE(r.errors.ends_with(", maxMessages: 70000, at most 65535\n")) << r.errors;
   EXPECT_TRUE(Listing(target).empty());
 }
