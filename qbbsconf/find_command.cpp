@@ -10,6 +10,7 @@
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/problem_lines.h"
+#include "qbbsconf/board_file_path.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/exit_status.h"
@@ -50,6 +51,7 @@ class BoardFinder {
 
  private:
   void WalkFolder(const std::string& folder);
+  void BoardFileGiven(const std::string& path);
   // `named`: a path given on the command line.
   void LookAtFile(const std::string& path, bool named);
   void LookAtArchive(const std::string& path, bool named);
@@ -69,6 +71,7 @@ class BoardFinder {
   std::uint64_t files_ = 0, archives_ = 0, boards_ = 0;
   std::string out_;
   bool skipped_ = false;
+  std::vector<std::string> boardFileFolders_;  // folders given by a board file's path
   bool writeFailed_ = false;
   Bytes bytes_;  // room for one board file, kept from one to the next
 };
@@ -81,6 +84,8 @@ void BoardFinder::Walk(const std::string& path) {
     Skipped(path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")");
   } else if (fs::is_directory(status)) {
     WalkFolder(path);
+  } else if (NamesBoardFile(path)) {
+    BoardFileGiven(path);
   } else {
     LookAtFile(path, true);
   }
@@ -136,6 +141,27 @@ void BoardFinder::WalkFolder(const std::string& folder) {
       LookAtFile(path, false);
     }
   }
+}
+
+// A board file is read with its folder's board, which is given in its
+// place (once, however many of its files are named); a folder that gives
+// none is named.
+void BoardFinder::BoardFileGiven(const std::string& path) {
+  const std::string folder = FolderOfPath(path);
+  if (std::find(boardFileFolders_.begin(), boardFileFolders_.end(), folder) != boardFileFolders_.end()) return;
+  boardFileFolders_.push_back(folder);
+  std::vector<Entry> entries;
+  std::error_code error;
+  if (!ListEntries(folder, entries, error)) {
+    Skipped(folder + ": cannot be listed (" + error.message() + ")");
+    return;
+  }
+  const std::uint64_t before = boards_;
+  const bool skippedBefore = skipped_;
+  skipped_ = false;
+  FolderBoard(folder, entries);
+  if (boards_ == before && !skipped_) Skipped(path + ": a board file, but its folder " + folder + " gives no board");
+  skipped_ = skipped_ || skippedBefore;
 }
 
 // The board files directly in `folder`, chosen as `export FOLDER` chooses

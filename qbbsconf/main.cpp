@@ -15,6 +15,7 @@
 #include "common/standard_options.h"
 #include "qbbsconf/archive/archive_operand.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "qbbsconf/board_file_path.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
 #include "qbbsconf/document_input.h"
@@ -103,12 +104,22 @@ int ExportLookedUp(const StandardOutput& out) {
   return WriteBoardDocument(looked.board, out);
 }
 
+// A board file given where its folder is meant: named, with the command
+// that exports its board.
+int BoardFileGiven(const std::string& file) {
+  const std::string folder = qbbs::FolderOfPath(file);
+  return Complain({file + " is a board file: export its folder, qbbsconf export " + folder}, qbbs::WrongUse);
+}
+
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
 int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
   // Nothing is read for a document that could go nowhere.
   if (!out.Open()) return Failed;
   if (!directory) return ExportLookedUp(out);
   const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
+  if (operand.archive && !operand.archive->inside && qbbs::NamesBoardFile(operand.archive->archive)) {
+    return BoardFileGiven(operand.archive->archive);
+  }
   if (operand.archive) return ExportArchived(*operand.archive, *directory, out);
   return ExportFolder(operand.folder, out);
 }

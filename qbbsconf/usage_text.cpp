@@ -23,7 +23,8 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          programs find them: the current directory, then the folder named by
          QUICKBBS, each file only where it may be written. A file that is
          absent is absent from the document.
-         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
+         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder
+         or a board file (for one of those, name its folder):
          the board inside it is read without unpacking it; FOLDER names its
          folder there, needed when several hold board files.
          export changes nothing: where an import into DIR was stopped part

@@ -31,6 +31,10 @@ class QbbsconfFixture : public ProgramTest {
     return Run("qbbsconf", options);
   }
 
+  // Whether this build's qbbsconf has find, which looks into archives: a
+  // build without libarchive has none.
+  bool FindAvailable() { return Qbbsconf({"find", NewFolder("find-probe").string()}).status == 0; }
+
   void PutDemoBoard(const std::filesystem::path& folder) {
     for (const build::BoardFile& file : build::DemoBoardFiles()) Put(folder / file.name, file.bytes);
   }

@@ -3,6 +3,7 @@
 // export that finds no board, naming the folder it could not read or the
 // files it passed over.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
@@ -307,6 +312,86 @@ TEST_F(QbbsconfMessagesTest, WithoutDirExportFindingNoBoardNamesBothFolders) {
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, c.expected);
   }
+}
+
+// A board is taken by its folder: export given one of its files names the
+// folder and the command to run instead, and reads nothing; find given one
+// writes the folder's board in its place, once for all its files named.
+class BoardFileGivenTest : public QbbsconfMessagesTest {
+ protected:
+  struct FileCase {
+    const char* what;
+    fs::path board;
+    fs::path workDir;
+    std::string file;
+    std::string folder;  // as the messages name it
+  };
+
+  void SetUp() override {
+    PutDemoBoard(Board());
+    small_ = NewFolder("small");
+    for (const build::BoardFile& file : build::DemoBoardFiles()) {
+      std::string name = file.name;
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      Put(small_ / name, file.bytes);
+    }
+    const std::string separator(1, fs::path::preferred_separator);
+    cases_ = {
+        {"a path", Board(), Work(), (Board() / "QUICKCFG.DAT").string(), Board().string()},
+        {"a path in small letters", small_, Work(), (small_ / "msgcfg.dat").string(), small_.string()},
+        {"a relative path", Board(), Board().parent_path(), "board" + separator + "EVENTCFG.DAT", "board"},
+        {"a bare name", Board(), Board(), "FILECFG.DAT", "."},
+    };
+  }
+
+  fs::path small_;
+  std::vector<FileCase> cases_;
+};
+
+TEST_F(BoardFileGivenTest, ExportNamesItsFolderAndReadsNothing) {
+  for (const FileCase& c : cases_) {
+    SCOPED_TRACE(c.what);
+    const RunResult exported = Qbbsconf({"export", c.file}, {.workDir = c.workDir});
+    EXPECT_EQ(exported.status, 2);
+    EXPECT_EQ(exported.output, "");
+    EXPECT_EQ(exported.errors,
+              "qbbsconf: " + c.file + " is a board file: export its folder, qbbsconf export " + c.folder + "\n");
+  }
+}
+
+TEST_F(BoardFileGivenTest, FindWritesItsFoldersBoardOnceOrALine) {
+  if (!FindAvailable()) GTEST_SKIP() << "this build's qbbsconf has no find (it is built without libarchive)";
+  for (const FileCase& c : cases_) {
+    SCOPED_TRACE(c.what);
+    const std::string folderLine = Qbbsconf({"find", c.board.string()}).output;
+    ASSERT_EQ(std::count(folderLine.begin(), folderLine.end(), '\n'), 1) << folderLine;
+    const RunResult found = Qbbsconf({"find", c.file}, {.workDir = c.workDir});
+    EXPECT_EQ(found.status, 0) << found.errors;
+    EXPECT_EQ(found.errors, "");
+#ifndef _WIN32
+    // (A Windows path's separators are escaped in the line.)
+    EXPECT_TRUE(found.output.starts_with(R"({"path": ")" + c.folder + R"(")")) << found.output;
+#endif
+    ASSERT_NE(found.output.find(", \"files\""), std::string::npos) << found.output;
+    EXPECT_EQ(found.output.substr(found.output.find(", \"files\"")), folderLine.substr(folderLine.find(", \"files\"")));
+  }
+  // Every file of the folder named: its board once.
+  std::vector<std::string> arguments = {"find"};
+  for (const char* name : {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"}) {
+    arguments.push_back((Board() / name).string());
+  }
+  const RunResult all = Qbbsconf(arguments);
+  EXPECT_EQ(all.status, 0) << all.errors;
+  EXPECT_EQ(all.output, Qbbsconf({"find", Board().string()}).output);
+#ifndef _WIN32
+  // One whose folder gives no board is named, never passed over in silence.
+  const fs::path pipe = NewFolder("pipe") / "QUICKCFG.DAT";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const RunResult none = Qbbsconf({"find", pipe.string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors, "qbbsconf: " + pipe.string() + ": a named pipe, not a regular file\n");
+#endif
 }
 
 }  // namespace
