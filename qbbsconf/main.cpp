@@ -145,6 +145,9 @@ int Check(const std::string& file) {
   return document.board ? 0 : Complain(document.end.problems, document.end.status);
 }
 
+// Whether the word of the command line `word` is given as an option.
+bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
 // The command `command` with the words after it, none of which asks for
 // help.
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
@@ -155,7 +158,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
       replacing.existing = true;
     } else if (word == "--follow-links" && command == "import") {
       replacing.throughLinks = true;
-    } else if (word.size() > 1 && word[0] == '-') {
+    } else if (IsOption(word)) {
       return UsageError("unknown option " + word);
     } else {
       operands.push_back(word);
@@ -192,9 +195,9 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return UsageError("no command given");
   const std::string& first = words[0];
-  // -h or --help alone, or before a command: `qbbsconf --help export` is
-  // `qbbsconf export --help`.
-  if (qbbs::AsksForHelp(first)) {
+  // -h, --help or help alone, or before a command: `qbbsconf --help export`
+  // and `qbbsconf help export` are `qbbsconf export --help`.
+  if (qbbs::AsksForHelp(first) || first == "help") {
     if (words.size() == 1) return out.Write(qbbs::Usage()) ? 0 : Failed;
     if (words.size() > 2) return UsageError(first + " takes at most one command");
     if (!qbbs::IsCommand(words[1])) return UsageError("unknown command " + words[1]);
@@ -204,6 +207,7 @@ int main(int argc, char* argv[]) {
     return out.Write(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
                ? 0
                : Failed;
+  if (IsOption(first)) return UsageError("unknown option " + first);
   if (!qbbs::IsCommand(first)) return UsageError("unknown command " + first);
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   // Asked anywhere after the command, help is all that is done.

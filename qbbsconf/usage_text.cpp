@@ -104,12 +104,13 @@ bool AsksForHelp(std::string_view word) { return word == "-h" || word == "--help
 std::string Usage() {
   std::string text = "Usage: ";
   for (const CommandHelp& help : Commands) text.append("qbbsconf ").append(help.synopsis).append("\n       ");
-  text += "qbbsconf COMMAND -h | --help\n       qbbsconf -h | --help | --version\n";
+  text += "qbbsconf COMMAND -h | --help\n       qbbsconf help [COMMAND]\n       qbbsconf -h | --help | --version\n";
   text += About;
   text += '\n';
   for (const CommandHelp& help : Commands) text += help.paragraph;
   for (const CommandHelp& help : Commands) text += help.options;
   text += "  -h, --help  show this text, or after a command that command's, and exit\n";
+  text += "              (help, before a command or alone, does the same)\n";
   text += "  --version   show the version and exit\n";
   text += '\n';
   text += ExitStatusParagraph;

@@ -41,6 +41,11 @@ complete_line "qbbsconf " $subcommands --help --version
 complete_line "qbbsconf --v" --version
 complete_line "qbbsconf ex" export
 complete_line "qbbsconf nonsense " 
+complete_line "qbbsconf he" help
+# shellcheck disable=SC2086
+complete_line "qbbsconf help " $(grep -vx help <<<"$subcommands")
+complete_line "qbbsconf help ex" export
+complete_line "qbbsconf help export " 
 
 complete_line "qbbsconf export " board doc.json "two words"
 complete_line "qbbsconf export b" board

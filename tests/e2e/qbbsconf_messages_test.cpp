@@ -61,9 +61,13 @@ TEST_F(QbbsconfMessagesTest, DashHIsDashDashHelpAndTheUsagePointsAtSectionFiveFo
   const RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.errors, "");
-  const RunResult shortHelp = Qbbsconf({"-h"});
-  EXPECT_EQ(shortHelp.status, 0);
-  EXPECT_EQ(shortHelp.output, help.output);
+  for (const std::string asking : {"-h", "help"}) {
+    SCOPED_TRACE(asking);
+    const RunResult other = Qbbsconf({asking});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.errors, "");
+    EXPECT_EQ(other.output, help.output);
+  }
   bool membersNamed = false;
   for (const std::string& line : LinesOf(help.output)) {
     if (line.find("members") == std::string::npos) continue;
@@ -104,7 +108,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
     const std::string paragraph = ParagraphOf(usage, c.command);
     ASSERT_FALSE(paragraph.empty()) << c.command << " has no paragraph in\n" << usage;
     std::vector<std::vector<std::string>> askings = {
-        {c.command, "--help"}, {c.command, "-h"}, {"--help", c.command}, {"-h", c.command}};
+        {c.command, "--help"}, {c.command, "-h"}, {"--help", c.command}, {"-h", c.command}, {"help", c.command}};
     std::vector<std::string> among = c.operands;
     among.insert(among.begin() + static_cast<long>(among.size() / 2), "--help");
     among.insert(among.begin(), c.command);
@@ -146,6 +150,8 @@ TEST_F(QbbsconfMessagesTest, HelpBeforeAnythingButOneCommandIsAWrongCommandLine)
       {{"--help", "--version"}, "unknown command --version"},
       {{"--help", "export", "import"}, "--help takes at most one command"},
       {{"-h", "export", "--help"}, "-h takes at most one command"},
+      {{"help", "show"}, "unknown command show"},
+      {{"help", "export", "import"}, "help takes at most one command"},
   };
   for (const auto& [arguments, problem] : cases) {
     SCOPED_TRACE(problem);

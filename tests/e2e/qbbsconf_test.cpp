@@ -283,6 +283,9 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "no command given"},
       {{"show"}, "unknown command show"},
+      // An option where the command belongs is named as an option.
+      {{"--frce"}, "unknown option --frce"},
+      {{"-x", "export"}, "unknown option -x"},
       {{"export", "a", "b"}, "export takes at most one directory"},
       {{"export", "--force"}, "unknown option --force"},
       {{"import", "board.json"}, "import takes a document and a directory"},
