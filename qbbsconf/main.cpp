@@ -18,6 +18,7 @@
 #include "qbbsconf/board_file_path.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
+#include "qbbsconf/document/nearest_name.h"
 #include "qbbsconf/document_input.h"
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/find_command.h"
@@ -148,6 +149,17 @@ int Check(const std::string& file) {
 // Whether the word of the command line `word` is given as an option.
 bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
+// An option that `command` (none: before the command) does not take, with
+// the one of its own it is nearest to.
+int UnknownOption(const std::string& option, std::string_view command) {
+  return UsageError("unknown option " + option + qbbs::DidYouMean(option, qbbs::OptionsOf(command)));
+}
+
+// A first word that is no command, with the command it is nearest to.
+int UnknownCommand(const std::string& word) {
+  return UsageError("unknown command " + word + qbbs::DidYouMean(word, qbbs::CommandWords()));
+}
+
 // The command `command` with the words after it, none of which asks for
 // help.
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
@@ -159,7 +171,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
     } else if (word == "--follow-links" && command == "import") {
       replacing.throughLinks = true;
     } else if (IsOption(word)) {
-      return UsageError("unknown option " + word);
+      return UnknownOption(word, command);
     } else {
       operands.push_back(word);
     }
@@ -200,15 +212,15 @@ int main(int argc, char* argv[]) {
   if (qbbs::AsksForHelp(first) || first == "help") {
     if (words.size() == 1) return out.Write(qbbs::Usage()) ? 0 : Failed;
     if (words.size() > 2) return UsageError(first + " takes at most one command");
-    if (!qbbs::IsCommand(words[1])) return UsageError("unknown command " + words[1]);
+    if (!qbbs::IsCommand(words[1])) return UnknownCommand(words[1]);
     return out.Write(qbbs::CommandUsage(words[1])) ? 0 : Failed;
   }
   if (words.size() == 1 && first == "--version")
     return out.Write(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
                ? 0
                : Failed;
-  if (IsOption(first)) return UsageError("unknown option " + first);
-  if (!qbbs::IsCommand(first)) return UsageError("unknown command " + first);
+  if (IsOption(first)) return UnknownOption(first, "");
+  if (!qbbs::IsCommand(first)) return UnknownCommand(first);
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   // Asked anywhere after the command, help is all that is done.
   for (const std::string& word : rest) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/exit_status_help.h"
@@ -13,8 +14,11 @@ struct CommandHelp {
   std::string_view name;
   std::string_view synopsis;  // what follows "qbbsconf "
   std::string_view paragraph;
-  std::string_view options;  // its own, beside -h and --help
+  std::string_view options;                            // its own, beside -h and --help
+  std::span<const std::string_view> optionNames = {};  // the same, the names alone
 };
+
+constexpr std::array<std::string_view, 2> ImportOptions = {"--force", "--follow-links"};
 
 constexpr std::array<CommandHelp, 6> Commands = {{
     {"export", "export [DIR]",
@@ -47,7 +51,8 @@ constexpr std::array<CommandHelp, 6> Commands = {{
      "  --force     replace files that DIR holds already\n"
      "  --follow-links\n"
      "              replace the file that a symbolic link in DIR points to, a\n"
-     "              board file's name in DIR itself, and keep the link\n"},
+     "              board file's name in DIR itself, and keep the link\n",
+     ImportOptions},
     {"recover", "recover DIR",
      R"(recover  finishes or undoes an import into DIR that was stopped part way
          (killed, or the machine lost its power), as the next import would
@@ -98,6 +103,25 @@ const CommandHelp* HelpOf(std::string_view command) {
 }  // namespace
 
 bool IsCommand(std::string_view word) { return HelpOf(word) != nullptr; }
+
+std::span<const std::string_view> CommandWords() {
+  static const std::array<std::string_view, Commands.size() + 1> words = [] {
+    std::array<std::string_view, Commands.size() + 1> all{};
+    for (std::size_t i = 0; i < Commands.size(); ++i) all[i] = Commands[i].name;
+    all.back() = "help";
+    return all;
+  }();
+  return words;
+}
+
+std::vector<std::string_view> OptionsOf(std::string_view command) {
+  if (command.empty()) return {"-h", "--help", "--version"};
+  std::vector<std::string_view> options = {"-h", "--help"};
+  if (const CommandHelp* help = HelpOf(command)) {
+    options.insert(options.end(), help->optionNames.begin(), help->optionNames.end());
+  }
+  return options;
+}
 
 bool AsksForHelp(std::string_view word) { return word == "-h" || word == "--help"; }
 

@@ -6,11 +6,14 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <set>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "qbbsconf/document/document_shape.h"
 #include "qbbsconf/document/json_tree.h"
 #include "qbbsconf/document/json_values.h"
+#include "qbbsconf/document/nearest_name.h"
 #include "qbbsconf/document/record_import.h"
 
 namespace qbbs {
@@ -155,6 +158,29 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
   if (parsed.IsError()) return at(parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()));
   // Only white space may follow the document, and a NUL byte is none.
   return at(end, "a NUL byte after the document");
+}
+
+// The members named after the files, as the document and bytesPastLastRecord
+// hold them ("messageAreas").
+std::span<const std::string_view> FileMemberNames() {
+  static const std::array<std::string_view, BoardFileKinds.size()> names = [] {
+    std::array<std::string_view, BoardFileKinds.size()> sections{};
+    for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) sections[i] = BoardFileKinds[i].section;
+    return sections;
+  }();
+  return names;
+}
+
+// The document's own members.
+std::span<const std::string_view> DocumentMemberNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all = {"format"};
+    for (const std::string_view section : FileMemberNames()) all.push_back(section);
+    all.push_back(RecordCountsMember);
+    all.push_back(TailsMember);
+    return all;
+  }();
+  return names;
 }
 
 // The member of `object` named `name`, which is compared within its own
@@ -310,7 +336,7 @@ void FileBuilder::Member(const std::string& name, const JsonValue& value) {
   } else if (name == TailsMember) {
     problems_.Add(std::string(TailsMember), "expected an object, found " + Described(value));
   } else {
-    problems_.Add("document, " + name, "no such field");
+    problems_.Add("document, " + name, "no such field" + DidYouMean(name, DocumentMemberNames()));
   }
 }
 
@@ -367,7 +393,7 @@ void FileBuilder::Tails(const JsonValue& tails) {
     const std::string place = std::string(TailsMember) + ", " + name;
     const std::optional<std::size_t> file = FileOf(name);
     if (!file) {
-      problems_.Add(place, "no such field");
+      problems_.Add(place, "no such field" + DidYouMean(name, FileMemberNames()));
       continue;
     }
     if (!member.value.IsString()) {

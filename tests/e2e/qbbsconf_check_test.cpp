@@ -85,6 +85,11 @@ TEST_F(QbbsconfCheckTest, ADocumentThatWouldImportIsStatusZeroAndNothingIsShown)
 // Every problem, each with its place, status 2: the same lines as import
 // gives, which writes nothing either.
 TEST_F(QbbsconfCheckTest, EveryProblemIsNamedWithItsPlaceAsImportNamesIt) {
+  std::string misspelt = demo_;
+  ASSERT_NE(misspelt.find("\"comPort\""), std::string::npos);
+  misspelt.replace(misspelt.find("\"comPort\""), 9, "\"comport\"");
+  std::string misspeltMember = EventsDocument({Event(2)});
+  misspeltMember.insert(1, "\"fromat\": 1, ");
   std::string longName = demo_;
   const std::string name = "\"areaName\": \"Netmail\"";
   ASSERT_NE(longName.find(name), std::string::npos);
@@ -111,6 +116,21 @@ TEST_F(QbbsconfCheckTest, EveryProblemIsNamedWithItsPlaceAsImportNamesIt) {
       {"a member given twice",
        EventsDocument({Event(2, "\"errorLevel\": 50, \"errorLevel\": 51")}),
        {": event 2, errorLevel: given twice"}},
+      // A member that no one asks for, near one not given, is taken for it;
+      // the names are those of its own object.
+      {"a field misspelt",
+       misspelt,
+       {": system configuration, comPort: missing",
+        ": system configuration, comport: no such field; did you mean comPort?"}},
+      {"a field of a record misspelt",
+       EventsDocument({Event(2, "\"errorLevl\": 50")}),
+       {": event 2, errorLevel: missing", ": event 2, errorLevl: no such field; did you mean errorLevel?"}},
+      {"a member of the document misspelt",
+       misspeltMember,
+       {": document, fromat: no such field; did you mean format?"}},
+      {"a field far from any",
+       EventsDocument({Event(2, "\"errorLevel\": 50, \"colour\": 1")}),
+       {": event 2, colour: no such field"}},
       {"no JSON", "{\"format\": \"qbbsconf 2\",\n \"events\": [1e400]}", {":2:13: not a JSON document: "}, true},
       {"a document cut short", "{\"format\": \"qbbsconf 2\",\n \"events\": [", {":2:13: the document ends early"}},
       {"a document cut within a text",

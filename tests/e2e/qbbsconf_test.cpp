@@ -286,6 +286,16 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
       // An option where the command belongs is named as an option.
       {{"--frce"}, "unknown option --frce"},
       {{"-x", "export"}, "unknown option -x"},
+      // One near a known command or option is answered with it.
+      {{"exprot"}, "unknown command exprot; did you mean export?"},
+      {{"help", "chek"}, "unknown command chek; did you mean check?"},
+      {{"--verison"}, "unknown option --verison; did you mean --version?"},
+      {{"import", "--frce", "board.json", "a"}, "unknown option --frce; did you mean --force?"},
+      {{"import", "--follow-link", "board.json", "a"}, "unknown option --follow-link; did you mean --follow-links?"},
+      {{"find", "--hlep", "a"}, "unknown option --hlep; did you mean --help?"},
+      // --force is import's: no other command's nearest.
+      {{"export", "--frce"}, "unknown option --frce"},
+      {{"--frce", "import"}, "unknown option --frce"},
       {{"export", "a", "b"}, "export takes at most one directory"},
       {{"export", "--force"}, "unknown option --force"},
       {{"import", "board.json"}, "import takes a document and a directory"},
