@@ -20,6 +20,7 @@ QUICKCFG.DAT, as a plain-text report to 275ZIV.OUT in the current directory
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "confdump",
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,

@@ -20,6 +20,7 @@ namespace {
 
 // Every line of both failure exits goes to the display.
 constexpr qbbs::FailureTexts Failures{
+    .program = "evntdump",
     .notFound = "   not found in current directory or QUICKBBS environment path!",
     .aborting = "      * Aborting program",
     .notFoundOn = qbbs::MessageStream::Screen,

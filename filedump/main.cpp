@@ -19,6 +19,7 @@ must be found and open as well, though nothing is read from it.
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "filedump",
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,

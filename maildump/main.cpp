@@ -18,6 +18,7 @@ a plain-text report to 275ZOZ.OUT in the current directory (an older
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "maildump",
     .notFound = "        not found in current directory or QUICKBBS environment path!",
     .aborting = "           * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,
