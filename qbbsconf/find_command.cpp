@@ -60,6 +60,8 @@ class BoardFinder {
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
   void Skipped(const std::string& message);
+  // A message that skips nothing.
+  void Note(const std::string& message);
   void Flush();
   void ShowProgress();
   void EraseProgress();
@@ -260,6 +262,23 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
     line.Text(LocationText(names[i]));
   }
   line.Close();
+  // Each file that is not its records exactly, with the bytes past them,
+  // which the document keeps; each also said on standard error.
+  const std::string location = inside ? path + ':' + InsideText(*inside) : path;
+  bool anyPast = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<std::size_t> past = board[i] ? BytesPastRecords(i, board[i]->size()) : std::nullopt;
+    if (!past) continue;
+    if (!anyPast) {
+      line.Name("bytesPastRecords");
+      line.OpenObject();
+    }
+    anyPast = true;
+    line.Name(BoardFileKinds[i].fileName);
+    line.Integer(static_cast<long long>(*past));
+    Note(PastRecordsNote(location, i, board[i]->size()));
+  }
+  if (anyPast) line.Close();
   line.Name("document");
   WriteBoardDocument(line, board);
   line.Close();
@@ -267,6 +286,11 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
   ++boards_;
   board = {};
   if (out_.size() >= (std::size_t{1} << 16)) Flush();
+}
+
+void BoardFinder::Note(const std::string& message) {
+  EraseProgress();
+  ToStandardError("qbbsconf: " + Shown(message) + '\n');
 }
 
 void BoardFinder::Skipped(const std::string& message) {

@@ -66,8 +66,24 @@ int NoBoardFound(const std::vector<std::string>& passedOver, const std::string& 
   return Complain(lines, Failed);
 }
 
-int WriteBoardDocument(const qbbs::Board& board, const StandardOutput& out) {
-  return qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
+// One line for each file of `board`, in `where` (empty: where the report
+// programs look), that is not its records exactly: the document keeps the
+// rest, and the export is as exact as ever.
+void NotePastRecords(const qbbs::Board& board, const std::string& where) {
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (!board[i]) continue;
+    std::string note = qbbs::PastRecordsNote(where, i, board[i]->size());
+    if (!note.empty()) notes.push_back(std::move(note));
+  }
+  if (!notes.empty()) Complain(notes, 0);
+}
+
+// The document of `board`, read from `where`.
+int WriteBoardDocument(const qbbs::Board& board, const std::string& where, const StandardOutput& out) {
+  const bool written = qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); });
+  NotePastRecords(board, where);
+  return written ? 0 : Failed;
 }
 
 // A board inside an archive, given as `operand`.
@@ -77,7 +93,7 @@ int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& opera
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
   if (!any) return Complain({"no board file in " + operand}, Failed);
-  return WriteBoardDocument(found.board, out);
+  return WriteBoardDocument(found.board, operand, out);
 }
 
 // The board of the folder `directory`: locked first, its files chosen and
@@ -91,7 +107,7 @@ int ExportFolder(const std::string& directory, const StandardOutput& out) {
   if (read.notice) Complain({*read.notice}, 0);
   if (!read.problems.empty()) return Complain(read.problems, Failed);
   if (!read.Any()) return Complain({"no board file in " + directory}, Failed);
-  return WriteBoardDocument(read.board, out);
+  return WriteBoardDocument(read.board, directory, out);
 }
 
 // The board where the report programs find its files.
@@ -102,7 +118,7 @@ int ExportLookedUp(const StandardOutput& out) {
   bool any = false;
   for (const auto& file : looked.board) any = any || file.has_value();
   if (!any) return NoBoardFound(looked.passedOver, looked.passedOverFolder);
-  return WriteBoardDocument(looked.board, out);
+  return WriteBoardDocument(looked.board, "", out);
 }
 
 // A board file given where its folder is meant: named, with the command

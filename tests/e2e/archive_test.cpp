@@ -288,17 +288,27 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     EXPECT_EQ(line["location"], expected[i].exportOperand) << i;
     EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
     EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
+    // Only the one short file is named as such.
+    if (i == 3) {
+      EXPECT_EQ(line["bytesPastRecords"], Json({{"QUICKCFG.DAT", 19}})) << i;
+    } else {
+      EXPECT_FALSE(line.contains("bytesPastRecords")) << i;
+    }
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
   }
   // JSON's escape of the control byte, its hexadecimal digits in either case.
   EXPECT_TRUE(lines[4].find("x\\u001b[31m") != std::string::npos || lines[4].find("x\\u001B[31m") != std::string::npos)
       << "JSON escapes the control byte";
   const std::vector<std::string> errors = Lines(r.errors);
-  ASSERT_EQ(errors.size(), 3u) << r.errors;
+  ASSERT_EQ(errors.size(), 4u) << r.errors;
   EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];
   EXPECT_EQ(errors[1], "qbbsconf: " + root + "/d/e.tgz:big/QUICKCFG.DAT: larger than 1048576 bytes");
   // GNU tar and bsdtar refuse to unpack it.
   EXPECT_EQ(errors[2], "qbbsconf: " + root + "/d/e.tgz:../../QUICKCFG.DAT: a name with \"..\" in it, not read");
+  // A file short of its record is named, and skips nothing.
+  EXPECT_EQ(errors[3], "qbbsconf: " + root +
+                           "/d/e.tgz:/abs: QUICKCFG.DAT is 19 bytes, short of its 2084-byte record: the document keeps "
+                           "them under bytesPastLastRecord, and has no systemConfiguration");
   EXPECT_FALSE(fs::exists(root_.parent_path().parent_path() / "QUICKCFG.DAT")) << "nothing is unpacked";
 }
 

@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 class QbbsconfTest : public QbbsconfFixture {
  protected:
   // The document of `folder`, checked to have been written without a word
-  // on standard error.
-  std::string Export(const fs::path& folder) {
+  // on standard error but `errors`.
+  std::string Export(const fs::path& folder, const std::string& errors = "") {
     RunResult r = Qbbsconf({"export", folder.string()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.errors, errors);
     return r.output;
   }
 
@@ -72,7 +72,10 @@ TEST_F(QbbsconfTest, TextsWrittenWithEscapesAreTakenForTheirCharacters) {
   for (std::size_t i = 0; i < 200000; ++i) events.push_back(static_cast<std::uint8_t>(0xa0 + i % 16));
   Put(Board() / "EVENTCFG.DAT", events);
   Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
-  const std::string document = Export(Board());
+  const std::string document =
+      Export(Board(), "qbbsconf: " + Board().string() + ": EVENTCFG.DAT is " + std::to_string(events.size()) +
+                          " bytes, more than its 30 records of 19 bytes: the document keeps the 200000 bytes past "
+                          "them under bytesPastLastRecord\n");
   const std::size_t tail = document.find("\"a0a1a2a3") + 1;
   ASSERT_NE(tail, std::string::npos + 1);
 
