@@ -63,14 +63,15 @@ class BoardFinder {
   // A message that skips nothing.
   void Note(const std::string& message);
   void Flush();
-  void ShowProgress();
+  // The progress line on a terminal, at most every 100 ms unless `now`.
+  void ShowProgress(bool now = false);
   void EraseProgress();
 
   const StandardOutput& output_;
   bool progress_;
   std::size_t shownWidth_ = 0;
   std::chrono::steady_clock::time_point lastShown_{};
-  std::uint64_t files_ = 0, archives_ = 0, boards_ = 0;
+  std::uint64_t files_ = 0, archives_ = 0, boards_ = 0, problems_ = 0;
   std::string out_;
   bool skipped_ = false;
   std::vector<std::string> boardFileFolders_;  // folders given by a board file's path
@@ -295,6 +296,7 @@ void BoardFinder::Note(const std::string& message) {
 
 void BoardFinder::Skipped(const std::string& message) {
   skipped_ = true;
+  ++problems_;
   EraseProgress();
   const std::string line = "qbbsconf: " + Shown(message) + '\n';
   ToStandardError(line);
@@ -306,13 +308,15 @@ void BoardFinder::Flush() {
   EraseProgress();
   writeFailed_ = !output_.Write(out_);
   out_.clear();
+  // The line shown counts at once every board just written.
+  ShowProgress(true);
 }
 
-void BoardFinder::ShowProgress() {
+void BoardFinder::ShowProgress(bool now) {
   if (!progress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (shownWidth_ > 0 && now - lastShown_ < std::chrono::milliseconds(100)) return;
-  lastShown_ = now;
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && shownWidth_ > 0 && time - lastShown_ < std::chrono::milliseconds(100)) return;
+  lastShown_ = time;
   std::string text = "qbbsconf: " + Counted(files_, "file") + " and " + Counted(archives_, "archive") + " looked at, " +
                      Counted(boards_, "board") + " found";
   const std::size_t width = text.size();
@@ -330,6 +334,12 @@ void BoardFinder::EraseProgress() {
 int BoardFinder::Finish() {
   Flush();
   EraseProgress();
+  // On a terminal the progress line gives way to a summary that stays.
+  if (progress_) {
+    const std::string problems = problems_ == 0 ? "no problems" : Counted(problems_, "problem") + " named above";
+    ToStandardError("qbbsconf: " + Counted(boards_, "board") + " found; " + Counted(files_, "file") + " and " +
+                    Counted(archives_, "archive") + " looked at; " + problems + '\n');
+  }
   return skipped_ || writeFailed_ ? 1 : 0;
 }
 
