@@ -3,6 +3,7 @@
 // its output and its messages.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
 #include "qbbsconf/document/nearest_name.h"
+#include "qbbsconf/document_file.h"
 #include "qbbsconf/document_input.h"
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/find_command.h"
@@ -79,15 +81,19 @@ void NotePastRecords(const qbbs::Board& board, const std::string& where) {
   if (!notes.empty()) Complain(notes, 0);
 }
 
+// Where export's document goes, piece by piece: standard output, or the
+// file of -o, which holds it until the export has succeeded.
+using DocumentSink = std::function<bool(std::string_view)>;
+
 // The document of `board`, read from `where`.
-int WriteBoardDocument(const qbbs::Board& board, const std::string& where, const StandardOutput& out) {
-  const bool written = qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); });
+int WriteBoardDocument(const qbbs::Board& board, const std::string& where, const DocumentSink& out) {
+  const bool written = qbbs::WriteDocument(board, out);
   NotePastRecords(board, where);
   return written ? 0 : Failed;
 }
 
 // A board inside an archive, given as `operand`.
-int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& operand, const StandardOutput& out) {
+int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& operand, const DocumentSink& out) {
   const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
@@ -99,7 +105,7 @@ int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& opera
 // The board of the folder `directory`: locked first, its files chosen and
 // read under the lock, so that no import changes the board meanwhile, and
 // every file read before anything is written.
-int ExportFolder(const std::string& directory, const StandardOutput& out) {
+int ExportFolder(const std::string& directory, const DocumentSink& out) {
   const qbbs::FolderReading reading = qbbs::LockForReading(directory);
   if (!reading.problems.empty()) return Complain(reading.problems, Failed);
   qbbs::Bytes room;
@@ -111,7 +117,7 @@ int ExportFolder(const std::string& directory, const StandardOutput& out) {
 }
 
 // The board where the report programs find its files.
-int ExportLookedUp(const StandardOutput& out) {
+int ExportLookedUp(const DocumentSink& out) {
   const qbbs::LookedUpBoard looked = qbbs::ReadLookedUpBoard();
   if (!looked.notices.empty()) Complain(looked.notices, 0);
   if (!looked.problems.empty()) return Complain(looked.problems, Failed);
@@ -129,9 +135,7 @@ int BoardFileGiven(const std::string& file) {
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
-int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
-  // Nothing is read for a document that could go nowhere.
-  if (!out.Open()) return Failed;
+int ExportBoard(const std::optional<std::string>& directory, const DocumentSink& out) {
   if (!directory) return ExportLookedUp(out);
   const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
   if (operand.archive && !operand.archive->inside && qbbs::NamesBoardFile(operand.archive->archive)) {
@@ -139,6 +143,26 @@ int Export(const std::optional<std::string>& directory, const StandardOutput& ou
   }
   if (operand.archive) return ExportArchived(*operand.archive, *directory, out);
   return ExportFolder(operand.folder, out);
+}
+
+// The document on standard output, or with `outputFile` into that file,
+// which is written only once the export has succeeded and is otherwise
+// left as it was. Nothing is read for a document that could go nowhere.
+int Export(const std::optional<std::string>& directory, const std::optional<std::string>& outputFile,
+           const StandardOutput& out) {
+  if (!outputFile) {
+    if (!out.Open()) return Failed;
+    return ExportBoard(directory, [&](std::string_view piece) { return out.Write(piece); });
+  }
+  std::string problem;
+  std::optional<qbbs::DocumentFile> file = qbbs::DocumentFile::Prepare(*outputFile, problem);
+  if (!file) return Complain({problem}, Failed);
+  const int status = ExportBoard(directory, [&](std::string_view piece) {
+    file->Append(piece);
+    return true;
+  });
+  if (status != 0) return status;
+  return file->Commit(problem) ? 0 : Complain({problem}, Failed);
 }
 
 int Import(const std::string& file, const std::string& directory, const qbbs::Replacing& replacing) {
@@ -181,8 +205,14 @@ int UnknownCommand(const std::string& word) {
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
   std::vector<std::string> operands;
   qbbs::Replacing replacing;
-  for (const std::string& word : words) {
-    if (word == "--force" && command == "import") {
+  std::optional<std::string> outputFile;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if ((word == "-o" || word == "--output") && command == "export") {
+      if (i + 1 == words.size()) return UsageError(word + " takes a file");
+      if (outputFile) return UsageError("export takes one " + word + " FILE");
+      outputFile = words[++i];
+    } else if (word == "--force" && command == "import") {
       replacing.existing = true;
     } else if (word == "--follow-links" && command == "import") {
       replacing.throughLinks = true;
@@ -194,7 +224,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   }
   if (command == "export") {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
-    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]), out);
+    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]), outputFile, out);
   }
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");

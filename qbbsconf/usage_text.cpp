@@ -18,10 +18,11 @@ struct CommandHelp {
   std::span<const std::string_view> optionNames = {};  // the same, the names alone
 };
 
+constexpr std::array<std::string_view, 2> ExportOptions = {"-o", "--output"};
 constexpr std::array<std::string_view, 2> ImportOptions = {"--force", "--follow-links"};
 
 constexpr std::array<CommandHelp, 6> Commands = {{
-    {"export", "export [DIR]",
+    {"export", "export [DIR] [-o FILE]",
      R"(export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
          programs find them: the current directory, then the folder named by
@@ -35,7 +36,11 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          way, it reads the board that the import's journal says DIR holds,
          and says so.
 )",
-     ""},
+     "  -o FILE, --output FILE\n"
+     "              for export: write the document into FILE, only once the\n"
+     "              export has succeeded (a temporary beside FILE, renamed into\n"
+     "              place); when it fails, FILE is left as it was\n",
+     ExportOptions},
     {"import", "import FILE DIR [--force] [--follow-links]",
      R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked

@@ -95,7 +95,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
     std::vector<std::string> options;   // that its usage names beside -h and --help
   };
   const CommandCase commands[] = {
-      {"export", "[DIR]", {Board().string()}, {}},
+      {"export", "[DIR] [-o FILE]", {Board().string()}, {}},
       {"import",
        "FILE DIR [--force] [--follow-links]",
        {file.string(), target.string()},

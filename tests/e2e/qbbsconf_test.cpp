@@ -333,7 +333,7 @@ TEST_F(QbbsconfTest, HelpAndVersion) {
   RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with(
-      "Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force] [--follow-links]\n"))
+      "Usage: qbbsconf export [DIR] [-o FILE]\n       qbbsconf import FILE DIR [--force] [--follow-links]\n"))
       << help.output;
   EXPECT_EQ(help.errors, "");
   RunResult version = Qbbsconf({"--version"});
