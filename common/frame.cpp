@@ -92,8 +92,31 @@ TextStream& Frame::Report() {
 
 TextStream& Frame::On(MessageStream which) { return which == MessageStream::Console ? Console() : Screen(); }
 
+void Frame::NotePassedOver(const std::vector<PassedOverFile>& passedOver) {
+  // Where standard error shows the display's text, it holds that text
+  // alone.
+  if (passedOver.empty() || display_.fd == 2) return;
+  // What the console holds goes out first, so that a shared terminal shows
+  // the lines in the order they were written.
+  FlushHeld();
+  const bool terminal = terminals_.IsTerminal(2);
+  std::string notes;
+  for (const PassedOverFile& file : passedOver) {
+    const std::string folder = file.folder.empty() ? "the current directory" : file.folder;
+    notes.append(texts_.program)
+        .append(": ")
+        .append(ShownOn(terminal, file.name + " in " + folder))
+        .append(" may not be written (")
+        .append(platform::ErrorText(file.error))
+        .append("), so it is not taken")
+        .append(TextStream::LineEnd);
+  }
+  (void)platform::WriteAll(2, notes);
+}
+
 ConfigFile Frame::LocateConfigFile(std::string_view name) {
   FoundFile found = FindConfigFile(folders_, name, sharing_);
+  NotePassedOver(found.passedOver);
   if (found.file) return std::move(*found.file);
   if (const std::optional<LookupFailure>& failure = found.failure) {
     CannotError(ResourceErrorNumber(failure->error), failure->action, failure->path, failure->error);

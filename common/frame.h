@@ -20,6 +20,7 @@ enum class MessageStream { Console, Screen };
 
 // What a program shows on its two failure exits, and where.
 struct FailureTexts {
+  std::string_view program;   // the program's name, which begins its notes on standard error
   std::string_view notFound;  // follows the file name
   std::string_view aborting;  // follows the bell
   MessageStream notFoundOn;
@@ -67,7 +68,9 @@ class Frame final : public StreamOrder {
   // The configuration file `name`, found and opened with the program's
   // sharing mode; when it is in neither the current directory nor the
   // QUICKBBS directory, the not-found exit. A lookup that fails for lack of
-  // descriptors or memory ends the run with that run-time error.
+  // descriptors or memory ends the run with that run-time error. Each file
+  // of the name passed over, as it may not be written, is named on
+  // standard error, unless standard error stands in for the display.
   ConfigFile LocateConfigFile(std::string_view name);
   // The read-error message naming `path` in capitals, exit status 1.
   [[noreturn]] void ReportReadError(std::string_view path);
@@ -86,6 +89,9 @@ class Frame final : public StreamOrder {
 
  private:
   TextStream& On(MessageStream which);
+  // "PROGRAM: NAME in FOLDER may not be written (reason), so it is not
+  // taken" for each of `passedOver`.
+  void NotePassedOver(const std::vector<PassedOverFile>& passedOver);
   [[noreturn]] void EndRun(int status);
   // The locale's answer, asked of the system at most once.
   bool TerminalsShowUtf8();

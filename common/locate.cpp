@@ -105,20 +105,29 @@ std::optional<std::string> MatchFileName(const std::string& directory, std::stri
 }
 
 FoundFile FindConfigFile(SearchFolders& folders, std::string_view name, platform::ConfigSharing sharing) {
+  FoundFile found;
   for (FolderEntries& folder : folders.Both()) {
     MatchedName match = MatchFileName(folder, name);
-    if (match.failure) return {std::nullopt, std::move(match.failure)};
+    if (match.failure) {
+      found.failure = std::move(match.failure);
+      return found;
+    }
     if (!match.name) continue;
     std::string path = JoinPath(folder.Folder(), *match.name);
     const platform::Result<int> fd = platform::OpenConfigFile(path, sharing, folders.KnownIdentity(path));
-    if (fd) return {ConfigFile(*fd, std::move(path)), std::nullopt};
+    if (fd) {
+      found.file.emplace(*fd, std::move(path));
+      return found;
+    }
     // A failure for lack of descriptors or memory is no sign that the file
     // is absent.
     if (platform::ForLackOfResources(fd.Error())) {
-      return {std::nullopt, LookupFailure{"open", std::move(path), fd.Error()}};
+      found.failure = LookupFailure{"open", std::move(path), fd.Error()};
+      return found;
     }
+    found.passedOver.push_back({folder.Folder(), std::move(*match.name), fd.Error()});
   }
-  return {};
+  return found;
 }
 
 }  // namespace qbbs

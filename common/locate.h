@@ -90,13 +90,23 @@ MatchedName MatchFileName(FolderEntries& folder, std::string_view name);
 // no entry.
 std::optional<std::string> MatchFileName(const std::string& directory, std::string_view name);
 
+// A file of the name looked for that the lookup passed over, as it did not
+// open for reading and writing (read-only, say): taken as absent.
+struct PassedOverFile {
+  std::string folder;  // as the lookup joins names to it; empty: the current directory
+  std::string name;    // the entry's own name
+  int error;           // why it did not open, a C library error number
+};
+
 // The configuration file `name`, found in the first of the two folders
 // where it opens (FileExists) and opened there: kept open to be read
 // through. Nothing when it is in neither place, or the failure that kept
-// the lookup from telling.
+// the lookup from telling. Each file of that name passed over on the way
+// is in `passedOver`.
 struct FoundFile {
   std::optional<ConfigFile> file;
   std::optional<LookupFailure> failure;
+  std::vector<PassedOverFile> passedOver{};
 };
 FoundFile FindConfigFile(SearchFolders& folders, std::string_view name, platform::ConfigSharing sharing);
 

@@ -1,7 +1,9 @@
 #include "common/standard_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "common/banner.h"
@@ -9,6 +11,7 @@
 #include "common/exit_status_help.h"
 #include "common/platform.h"
 #include "common/runtime_error.h"
+#include "common/terminal_text.h"
 
 namespace qbbs {
 
@@ -20,11 +23,40 @@ by the environment variable QUICKBBS (unset or empty: the root folder); its
 name may be in any letter case. A file that cannot be opened for reading and
 writing counts as not found; no configuration file is ever changed.
 
-  --help     show this text and exit
-  --version  show the version and exit
-Any other command line is ignored: the run is the same as without one.
+  -h, --help     show this text and exit
+  -V, --version  show the version and exit
+Any other command line is refused with exit status 2 before anything is
+done: no report is created or emptied and no file is looked for.
 
 )";
+
+static_assert(std::find(ListedExitStatuses.begin(), ListedExitStatuses.end(), WrongUseStatus) !=
+                  ListedExitStatuses.end(),
+              "the status of a refused command line is listed in common/exit_statuses.txt");
+
+bool AsksForHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+bool AsksForVersion(std::string_view word) { return word == "--version" || word == "-V"; }
+
+// The argument of `arguments` (the command line after the program's name)
+// that makes it one the program does not take: the first that is no option,
+// or the one after an option, which stands alone.
+std::string_view RefusedArgument(std::span<const char* const> arguments) {
+  const std::string_view first = arguments[0];
+  const bool option = AsksForHelp(first) || AsksForVersion(first);
+  return option && arguments.size() > 1 ? std::string_view(arguments[1]) : first;
+}
+
+// One line on standard error: the usage line and what was refused. A
+// standard error that cannot be written leaves the status to tell.
+[[noreturn]] void RefuseCommandLine(std::span<const char* const> arguments, std::string_view usage) {
+  const std::string_view usageLine = usage.substr(0, usage.find('\n'));
+  std::string line(usageLine);
+  line.append(" (no other argument is read: \"")
+      .append(ShownOn(platform::IsTerminal(2), RefusedArgument(arguments)))
+      .append("\")\n");
+  (void)platform::WriteAll(2, line);
+  std::exit(WrongUseStatus);
+}
 
 }  // namespace
 
@@ -47,15 +79,17 @@ std::string ReportProgramHelp(std::string_view program) {
 }
 
 void AnswerStandardOptions(int argc, const char* const argv[], std::string_view program, std::string_view usage) {
-  if (argc != 2) return;
-  const std::string_view option = argv[1];
+  if (argc < 2) return;
+  const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+  if (arguments.size() != 1) RefuseCommandLine(arguments, usage);
+  const std::string_view option = arguments[0];
   std::string text;
-  if (option == "--help") {
+  if (AsksForHelp(option)) {
     text = std::string(usage).append(ReportProgramHelp(program));
-  } else if (option == "--version") {
+  } else if (AsksForVersion(option)) {
     text = VersionText(program);
   } else {
-    return;
+    RefuseCommandLine(arguments, usage);
   }
   if (const platform::Status written = platform::WriteAll(1, text); !written) {
     const int error = written.Error();

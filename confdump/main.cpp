@@ -11,7 +11,7 @@
 
 // What `confdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr std::string_view Usage = R"(Usage: confdump [--help | --version]
+constexpr std::string_view Usage = R"(Usage: confdump [-h | --help | -V | --version]
 Writes the system configuration of a QuickBBS 2.75 board, read from
 QUICKCFG.DAT, as a plain-text report to 275ZIV.OUT in the current directory
 (an older 275ZIV.OUT is replaced), and shows a banner on standard output.
@@ -20,6 +20,7 @@ QUICKCFG.DAT, as a plain-text report to 275ZIV.OUT in the current directory
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "confdump",
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,

@@ -9,7 +9,7 @@
 
 // What `evntdump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr std::string_view Usage = R"(Usage: evntdump [--help | --version]
+constexpr std::string_view Usage = R"(Usage: evntdump [-h | --help | -V | --version]
 Writes the event schedule of a QuickBBS 2.75 board, read from EVENTCFG.DAT,
 as a plain-text table to 275VORAR.OUT in the current directory (an older
 275VORAR.OUT is replaced), and shows a banner on standard output.
@@ -20,6 +20,7 @@ namespace {
 
 // Every line of both failure exits goes to the display.
 constexpr qbbs::FailureTexts Failures{
+    .program = "evntdump",
     .notFound = "   not found in current directory or QUICKBBS environment path!",
     .aborting = "      * Aborting program",
     .notFoundOn = qbbs::MessageStream::Screen,

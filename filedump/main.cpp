@@ -9,7 +9,7 @@
 
 // What `filedump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr std::string_view Usage = R"(Usage: filedump [--help | --version]
+constexpr std::string_view Usage = R"(Usage: filedump [-h | --help | -V | --version]
 Writes the file areas of a QuickBBS 2.75 board, read from FILECFG.DAT, as a
 plain-text report to 275DARU.OUT in the current directory (an older
 275DARU.OUT is replaced), and shows a banner on standard output. QUICKCFG.DAT
@@ -19,6 +19,7 @@ must be found and open as well, though nothing is read from it.
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "filedump",
     .notFound = " not found in current directory or QUICKBBS environment path!",
     .aborting = "   * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,

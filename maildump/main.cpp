@@ -9,7 +9,7 @@
 
 // What `maildump --help` writes first; the lookup, options and exit statuses
 // that every report program shares follow it.
-constexpr std::string_view Usage = R"(Usage: maildump [--help | --version]
+constexpr std::string_view Usage = R"(Usage: maildump [-h | --help | -V | --version]
 Writes the message areas of a QuickBBS 2.75 board, read from MSGCFG.DAT, as
 a plain-text report to 275ZOZ.OUT in the current directory (an older
 275ZOZ.OUT is replaced), and shows a banner on standard output.
@@ -18,6 +18,7 @@ a plain-text report to 275ZOZ.OUT in the current directory (an older
 namespace {
 
 constexpr qbbs::FailureTexts Failures{
+    .program = "maildump",
     .notFound = "        not found in current directory or QUICKBBS environment path!",
     .aborting = "           * Aborting program",
     .notFoundOn = qbbs::MessageStream::Console,

@@ -8,14 +8,18 @@
 namespace qbbs {
 namespace {
 
+// The document `file` as messages name it.
+std::string ShownName(const std::string& file) { return file == "-" ? "standard input" : file; }
+
 // The text of the document `file` ("-": standard input), at most
 // MaxDocumentSize bytes; nothing, with how the command ends, when it cannot
 // be had. A regular file that another process cuts short or rewrites while
 // it is read gives bytes that are not the document's: the file is then
 // told apart by its size and times before and after the read.
 std::optional<std::string> ReadDocument(const std::string& file, CommandEnd& end) {
+  const std::string shown = ShownName(file);
   const auto cannot = [&](int error) {
-    end = {Failed, {file + ": cannot be read (" + platform::ErrorText(error) + ")"}};
+    end = {Failed, {shown + ": cannot be read (" + platform::ErrorText(error) + ")"}};
     return std::nullopt;
   };
   int error = 0;
@@ -29,11 +33,11 @@ std::optional<std::string> ReadDocument(const std::string& file, CommandEnd& end
   if (!text) return cannot(error);
   if (tooLarge) {
     end = {WrongUse,
-           {file + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be"}};
+           {shown + ": larger than " + std::to_string(MaxDocumentSize) + " bytes, the most a document may be"}};
     return std::nullopt;
   }
   if (before && before->identity.regular && (!after || !(*after == *before) || after->size != text->size())) {
-    end = {Failed, {file + ": changed while it was read; nothing was written"}};
+    end = {Failed, {shown + ": changed while it was read; nothing was written"}};
     return std::nullopt;
   }
   return text;
@@ -47,6 +51,10 @@ DocumentBoard ReadDocumentBoard(const std::string& file) {
   if (!text) return result;
   ImportedBoard imported = ImportDocument(*text);
   if (!imported.problems.empty()) {
+    // Each problem named in the document, as a compiler names a line of a
+    // source: "FILE:LINE:COLUMN: what", or "FILE: member: what".
+    const std::string prefix = ShownName(file) + (imported.placedInText ? ":" : ": ");
+    for (std::string& problem : imported.problems) problem.insert(0, prefix);
     result.end = {WrongUse, std::move(imported.problems)};
     return result;
   }

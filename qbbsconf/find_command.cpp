@@ -10,6 +10,7 @@
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/problem_lines.h"
+#include "qbbsconf/board_file_path.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/exit_status.h"
@@ -50,6 +51,7 @@ class BoardFinder {
 
  private:
   void WalkFolder(const std::string& folder);
+  void BoardFileGiven(const std::string& path);
   // `named`: a path given on the command line.
   void LookAtFile(const std::string& path, bool named);
   void LookAtArchive(const std::string& path, bool named);
@@ -58,17 +60,21 @@ class BoardFinder {
   void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
             const std::array<std::string, BoardFileKinds.size()>& names);
   void Skipped(const std::string& message);
+  // A message that skips nothing.
+  void Note(const std::string& message);
   void Flush();
-  void ShowProgress();
+  // The progress line on a terminal, at most every 100 ms unless `now`.
+  void ShowProgress(bool now = false);
   void EraseProgress();
 
   const StandardOutput& output_;
   bool progress_;
   std::size_t shownWidth_ = 0;
   std::chrono::steady_clock::time_point lastShown_{};
-  std::uint64_t files_ = 0, archives_ = 0, boards_ = 0;
+  std::uint64_t files_ = 0, archives_ = 0, boards_ = 0, problems_ = 0;
   std::string out_;
   bool skipped_ = false;
+  std::vector<std::string> boardFileFolders_;  // folders given by a board file's path
   bool writeFailed_ = false;
   Bytes bytes_;  // room for one board file, kept from one to the next
 };
@@ -81,6 +87,8 @@ void BoardFinder::Walk(const std::string& path) {
     Skipped(path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")");
   } else if (fs::is_directory(status)) {
     WalkFolder(path);
+  } else if (NamesBoardFile(path)) {
+    BoardFileGiven(path);
   } else {
     LookAtFile(path, true);
   }
@@ -136,6 +144,27 @@ void BoardFinder::WalkFolder(const std::string& folder) {
       LookAtFile(path, false);
     }
   }
+}
+
+// A board file is read with its folder's board, which is given in its
+// place (once, however many of its files are named); a folder that gives
+// none is named.
+void BoardFinder::BoardFileGiven(const std::string& path) {
+  const std::string folder = FolderOfPath(path);
+  if (std::find(boardFileFolders_.begin(), boardFileFolders_.end(), folder) != boardFileFolders_.end()) return;
+  boardFileFolders_.push_back(folder);
+  std::vector<Entry> entries;
+  std::error_code error;
+  if (!ListEntries(folder, entries, error)) {
+    Skipped(folder + ": cannot be listed (" + error.message() + ")");
+    return;
+  }
+  const std::uint64_t before = boards_;
+  const bool skippedBefore = skipped_;
+  skipped_ = false;
+  FolderBoard(folder, entries);
+  if (boards_ == before && !skipped_) Skipped(path + ": a board file, but its folder " + folder + " gives no board");
+  skipped_ = skipped_ || skippedBefore;
 }
 
 // The board files directly in `folder`, chosen as `export FOLDER` chooses
@@ -234,6 +263,23 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
     line.Text(LocationText(names[i]));
   }
   line.Close();
+  // Each file that is not its records exactly, with the bytes past them,
+  // which the document keeps; each also said on standard error.
+  const std::string location = inside ? path + ':' + InsideText(*inside) : path;
+  bool anyPast = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<std::size_t> past = board[i] ? BytesPastRecords(i, board[i]->size()) : std::nullopt;
+    if (!past) continue;
+    if (!anyPast) {
+      line.Name("bytesPastRecords");
+      line.OpenObject();
+    }
+    anyPast = true;
+    line.Name(BoardFileKinds[i].fileName);
+    line.Integer(static_cast<long long>(*past));
+    Note(PastRecordsNote(location, i, board[i]->size()));
+  }
+  if (anyPast) line.Close();
   line.Name("document");
   WriteBoardDocument(line, board);
   line.Close();
@@ -243,8 +289,14 @@ void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* 
   if (out_.size() >= (std::size_t{1} << 16)) Flush();
 }
 
+void BoardFinder::Note(const std::string& message) {
+  EraseProgress();
+  ToStandardError("qbbsconf: " + Shown(message) + '\n');
+}
+
 void BoardFinder::Skipped(const std::string& message) {
   skipped_ = true;
+  ++problems_;
   EraseProgress();
   const std::string line = "qbbsconf: " + Shown(message) + '\n';
   ToStandardError(line);
@@ -256,13 +308,15 @@ void BoardFinder::Flush() {
   EraseProgress();
   writeFailed_ = !output_.Write(out_);
   out_.clear();
+  // The line shown counts at once every board just written.
+  ShowProgress(true);
 }
 
-void BoardFinder::ShowProgress() {
+void BoardFinder::ShowProgress(bool now) {
   if (!progress_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (shownWidth_ > 0 && now - lastShown_ < std::chrono::milliseconds(100)) return;
-  lastShown_ = now;
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && shownWidth_ > 0 && time - lastShown_ < std::chrono::milliseconds(100)) return;
+  lastShown_ = time;
   std::string text = "qbbsconf: " + Counted(files_, "file") + " and " + Counted(archives_, "archive") + " looked at, " +
                      Counted(boards_, "board") + " found";
   const std::size_t width = text.size();
@@ -280,6 +334,12 @@ void BoardFinder::EraseProgress() {
 int BoardFinder::Finish() {
   Flush();
   EraseProgress();
+  // On a terminal the progress line gives way to a summary that stays.
+  if (progress_) {
+    const std::string problems = problems_ == 0 ? "no problems" : Counted(problems_, "problem") + " named above";
+    ToStandardError("qbbsconf: " + Counted(boards_, "board") + " found; " + Counted(files_, "file") + " and " +
+                    Counted(archives_, "archive") + " looked at; " + problems + '\n');
+  }
   return skipped_ || writeFailed_ ? 1 : 0;
 }
 

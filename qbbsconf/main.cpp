@@ -3,20 +3,25 @@
 // its output and its messages.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/board_files.h"
+#include "common/locate.h"
 #include "common/platform.h"
 #include "common/process_start.h"
 #include "common/standard_options.h"
 #include "qbbsconf/archive/archive_operand.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "qbbsconf/board_file_path.h"
 #include "qbbsconf/document/board_changes.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_schema.h"
+#include "qbbsconf/document/nearest_name.h"
+#include "qbbsconf/document_file.h"
 #include "qbbsconf/document_input.h"
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/find_command.h"
@@ -39,12 +44,21 @@ void OutOfMemory() {
   std::_Exit(Failed);
 }
 
-// No board file was found; where the report programs look, some may be
-// there that may only be read, each named with the reason.
-int NoBoardFound(const std::vector<std::string>& passedOver = {}, const std::string& passedOverFolder = "") {
+// The two folders where the report programs look, as a message names them.
+std::string FoldersLookedIn() {
+  const std::string quickbbs = qbbs::platform::EnvironmentValue("QUICKBBS");
+  const std::string folder = qbbs::QuickbbsDirectory(quickbbs);
+  return "in the current directory, nor in " + folder +
+         (quickbbs.empty() ? ", the root folder (QUICKBBS is unset or empty)" : " (QUICKBBS)");
+}
+
+// No board file was found where the report programs look, both folders
+// named; some may be there that may only be read, each named with the
+// reason.
+int NoBoardFound(const std::vector<std::string>& passedOver, const std::string& passedOverFolder) {
   std::string names;
   for (const std::string_view name : qbbs::BoardFileNames) names.append(names.empty() ? "" : ", ").append(name);
-  std::vector<std::string> lines = {"no configuration file found (" + names + ")"};
+  std::vector<std::string> lines = {"no configuration file found (" + names + ") " + FoldersLookedIn()};
   if (!passedOver.empty()) {
     lines.insert(lines.end(), passedOver.begin(), passedOver.end());
     lines.push_back(
@@ -55,24 +69,44 @@ int NoBoardFound(const std::vector<std::string>& passedOver = {}, const std::str
   return Complain(lines, Failed);
 }
 
-int WriteBoardDocument(const qbbs::Board& board, const StandardOutput& out) {
-  return qbbs::WriteDocument(board, [&](std::string_view piece) { return out.Write(piece); }) ? 0 : Failed;
+// One line for each file of `board`, in `where` (empty: where the report
+// programs look), that is not its records exactly: the document keeps the
+// rest, and the export is as exact as ever.
+void NotePastRecords(const qbbs::Board& board, const std::string& where) {
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (!board[i]) continue;
+    std::string note = qbbs::PastRecordsNote(where, i, board[i]->size());
+    if (!note.empty()) notes.push_back(std::move(note));
+  }
+  if (!notes.empty()) Complain(notes, 0);
 }
 
-// A board inside an archive.
-int ExportArchived(const qbbs::ArchiveOperand& archive, const StandardOutput& out) {
+// Where export's document goes, piece by piece: standard output, or the
+// file of -o, which holds it until the export has succeeded.
+using DocumentSink = std::function<bool(std::string_view)>;
+
+// The document of `board`, read from `where`.
+int WriteBoardDocument(const qbbs::Board& board, const std::string& where, const DocumentSink& out) {
+  const bool written = qbbs::WriteDocument(board, out);
+  NotePastRecords(board, where);
+  return written ? 0 : Failed;
+}
+
+// A board inside an archive, given as `operand`.
+int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& operand, const DocumentSink& out) {
   const qbbs::FoundBoard found = qbbs::ReadArchivedBoard(archive);
   if (!found.problems.empty()) return Complain(found.problems, Failed);
   bool any = false;
   for (const auto& file : found.board) any = any || file.has_value();
-  if (!any) return NoBoardFound();
-  return WriteBoardDocument(found.board, out);
+  if (!any) return Complain({"no board file in " + operand}, Failed);
+  return WriteBoardDocument(found.board, operand, out);
 }
 
 // The board of the folder `directory`: locked first, its files chosen and
 // read under the lock, so that no import changes the board meanwhile, and
 // every file read before anything is written.
-int ExportFolder(const std::string& directory, const StandardOutput& out) {
+int ExportFolder(const std::string& directory, const DocumentSink& out) {
   const qbbs::FolderReading reading = qbbs::LockForReading(directory);
   if (!reading.problems.empty()) return Complain(reading.problems, Failed);
   qbbs::Bytes room;
@@ -80,28 +114,56 @@ int ExportFolder(const std::string& directory, const StandardOutput& out) {
   if (read.notice) Complain({*read.notice}, 0);
   if (!read.problems.empty()) return Complain(read.problems, Failed);
   if (!read.Any()) return Complain({"no board file in " + directory}, Failed);
-  return WriteBoardDocument(read.board, out);
+  return WriteBoardDocument(read.board, directory, out);
 }
 
 // The board where the report programs find its files.
-int ExportLookedUp(const StandardOutput& out) {
+int ExportLookedUp(const DocumentSink& out) {
   const qbbs::LookedUpBoard looked = qbbs::ReadLookedUpBoard();
   if (!looked.notices.empty()) Complain(looked.notices, 0);
   if (!looked.problems.empty()) return Complain(looked.problems, Failed);
   bool any = false;
   for (const auto& file : looked.board) any = any || file.has_value();
   if (!any) return NoBoardFound(looked.passedOver, looked.passedOverFolder);
-  return WriteBoardDocument(looked.board, out);
+  return WriteBoardDocument(looked.board, "", out);
+}
+
+// A board file given where its folder is meant: named, with the command
+// that exports its board.
+int BoardFileGiven(const std::string& file) {
+  const std::string folder = qbbs::FolderOfPath(file);
+  return Complain({file + " is a board file: export its folder, qbbsconf export " + folder}, qbbs::WrongUse);
 }
 
 // A board in a folder, or inside an archive (ARCHIVE[:FOLDER]).
-int Export(const std::optional<std::string>& directory, const StandardOutput& out) {
-  // Nothing is read for a document that could go nowhere.
-  if (!out.Open()) return Failed;
+int ExportBoard(const std::optional<std::string>& directory, const DocumentSink& out) {
   if (!directory) return ExportLookedUp(out);
   const qbbs::ExportOperand operand = qbbs::ExportOperandOf(*directory);
-  if (operand.archive) return ExportArchived(*operand.archive, out);
+  if (operand.archive && !operand.archive->inside && qbbs::NamesBoardFile(operand.archive->archive)) {
+    return BoardFileGiven(operand.archive->archive);
+  }
+  if (operand.archive) return ExportArchived(*operand.archive, *directory, out);
   return ExportFolder(operand.folder, out);
+}
+
+// The document on standard output, or with `outputFile` into that file,
+// which is written only once the export has succeeded and is otherwise
+// left as it was. Nothing is read for a document that could go nowhere.
+int Export(const std::optional<std::string>& directory, const std::optional<std::string>& outputFile,
+           const StandardOutput& out) {
+  if (!outputFile) {
+    if (!out.Open()) return Failed;
+    return ExportBoard(directory, [&](std::string_view piece) { return out.Write(piece); });
+  }
+  std::string problem;
+  std::optional<qbbs::DocumentFile> file = qbbs::DocumentFile::Prepare(*outputFile, problem);
+  if (!file) return Complain({problem}, Failed);
+  const int status = ExportBoard(directory, [&](std::string_view piece) {
+    file->Append(piece);
+    return true;
+  });
+  if (status != 0) return status;
+  return file->Commit(problem) ? 0 : Complain({problem}, Failed);
 }
 
 // What importing `board` into `directory` would change, written on
@@ -142,28 +204,48 @@ int Check(const std::string& file) {
   return document.board ? 0 : Complain(document.end.problems, document.end.status);
 }
 
+// Whether the word of the command line `word` is given as an option.
+bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// An option that `command` (none: before the command) does not take, with
+// the one of its own it is nearest to.
+int UnknownOption(const std::string& option, std::string_view command) {
+  return UsageError("unknown option " + option + qbbs::DidYouMean(option, qbbs::OptionsOf(command)));
+}
+
+// A first word that is no command, with the command it is nearest to.
+int UnknownCommand(const std::string& word) {
+  return UsageError("unknown command " + word + qbbs::DidYouMean(word, qbbs::CommandWords()));
+}
+
 // The command `command` with the words after it, none of which asks for
 // help.
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
   std::vector<std::string> operands;
   qbbs::Replacing replacing;
+  std::optional<std::string> outputFile;
   bool dryRun = false;
-  for (const std::string& word : words) {
-    if (word == "--force" && command == "import") {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if ((word == "-o" || word == "--output") && command == "export") {
+      if (i + 1 == words.size()) return UsageError(word + " takes a file");
+      if (outputFile) return UsageError("export takes one " + word + " FILE");
+      outputFile = words[++i];
+    } else if (word == "--force" && command == "import") {
       replacing.existing = true;
     } else if (word == "--follow-links" && command == "import") {
       replacing.throughLinks = true;
     } else if (word == "--dry-run" && command == "import") {
       dryRun = true;
-    } else if (word.size() > 1 && word[0] == '-') {
-      return UsageError("unknown option " + word);
+    } else if (IsOption(word)) {
+      return UnknownOption(word, command);
     } else {
       operands.push_back(word);
     }
   }
   if (command == "export") {
     if (operands.size() > 1) return UsageError("export takes at most one directory");
-    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]), out);
+    return Export(operands.empty() ? std::nullopt : std::optional<std::string>(operands[0]), outputFile, out);
   }
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");
@@ -192,19 +274,20 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return UsageError("no command given");
   const std::string& first = words[0];
-  // -h or --help alone, or before a command: `qbbsconf --help export` is
-  // `qbbsconf export --help`.
-  if (qbbs::AsksForHelp(first)) {
+  // -h, --help or help alone, or before a command: `qbbsconf --help export`
+  // and `qbbsconf help export` are `qbbsconf export --help`.
+  if (qbbs::AsksForHelp(first) || first == "help") {
     if (words.size() == 1) return out.Write(qbbs::Usage()) ? 0 : Failed;
     if (words.size() > 2) return UsageError(first + " takes at most one command");
-    if (!qbbs::IsCommand(words[1])) return UsageError("unknown command " + words[1]);
+    if (!qbbs::IsCommand(words[1])) return UnknownCommand(words[1]);
     return out.Write(qbbs::CommandUsage(words[1])) ? 0 : Failed;
   }
   if (words.size() == 1 && first == "--version")
     return out.Write(qbbs::VersionText("qbbsconf", "a QuickBBS 2.75 board's configuration files as JSON and back"))
                ? 0
                : Failed;
-  if (!qbbs::IsCommand(first)) return UsageError("unknown command " + first);
+  if (IsOption(first)) return UnknownOption(first, "");
+  if (!qbbs::IsCommand(first)) return UnknownCommand(first);
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   // Asked anywhere after the command, help is all that is done.
   for (const std::string& word : rest) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/exit_status_help.h"
@@ -13,24 +14,33 @@ struct CommandHelp {
   std::string_view name;
   std::string_view synopsis;  // what follows "qbbsconf "
   std::string_view paragraph;
-  std::string_view options;  // its own, beside -h and --help
+  std::string_view options;                            // its own, beside -h and --help
+  std::span<const std::string_view> optionNames = {};  // the same, the names alone
 };
 
+constexpr std::array<std::string_view, 2> ExportOptions = {"-o", "--output"};
+constexpr std::array<std::string_view, 3> ImportOptions = {"--force", "--follow-links", "--dry-run"};
+
 constexpr std::array<CommandHelp, 6> Commands = {{
-    {"export", "export [DIR]",
+    {"export", "export [DIR] [-o FILE]",
      R"(export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
          programs find them: the current directory, then the folder named by
          QUICKBBS, each file only where it may be written. A file that is
          absent is absent from the document.
-         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder:
+         DIR may also be ARCHIVE[:FOLDER], any file that is not a folder
+         or a board file (for one of those, name its folder):
          the board inside it is read without unpacking it; FOLDER names its
          folder there, needed when several hold board files.
          export changes nothing: where an import into DIR was stopped part
          way, it reads the board that the import's journal says DIR holds,
          and says so.
 )",
-     ""},
+     "  -o FILE, --output FILE\n"
+     "              for export: write the document into FILE, only once the\n"
+     "              export has succeeded (a temporary beside FILE, renamed into\n"
+     "              place); when it fails, FILE is left as it was\n",
+     ExportOptions},
     {"import", "import FILE DIR [--force] [--follow-links] [--dry-run]",
      R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
@@ -49,7 +59,8 @@ constexpr std::array<CommandHelp, 6> Commands = {{
      "              replace the file that a symbolic link in DIR points to, a\n"
      "              board file's name in DIR itself, and keep the link\n"
      "  --dry-run   write nothing: say, for each file, what the import would\n"
-     "              change in it\n"},
+     "              change in it\n",
+     ImportOptions},
     {"recover", "recover DIR",
      R"(recover  finishes or undoes an import into DIR that was stopped part way
          (killed, or the machine lost its power), as the next import would
@@ -101,17 +112,37 @@ const CommandHelp* HelpOf(std::string_view command) {
 
 bool IsCommand(std::string_view word) { return HelpOf(word) != nullptr; }
 
+std::span<const std::string_view> CommandWords() {
+  static const std::array<std::string_view, Commands.size() + 1> words = [] {
+    std::array<std::string_view, Commands.size() + 1> all{};
+    for (std::size_t i = 0; i < Commands.size(); ++i) all[i] = Commands[i].name;
+    all.back() = "help";
+    return all;
+  }();
+  return words;
+}
+
+std::vector<std::string_view> OptionsOf(std::string_view command) {
+  if (command.empty()) return {"-h", "--help", "--version"};
+  std::vector<std::string_view> options = {"-h", "--help"};
+  if (const CommandHelp* help = HelpOf(command)) {
+    options.insert(options.end(), help->optionNames.begin(), help->optionNames.end());
+  }
+  return options;
+}
+
 bool AsksForHelp(std::string_view word) { return word == "-h" || word == "--help"; }
 
 std::string Usage() {
   std::string text = "Usage: ";
   for (const CommandHelp& help : Commands) text.append("qbbsconf ").append(help.synopsis).append("\n       ");
-  text += "qbbsconf COMMAND -h | --help\n       qbbsconf -h | --help | --version\n";
+  text += "qbbsconf COMMAND -h | --help\n       qbbsconf help [COMMAND]\n       qbbsconf -h | --help | --version\n";
   text += About;
   text += '\n';
   for (const CommandHelp& help : Commands) text += help.paragraph;
   for (const CommandHelp& help : Commands) text += help.options;
   text += "  -h, --help  show this text, or after a command that command's, and exit\n";
+  text += "              (help, before a command or alone, does the same)\n";
   text += "  --version   show the version and exit\n";
   text += '\n';
   text += ExitStatusParagraph;

@@ -41,12 +41,29 @@ complete_line "qbbsconf " $subcommands --help --version
 complete_line "qbbsconf --v" --version
 complete_line "qbbsconf ex" export
 complete_line "qbbsconf nonsense " 
+complete_line "qbbsconf he" help
+commands=$(grep -vx help <<<"$subcommands")
+# shellcheck disable=SC2086
+complete_line "qbbsconf help " $commands
+complete_line "qbbsconf help ex" export
+complete_line "qbbsconf help export " 
 
 complete_line "qbbsconf export " board doc.json "two words"
 complete_line "qbbsconf export b" board
-complete_line "qbbsconf export board " 
-complete_line "qbbsconf export --" --help
-complete_line "qbbsconf export -" --help
+complete_line "qbbsconf export board " -o --output
+complete_line "qbbsconf export --" --output --help
+complete_line "qbbsconf export -" -o --output --help
+# -o and --output take a file, which is no operand.
+complete_line "qbbsconf export -o " board doc.json "two words"
+complete_line "qbbsconf export board --output d" doc.json
+complete_line "qbbsconf export -o doc.json " board doc.json "two words"
+complete_line "qbbsconf export -o doc.json board " -o --output
+# Every option that export's usage lists is offered.
+export_options=$("$qbbsconf" export --help | grep -oE '^  -[a-z-]+( [A-Z]+)?(, --[a-z-]+)?' |
+  grep -oE -- '-{1,2}[a-z][a-z-]*' | grep -vx -e -h -e --help)
+[ -n "$export_options" ] || { echo "qbbsconf export --help names no option"; exit 1; }
+# shellcheck disable=SC2086
+complete_line "qbbsconf export -" $export_options --help
 
 complete_line "qbbsconf find " board doc.json "two words"
 complete_line "qbbsconf find board d" doc.json

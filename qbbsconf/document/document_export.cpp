@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "board/config_record.h"
 #include "board/event_record.h"
@@ -98,6 +99,43 @@ void WriteBoardDocument(DocumentWriter& out, const Board& board) {
     out.Close();
   }
   out.Close();
+}
+
+std::optional<std::size_t> BytesPastRecords(std::size_t kind, std::size_t size) {
+  std::optional<std::size_t> past;
+  ForEachFile([&](auto shape, const BoardFileKind&, std::size_t index) {
+    if (index != kind) return;
+    const std::size_t records = std::min(size / shape.recordSize, shape.records);
+    const std::size_t tail = size - records * shape.recordSize;
+    if (tail > 0 || (shape.single && records == 0)) past = tail;
+  });
+  return past;
+}
+
+std::string PastRecordsNote(std::string_view where, std::size_t kind, std::size_t size) {
+  const std::optional<std::size_t> past = BytesPastRecords(kind, size);
+  if (!past) return "";
+  std::string note = where.empty() ? "" : std::string(where) + ": ";
+  const BoardFileKind& file = BoardFileKinds[kind];
+  note.append(file.fileName).append(" is ").append(std::to_string(size)).append(" bytes, ");
+  ForEachFile([&](auto shape, const BoardFileKind&, std::size_t index) {
+    if (index != kind) return;
+    const std::string recordSize = std::to_string(shape.recordSize);
+    const std::string kept = " under " + std::string(TailsMember);
+    if (shape.single && size < shape.recordSize) {
+      note += "short of its " + recordSize + "-byte record: the document keeps them" + kept + ", and has no " +
+              std::string(file.section);
+    } else if (shape.single) {
+      note += std::to_string(*past) + " past its " + recordSize + "-byte record: the document keeps them" + kept;
+    } else if (size > shape.records * shape.recordSize) {
+      note += "more than its " + std::to_string(shape.records) + " records of " + recordSize +
+              " bytes: the document keeps the " + std::to_string(*past) + " bytes past them" + kept;
+    } else {
+      note += "not a whole number of its " + recordSize + "-byte records: the document keeps the " +
+              std::to_string(*past) + " bytes past the last whole record" + kept;
+    }
+  });
+  return note;
 }
 
 std::string ExportDocument(const Board& board) { return DocumentText(board, false); }

@@ -2,7 +2,10 @@
 // one pass over the bytes of each file.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "qbbsconf/document/board_document.h"
 #include "qbbsconf/document/document_writer.h"
@@ -19,6 +22,21 @@ bool WriteDocument(const Board& board, const DocumentWriter::Sink& sink, bool on
 
 // The same document as the next value of `out`.
 void WriteBoardDocument(DocumentWriter& out, const Board& board);
+
+// How many bytes of a board file of the kind `kind` (its index in
+// BoardFileKinds), `size` bytes long, lie past the last record that the
+// document shows, kept under bytesPastLastRecord: those of a file that is
+// not a whole number of its records, or one longer than the records read
+// (QUICKCFG.DAT: not its one record exactly). Nothing when the file is its
+// records exactly.
+std::optional<std::size_t> BytesPastRecords(std::size_t kind, std::size_t size);
+
+// The line that says so, after `where` (the folder or archive the board is
+// in; empty when none is named): "board: MSGCFG.DAT is 1000 bytes, not a
+// whole number of its 148-byte records: the document keeps the 112 bytes
+// past the last whole record under bytesPastLastRecord". Empty when the
+// file is its records exactly.
+std::string PastRecordsNote(std::string_view where, std::size_t kind, std::size_t size);
 
 // The document of `board` as one text, ending with a line end.
 std::string ExportDocument(const Board& board);

@@ -6,11 +6,14 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <set>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "qbbsconf/document/document_shape.h"
 #include "qbbsconf/document/json_tree.h"
 #include "qbbsconf/document/json_values.h"
+#include "qbbsconf/document/nearest_name.h"
 #include "qbbsconf/document/record_import.h"
 
 namespace qbbs {
@@ -101,7 +104,7 @@ class CheckedBuilder {
   bool tooDeep_ = false;
 };
 
-// "line 3, column 7" of the character at `offset` of `text`.
+// "3:7", the line and column of the character at `offset` of `text`.
 std::string LineAndColumn(std::string_view text, std::size_t offset) {
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
@@ -112,7 +115,19 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
       ++column;
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// A document that the reader found wanting at its very end, where every
+// reason it gives ("Invalid value", "Missing a comma") means that the rest
+// is missing: cut short, or left unfinished.
+std::string EndsEarly(std::string_view text, const rapidjson::ParseResult& parsed) {
+  const std::string place = LineAndColumn(text, parsed.Offset()) + ": ";
+  if (parsed.Code() == rapidjson::kParseErrorDocumentEmpty) return place + "the document is empty";
+  if (parsed.Code() == rapidjson::kParseErrorStringMissQuotationMark) {
+    return place + "the document ends early, inside a text";
+  }
+  return place + "the document ends early";
 }
 
 // Why `text` is not one JSON document, as the reader that read it up to
@@ -126,7 +141,7 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
     return std::nullopt;
   }
   const auto at = [&](std::size_t offset, std::string_view what) {
-    return "not a JSON document: " + LineAndColumn(text, offset) + ": " + std::string(what);
+    return LineAndColumn(text, offset) + ": not a JSON document: " + std::string(what);
   };
   if (parsed.IsError() && builder.StoppedByNesting()) {
     // Named at the bracket, which the reader has taken already.
@@ -139,9 +154,33 @@ std::optional<std::string> NotADocument(std::string_view text, const rapidjson::
   // first one, and where it failed there, the NUL byte is the problem.
   const bool atNul = end < text.size() && text[end] == '\0';
   if (parsed.IsError() && atNul) return at(end, "a NUL byte within the document");
+  if (parsed.IsError() && parsed.Offset() >= text.size()) return EndsEarly(text, parsed);
   if (parsed.IsError()) return at(parsed.Offset(), rapidjson::GetParseError_En(parsed.Code()));
   // Only white space may follow the document, and a NUL byte is none.
   return at(end, "a NUL byte after the document");
+}
+
+// The members named after the files, as the document and bytesPastLastRecord
+// hold them ("messageAreas").
+std::span<const std::string_view> FileMemberNames() {
+  static const std::array<std::string_view, BoardFileKinds.size()> names = [] {
+    std::array<std::string_view, BoardFileKinds.size()> sections{};
+    for (std::size_t i = 0; i < BoardFileKinds.size(); ++i) sections[i] = BoardFileKinds[i].section;
+    return sections;
+  }();
+  return names;
+}
+
+// The document's own members.
+std::span<const std::string_view> DocumentMemberNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all = {"format"};
+    for (const std::string_view section : FileMemberNames()) all.push_back(section);
+    all.push_back(RecordCountsMember);
+    all.push_back(TailsMember);
+    return all;
+  }();
+  return names;
 }
 
 // The member of `object` named `name`, which is compared within its own
@@ -297,7 +336,7 @@ void FileBuilder::Member(const std::string& name, const JsonValue& value) {
   } else if (name == TailsMember) {
     problems_.Add(std::string(TailsMember), "expected an object, found " + Described(value));
   } else {
-    problems_.Add("document, " + name, "no such field");
+    problems_.Add("document, " + name, "no such field" + DidYouMean(name, DocumentMemberNames()));
   }
 }
 
@@ -354,7 +393,7 @@ void FileBuilder::Tails(const JsonValue& tails) {
     const std::string place = std::string(TailsMember) + ", " + name;
     const std::optional<std::size_t> file = FileOf(name);
     if (!file) {
-      problems_.Add(place, "no such field");
+      problems_.Add(place, "no such field" + DidYouMean(name, FileMemberNames()));
       continue;
     }
     if (!member.value.IsString()) {
@@ -460,6 +499,7 @@ ImportedBoard ImportDocument(const std::string& text) {
   const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseInsituFlag>(in, builder);
   if (const std::optional<std::string> problem = NotADocument(text, parsed, in.Tell(), builder)) {
     result.problems.push_back(*problem);
+    result.placedInText = true;
     return result;
   }
   if (parsed.IsError()) {

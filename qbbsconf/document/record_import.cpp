@@ -5,6 +5,7 @@
 
 #include "board/code_tables.h"
 #include "qbbsconf/document/cp437.h"
+#include "qbbsconf/document/nearest_name.h"
 
 namespace qbbs {
 
@@ -29,15 +30,17 @@ const JsonValue* ObjectReader::Optional(std::string_view name, std::string_view 
     used_[at] = true;
     return &member.value;
   }
+  notGiven_.push_back(std::string(name).append(suffix));
   return nullptr;
 }
 
 void ObjectReader::RejectUnknown() {
   if (usedCount_ == members_.MemberCount()) return;
+  const std::vector<std::string_view> notGiven(notGiven_.begin(), notGiven_.end());
   for (std::size_t at = 0; at < members_.MemberCount(); ++at) {
     if (!used_[at]) {
-      problems_.Add(PlaceOf(TextOf(members_.MemberBegin()[static_cast<std::ptrdiff_t>(at)].name)).Text(),
-                    "no such field");
+      const std::string_view name = TextOf(members_.MemberBegin()[static_cast<std::ptrdiff_t>(at)].name);
+      problems_.Add(PlaceOf(name).Text(), "no such field" + DidYouMean(name, notGiven));
     }
   }
 }

@@ -35,7 +35,8 @@ class ObjectReader {
   const JsonValue* Required(std::string_view name, std::string_view suffix = {});
   // The member `name` followed by `suffix`; nothing when it is not given.
   const JsonValue* Optional(std::string_view name, std::string_view suffix = {});
-  // A problem for every member that no Required or Optional asked for.
+  // A problem for every member that no Required or Optional asked for,
+  // with the name asked for and not given that it is nearest to.
   void RejectUnknown();
 
   Place PlaceOf(std::string_view name, std::string_view suffix = {}) const { return Place(place_, name, suffix); }
@@ -50,6 +51,9 @@ class ObjectReader {
   std::size_t next_ = 0;
   std::vector<bool> used_;
   std::size_t usedCount_ = 0;
+  // The names asked for that the object does not give: what a member that
+  // no one asks for may have been meant to be.
+  std::vector<std::string> notGiven_;
 };
 
 // The stored integer of `value` for a field with `meaning` and the range min

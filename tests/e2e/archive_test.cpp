@@ -340,17 +340,27 @@ TEST_F(CollectionTest, FindWritesOneLineForEachBoardInByteOrderAndNamesWhatItSki
     EXPECT_EQ(line["location"], expected[i].exportOperand) << i;
     EXPECT_EQ(line["files"]["QUICKCFG.DAT"], expected[i].firstFile) << i;
     EXPECT_EQ(line["files"].size(), i == 3 ? 1u : 4u) << i;
+    // Only the one short file is named as such.
+    if (i == 3) {
+      EXPECT_EQ(line["bytesPastRecords"], Json({{"QUICKCFG.DAT", 19}})) << i;
+    } else {
+      EXPECT_FALSE(line.contains("bytesPastRecords")) << i;
+    }
     EXPECT_EQ(line["document"], ExportOf(expected[i].exportOperand)) << i;
   }
   // JSON's escape of the control byte, its hexadecimal digits in either case.
   EXPECT_TRUE(lines[4].find("x\\u001b[31m") != std::string::npos || lines[4].find("x\\u001B[31m") != std::string::npos)
       << "JSON escapes the control byte";
   const std::vector<std::string> errors = Lines(r.errors);
-  ASSERT_EQ(errors.size(), 3u) << r.errors;
+  ASSERT_EQ(errors.size(), 4u) << r.errors;
   EXPECT_TRUE(errors[0].starts_with("qbbsconf: " + root + "/c-broken.tgz: cannot be read: ")) << errors[0];
   EXPECT_EQ(errors[1], "qbbsconf: " + root + "/d/e.tgz:big/QUICKCFG.DAT: larger than 1048576 bytes");
   // GNU tar and bsdtar refuse to unpack it.
   EXPECT_EQ(errors[2], "qbbsconf: " + root + "/d/e.tgz:../../QUICKCFG.DAT: a name with \"..\" in it, not read");
+  // A file short of its record is named, and skips nothing.
+  EXPECT_EQ(errors[3], "qbbsconf: " + root +
+                           "/d/e.tgz:/abs: QUICKCFG.DAT is 19 bytes, short of its 2084-byte record: the document keeps "
+                           "them under bytesPastLastRecord, and has no systemConfiguration");
   EXPECT_FALSE(fs::exists(root_.parent_path().parent_path() / "QUICKCFG.DAT")) << "nothing is unpacked";
 }
 
@@ -433,19 +443,62 @@ TEST_F(CollectionTest, EachLimitIsMetWithOneLineThatNamesTheArchiveAndTheWalkGoe
   EXPECT_EQ(Json::parse(lines[0])["path"], (limits / "z-board").string()) << "the walk went on";
 }
 
-TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndErasedAtTheEnd) {
+// The summary that a find on a terminal ends with, after its progress line.
+std::string Summary(const std::string& counts) { return "qbbsconf: " + counts; }
+
+TEST_F(CollectionTest, OnATerminalAProgressLineIsRedrawnInPlaceAndGivesWayToASummaryThatStays) {
   RunResult r = Run("qbbsconf", {.errorsOnTerminal = true,
                                  .arguments = {"find", (root_ / "b.zip").string(), (root_ / "a-board").string()}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Lines(r.output).size(), 3u);
   const std::string& shown = r.display;
   ASSERT_TRUE(shown.starts_with("\rqbbsconf: 1 file and 2 archives looked at, 2 boards found")) << shown;
-  const std::size_t last = shown.rfind("\rqbbsconf: ");
+  // The summary is the last line, and the only one that ends.
+  const std::size_t summary = shown.rfind("\rqbbsconf: 3 boards found; ");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(summary + 1), Summary("3 boards found; 5 files and 2 archives looked at; no problems") + "\n");
+  EXPECT_EQ(shown.find('\n'), shown.size() - 1);
+  // The progress line before it erased in place.
+  const std::size_t last = shown.rfind("\rqbbsconf: ", summary - 1);
   const std::size_t width = shown.find_first_of('\r', last + 1) - last - 1;
-  std::string erased(width + 2, ' ');
-  erased.front() = erased.back() = '\r';
-  EXPECT_EQ(shown.substr(last + 1 + width), erased) << "erased at the end";
-  EXPECT_EQ(shown.find('\n'), std::string::npos);
+  std::string erased(width + 1, ' ');
+  erased.front() = '\r';
+  EXPECT_EQ(shown.substr(last + 1 + width, width + 1), erased) << "erased before the summary";
+}
+
+// However fast the boards come (eleven well within the 100 ms between two
+// progress lines), the line shown last before the summary counts every
+// board written; the summary counts the problems named.
+TEST_F(CollectionTest, TheProgressLineShowsAtLeastWhatWasWrittenAndTheSummaryTheProblems) {
+  const fs::path many = root_ / "many";
+  for (int i = 0; i < 11; ++i) {
+    const fs::path board = many / ("board" + std::to_string(i));
+    fs::create_directories(board);
+    for (const Member& member : DemoMembers("")) Put(board / member.path, member.bytes);
+  }
+  RunResult r = Run("qbbsconf", {.errorsOnTerminal = true, .arguments = {"find", many.string()}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.output).size(), 11u);
+  std::string shown = r.display;
+  std::size_t summary = shown.rfind("\rqbbsconf: 11 boards found; ");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(summary + 1),
+            Summary("11 boards found; 44 files and 0 archives looked at; no problems") + "\n");
+  const std::size_t last = shown.rfind("\rqbbsconf: ", summary - 1);
+  ASSERT_NE(last, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(last + 1, shown.find('\r', last + 1) - last - 1),
+            "qbbsconf: 44 files and 0 archives looked at, 11 boards found")
+      << shown;
+
+  // An archive that cannot be read counts as a file, not as an archive read.
+  Put(many / "broken.zip", std::vector<std::uint8_t>{'P', 'K', 3, 4, 0});
+  r = Run("qbbsconf", {.errorsOnTerminal = true, .arguments = {"find", many.string()}});
+  EXPECT_EQ(r.status, 1);
+  shown = r.display;
+  summary = shown.rfind("\rqbbsconf: 11 boards found; ");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(summary + 1),
+            Summary("11 boards found; 45 files and 0 archives looked at; 1 problem named above") + "\n");
 }
 
 // The progress line counts what the walk is done with, each count in the

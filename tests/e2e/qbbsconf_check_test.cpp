@@ -85,30 +85,57 @@ TEST_F(QbbsconfCheckTest, ADocumentThatWouldImportIsStatusZeroAndNothingIsShown)
 // Every problem, each with its place, status 2: the same lines as import
 // gives, which writes nothing either.
 TEST_F(QbbsconfCheckTest, EveryProblemIsNamedWithItsPlaceAsImportNamesIt) {
+  std::string misspelt = demo_;
+  ASSERT_NE(misspelt.find("\"comPort\""), std::string::npos);
+  misspelt.replace(misspelt.find("\"comPort\""), 9, "\"comport\"");
+  std::string misspeltMember = EventsDocument({Event(2)});
+  misspeltMember.insert(1, "\"fromat\": 1, ");
   std::string longName = demo_;
   const std::string name = "\"areaName\": \"Netmail\"";
   ASSERT_NE(longName.find(name), std::string::npos);
   longName.replace(longName.find(name), name.size(), "\"areaName\": \"" + std::string(41, 'N') + "\"");
 
+  // Each line after "qbbsconf: " and the document's name.
   struct ProblemCase {
     const char* what;
     std::string document;
-    std::string errors;  // the whole text, or with `begins`, how it begins
+    std::vector<std::string> lines;  // the whole text, or with `begins`, how its one line begins
     bool begins = false;
   };
   const ProblemCase cases[] = {
-      {"a text too long", longName, "qbbsconf: message area 1, areaName: 41 characters, at most 40\n"},
-      {"a value out of range", EventsDocument({Event(2, "\"errorLevel\": 256")}),
-       "qbbsconf: event 2, errorLevel: 256, at most 255\n"},
-      {"two problems, in the order of the document", EventsDocument({Event(31), Event(2, "\"errorLevel\": 256")}),
-       "qbbsconf: events, entry 1, number: 31, at most 30\n"
-       "qbbsconf: event 2, errorLevel: 256, at most 255\n"},
-      {"a record past the record count", EventsDocument({Event(2)}, 1),
-       "qbbsconf: event 2: past the file's last record; recordCounts, events gives 1\n"},
-      {"a member given twice", EventsDocument({Event(2, "\"errorLevel\": 50, \"errorLevel\": 51")}),
-       "qbbsconf: event 2, errorLevel: given twice\n"},
-      {"no JSON", "{\"format\": \"qbbsconf 2\",\n \"events\": [1e400]}",
-       "qbbsconf: not a JSON document: line 2, column 13", true},
+      {"a text too long", longName, {": message area 1, areaName: 41 characters, at most 40"}},
+      {"a value out of range",
+       EventsDocument({Event(2, "\"errorLevel\": 256")}),
+       {": event 2, errorLevel: 256, at most 255"}},
+      {"two problems, in the order of the document",
+       EventsDocument({Event(31), Event(2, "\"errorLevel\": 256")}),
+       {": events, entry 1, number: 31, at most 30", ": event 2, errorLevel: 256, at most 255"}},
+      {"a record past the record count",
+       EventsDocument({Event(2)}, 1),
+       {": event 2: past the file's last record; recordCounts, events gives 1"}},
+      {"a member given twice",
+       EventsDocument({Event(2, "\"errorLevel\": 50, \"errorLevel\": 51")}),
+       {": event 2, errorLevel: given twice"}},
+      // A member that no one asks for, near one not given, is taken for it;
+      // the names are those of its own object.
+      {"a field misspelt",
+       misspelt,
+       {": system configuration, comPort: missing",
+        ": system configuration, comport: no such field; did you mean comPort?"}},
+      {"a field of a record misspelt",
+       EventsDocument({Event(2, "\"errorLevl\": 50")}),
+       {": event 2, errorLevel: missing", ": event 2, errorLevl: no such field; did you mean errorLevel?"}},
+      {"a member of the document misspelt",
+       misspeltMember,
+       {": document, fromat: no such field; did you mean format?"}},
+      {"a field far from any",
+       EventsDocument({Event(2, "\"errorLevel\": 50, \"colour\": 1")}),
+       {": event 2, colour: no such field"}},
+      {"no JSON", "{\"format\": \"qbbsconf 2\",\n \"events\": [1e400]}", {":2:13: not a JSON document: "}, true},
+      {"a document cut short", "{\"format\": \"qbbsconf 2\",\n \"events\": [", {":2:13: the document ends early"}},
+      {"a document cut within a text",
+       "{\"format\": \"qbbsconf 2\",\n \"events\": [], \"recordCo",
+       {":2:25: the document ends early, inside a text"}},
   };
   for (const ProblemCase& c : cases) {
     const fs::path file = DocumentFile(c.document);
@@ -117,15 +144,21 @@ TEST_F(QbbsconfCheckTest, EveryProblemIsNamedWithItsPlaceAsImportNamesIt) {
     EXPECT_TRUE(Listing(target).empty());
     for (const auto& [how, r] : CheckEachWay(file)) {
       SCOPED_TRACE(std::string(c.what) + ", " + how);
+      // A document read from standard input is named as that.
+      const std::string name = how == "named" ? file.string() : "standard input";
+      std::string errors;
+      for (const std::string& line : c.lines) errors += "qbbsconf: " + name + line + (c.begins ? "" : "\n");
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.output, "");
       if (c.begins) {
-        EXPECT_TRUE(r.errors.starts_with(c.errors)) << r.errors;
+        EXPECT_TRUE(r.errors.starts_with(errors)) << r.errors;
         EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
       } else {
-        EXPECT_EQ(r.errors, c.errors);
+        EXPECT_EQ(r.errors, errors);
       }
-      EXPECT_EQ(r.errors, imported.errors) << "import says the same";
+      if (how == "named") {
+        EXPECT_EQ(r.errors, imported.errors) << "import says the same";
+      }
       EXPECT_EQ(r.status, imported.status);
     }
   }

@@ -4,6 +4,7 @@
 // imports apart, the owner, group and every mode bit a replaced file keeps,
 // the mode its temporary is made with, and the second name that a message
 // says an old file is kept under.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -417,8 +418,14 @@ TEST_F(DurableImportTest, AnOldFileThatCannotBePutBackIsKeptWhereTheMessageSays)
   const std::vector<std::string> left = Listing(folder);
   const RunResult read = Qbbsconf({"export", folder.string()});
   EXPECT_EQ(read.status, 0) << read.errors;
-  EXPECT_EQ(read.errors, dir + ": an import stopped before it ended; the board read is the old one; qbbsconf recover " +
-                             folder.string() + " undoes it\n");
+  // The old board's files are a few bytes of text each, none a whole
+  // record, as export says.
+  EXPECT_TRUE(read.errors.starts_with(dir +
+                                      ": an import stopped before it ended; the board read is the old one; "
+                                      "qbbsconf recover " +
+                                      folder.string() + " undoes it\n"))
+      << read.errors;
+  EXPECT_EQ(std::count(read.errors.begin(), read.errors.end(), '\n'), 5) << read.errors;
   EXPECT_EQ(Listing(folder), left) << "the reader changed the folder";
   const RunResult next = Qbbsconf({"recover", folder.string()});
   EXPECT_EQ(next.status, 0) << next.errors;

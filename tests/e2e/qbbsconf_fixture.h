@@ -31,15 +31,24 @@ class QbbsconfFixture : public ProgramTest {
     return Run("qbbsconf", options);
   }
 
+  // Whether this build's qbbsconf has find, which looks into archives: a
+  // build without libarchive has none.
+  bool FindAvailable() { return Qbbsconf({"find", NewFolder("find-probe").string()}).status == 0; }
+
   void PutDemoBoard(const std::filesystem::path& folder) {
     for (const build::BoardFile& file : build::DemoBoardFiles()) Put(folder / file.name, file.bytes);
   }
 
   // `text` in a file of the folder "documents".
   std::filesystem::path DocumentFile(const std::string& text, const std::string& name = "board.json") {
-    const std::filesystem::path file = NewFolder("documents") / name;
+    const std::filesystem::path file = DocumentPath(name);
     WriteBytes(file, text);
     return file;
+  }
+
+  // Where DocumentFile puts the file `name`.
+  std::filesystem::path DocumentPath(const std::string& name = "board.json") const {
+    return NewFolder("documents") / name;
   }
 };
 

@@ -3,14 +3,20 @@
 // export that finds no board, naming the folder it could not read or the
 // files it passed over.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
@@ -20,8 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* NoneFound =
-    "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT)\n";
+// The line of an export without DIR that found no board file where the
+// report programs look, QUICKBBS naming `quickbbs`.
+std::string NoneFound(const std::string& quickbbs) {
+  return "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) "
+         "in the current directory, nor in " +
+         quickbbs + " (QUICKBBS)\n";
+}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -50,9 +61,13 @@ TEST_F(QbbsconfMessagesTest, DashHIsDashDashHelpAndTheUsagePointsAtSectionFiveFo
   const RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.errors, "");
-  const RunResult shortHelp = Qbbsconf({"-h"});
-  EXPECT_EQ(shortHelp.status, 0);
-  EXPECT_EQ(shortHelp.output, help.output);
+  for (const std::string asking : {"-h", "help"}) {
+    SCOPED_TRACE(asking);
+    const RunResult other = Qbbsconf({asking});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.errors, "");
+    EXPECT_EQ(other.output, help.output);
+  }
   bool membersNamed = false;
   for (const std::string& line : LinesOf(help.output)) {
     if (line.find("members") == std::string::npos) continue;
@@ -80,7 +95,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
     std::vector<std::string> options;   // that its usage names beside -h and --help
   };
   const CommandCase commands[] = {
-      {"export", "[DIR]", {Board().string()}, {}},
+      {"export", "[DIR] [-o FILE]", {Board().string()}, {}},
       {"import",
        "FILE DIR [--force] [--follow-links] [--dry-run]",
        {file.string(), target.string()},
@@ -93,7 +108,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
     const std::string paragraph = ParagraphOf(usage, c.command);
     ASSERT_FALSE(paragraph.empty()) << c.command << " has no paragraph in\n" << usage;
     std::vector<std::vector<std::string>> askings = {
-        {c.command, "--help"}, {c.command, "-h"}, {"--help", c.command}, {"-h", c.command}};
+        {c.command, "--help"}, {c.command, "-h"}, {"--help", c.command}, {"-h", c.command}, {"help", c.command}};
     std::vector<std::string> among = c.operands;
     among.insert(among.begin() + static_cast<long>(among.size() / 2), "--help");
     among.insert(among.begin(), c.command);
@@ -135,6 +150,8 @@ TEST_F(QbbsconfMessagesTest, HelpBeforeAnythingButOneCommandIsAWrongCommandLine)
       {{"--help", "--version"}, "unknown command --version"},
       {{"--help", "export", "import"}, "--help takes at most one command"},
       {{"-h", "export", "--help"}, "-h takes at most one command"},
+      {{"help", "show"}, "unknown command show"},
+      {{"help", "export", "import"}, "help takes at most one command"},
   };
   for (const auto& [arguments, problem] : cases) {
     SCOPED_TRACE(problem);
@@ -258,7 +275,7 @@ TEST_F(QbbsconfMessagesTest, WithoutDirABoardThatMayOnlyBeReadIsNamedAsSuch) {
     const RunResult r = Qbbsconf({"export"}, {.quickbbs = Board().string() + "/", .unprivileged = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "");
-    std::string expected = NoneFound;
+    std::string expected = NoneFound(Board().string() + "/");
     for (const std::string& name : c.names) {
       const std::string path = c.shownFolder == "." ? name : c.shownFolder + name;
       expected += "qbbsconf: " + path + ": exists but may not be written (" + std::strerror(EACCES) + ")\n";
@@ -273,9 +290,115 @@ TEST_F(QbbsconfMessagesTest, WithoutDirABoardThatMayOnlyBeReadIsNamedAsSuch) {
   // With nothing there, nothing is named but that.
   const RunResult r = Qbbsconf({"export"}, {.quickbbs = Board().string() + "/", .unprivileged = true});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, NoneFound);
+  EXPECT_EQ(r.errors, NoneFound(Board().string() + "/"));
 }
 #endif
+
+// An export that finds no board names both folders it looked in, the
+// QUICKBBS folder as the lookup takes it.
+TEST_F(QbbsconfMessagesTest, WithoutDirExportFindingNoBoardNamesBothFolders) {
+  const std::string separator(1, fs::path::preferred_separator);
+  struct FolderCase {
+    const char* what;
+    std::optional<std::string> quickbbs;
+    std::string expected;
+  };
+  const FolderCase cases[] = {
+      {"QUICKBBS without a separator at its end", Board().string(), NoneFound(Board().string() + separator)},
+      {"QUICKBBS with one", Board().string() + separator, NoneFound(Board().string() + separator)},
+      {"QUICKBBS unset", std::nullopt,
+       "qbbsconf: no configuration file found (QUICKCFG.DAT, MSGCFG.DAT, FILECFG.DAT, EVENTCFG.DAT) "
+       "in the current directory, nor in " +
+           separator + ", the root folder (QUICKBBS is unset or empty)\n"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = Qbbsconf({"export"}, {.quickbbs = c.quickbbs});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, c.expected);
+  }
+}
+
+// A board is taken by its folder: export given one of its files names the
+// folder and the command to run instead, and reads nothing; find given one
+// writes the folder's board in its place, once for all its files named.
+class BoardFileGivenTest : public QbbsconfMessagesTest {
+ protected:
+  struct FileCase {
+    const char* what;
+    fs::path board;
+    fs::path workDir;
+    std::string file;
+    std::string folder;  // as the messages name it
+  };
+
+  void SetUp() override {
+    PutDemoBoard(Board());
+    small_ = NewFolder("small");
+    for (const build::BoardFile& file : build::DemoBoardFiles()) {
+      std::string name = file.name;
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      Put(small_ / name, file.bytes);
+    }
+    const std::string separator(1, fs::path::preferred_separator);
+    cases_ = {
+        {"a path", Board(), Work(), (Board() / "QUICKCFG.DAT").string(), Board().string()},
+        {"a path in small letters", small_, Work(), (small_ / "msgcfg.dat").string(), small_.string()},
+        {"a relative path", Board(), Board().parent_path(), "board" + separator + "EVENTCFG.DAT", "board"},
+        {"a bare name", Board(), Board(), "FILECFG.DAT", "."},
+    };
+  }
+
+  fs::path small_;
+  std::vector<FileCase> cases_;
+};
+
+TEST_F(BoardFileGivenTest, ExportNamesItsFolderAndReadsNothing) {
+  for (const FileCase& c : cases_) {
+    SCOPED_TRACE(c.what);
+    const RunResult exported = Qbbsconf({"export", c.file}, {.workDir = c.workDir});
+    EXPECT_EQ(exported.status, 2);
+    EXPECT_EQ(exported.output, "");
+    EXPECT_EQ(exported.errors,
+              "qbbsconf: " + c.file + " is a board file: export its folder, qbbsconf export " + c.folder + "\n");
+  }
+}
+
+TEST_F(BoardFileGivenTest, FindWritesItsFoldersBoardOnceOrALine) {
+  if (!FindAvailable()) GTEST_SKIP() << "this build's qbbsconf has no find (it is built without libarchive)";
+  for (const FileCase& c : cases_) {
+    SCOPED_TRACE(c.what);
+    const std::string folderLine = Qbbsconf({"find", c.board.string()}).output;
+    ASSERT_EQ(std::count(folderLine.begin(), folderLine.end(), '\n'), 1) << folderLine;
+    const RunResult found = Qbbsconf({"find", c.file}, {.workDir = c.workDir});
+    EXPECT_EQ(found.status, 0) << found.errors;
+    EXPECT_EQ(found.errors, "");
+#ifndef _WIN32
+    // (A Windows path's separators are escaped in the line.)
+    EXPECT_TRUE(found.output.starts_with(R"({"path": ")" + c.folder + R"(")")) << found.output;
+#endif
+    ASSERT_NE(found.output.find(", \"files\""), std::string::npos) << found.output;
+    EXPECT_EQ(found.output.substr(found.output.find(", \"files\"")), folderLine.substr(folderLine.find(", \"files\"")));
+  }
+  // Every file of the folder named: its board once.
+  std::vector<std::string> arguments = {"find"};
+  for (const char* name : {"QUICKCFG.DAT", "MSGCFG.DAT", "FILECFG.DAT", "EVENTCFG.DAT"}) {
+    arguments.push_back((Board() / name).string());
+  }
+  const RunResult all = Qbbsconf(arguments);
+  EXPECT_EQ(all.status, 0) << all.errors;
+  EXPECT_EQ(all.output, Qbbsconf({"find", Board().string()}).output);
+#ifndef _WIN32
+  // One whose folder gives no board is named, never passed over in silence.
+  const fs::path pipe = NewFolder("pipe") / "QUICKCFG.DAT";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const RunResult none = Qbbsconf({"find", pipe.string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors, "qbbsconf: " + pipe.string() + ": a named pipe, not a regular file\n");
+#endif
+}
 
 }  // namespace
 }  // namespace qbbs::test

@@ -584,8 +584,8 @@ TEST_F(QbbsconfSafetyTest, AnEndlessDocumentIsRefusedAtTheLimit) {
   };
   const SourceCase sources[] = {
       {"a device", limit + "exec \"$0\" import /dev/zero \"$1\"", "/dev/zero"},
-      {"an endless pipe", limit + "cat /dev/zero | \"$0\" import - \"$1\"", "-"},
-      {"an endless pipe of white space", limit + "yes ' ' | \"$0\" import - \"$1\"", "-"},
+      {"an endless pipe", limit + "cat /dev/zero | \"$0\" import - \"$1\"", "standard input"},
+      {"an endless pipe of white space", limit + "yes ' ' | \"$0\" import - \"$1\"", "standard input"},
   };
   for (const SourceCase& source : sources) {
     SCOPED_TRACE(source.what);
@@ -636,7 +636,7 @@ TEST_F(QbbsconfSafetyTest, ADocumentIsTakenUpToTheLimitAndRefusedPastItHoweverIt
   struct WayCase {
     const char* what;
     const char* command;
-    bool named;  // the message names the file, not standard input ("-")
+    bool named;  // the message names the file, not standard input
   };
   const WayCase ways[] = {
       {"named", "exec \"$0\" \"$2\" \"$1\" ${3:+\"$3\"}", true},
@@ -652,7 +652,7 @@ TEST_F(QbbsconfSafetyTest, ADocumentIsTakenUpToTheLimitAndRefusedPastItHoweverIt
         const RunResult r = Qbbsconf({document.string(), verb, verb == "import" ? target.string() : std::string()},
                                      {.wrapper = {"/bin/sh", "-c", way.command}});
         EXPECT_EQ(r.status, size.status) << r.errors;
-        const std::string shown = way.named ? document.string() : "-";
+        const std::string shown = way.named ? document.string() : "standard input";
         EXPECT_EQ(r.errors, size.status == 0
                                 ? ""
                                 : "qbbsconf: " + shown + ": larger than 33554432 bytes, the most a document may be\n");
@@ -715,31 +715,32 @@ TEST_F(QbbsconfSafetyTest, ADocumentThatIsNoJsonEndsWithStatusTwoAndItsPlace) {
   const std::size_t lines = static_cast<std::size_t>(std::count(demo_.begin(), demo_.end(), '\n'));
   const DocumentCase cases[] = {
       {"a number too large", R"({"format": "qbbsconf 1", "events": [{"x": 1e400}]})",
-       "line 1, column 43: Number too big to be stored in double."},
+       "1:43: not a JSON document: Number too big to be stored in double."},
       // The reader decodes texts where they stand; their escaped line ends
       // are no lines of the document.
       {"escaped line ends before a problem", "{\"format\": \"qbbsconf\\n\\n2\",\n \"events\": [1e400]}",
-       "line 2, column 13: Number too big to be stored in double."},
+       "2:13: not a JSON document: Number too big to be stored in double."},
       {"a NUL byte and more after a valid document", demo_ + std::string(1, '\0') + "garbage]]]",
-       "line " + std::to_string(lines + 1) + ", column 1: a NUL byte after the document"},
+       std::to_string(lines + 1) + ":1: not a JSON document: a NUL byte after the document"},
       {"a NUL byte in place of the last line end", demo_.substr(0, end) + std::string(1, '\0'),
-       "line " + std::to_string(lines) + ", column 2: a NUL byte after the document"},
-      {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s, "line 1, column 17: a NUL byte within the document"},
+       std::to_string(lines) + ":2: not a JSON document: a NUL byte after the document"},
+      {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s,
+       "1:17: not a JSON document: a NUL byte within the document"},
       {"lists nested too deep", "{\"events\": " + std::string(100, '['),
-       "line 1, column 75: lists and objects nested more than 64 deep"},
+       "1:75: not a JSON document: lists and objects nested more than 64 deep"},
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path target = NewFolder("target");
     RunResult r = Import(c.text, target);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.errors, "qbbsconf: not a JSON document: " + c.problem + "\n");
+    EXPECT_EQ(r.errors, "qbbsconf: " + DocumentPath().string() + ":" + c.problem + "\n");
     EXPECT_TRUE(Listing(target).empty());
 #ifndef _WIN32
     // The same document on standard input, which is read into memory.
     r = Qbbsconf({DocumentFile(c.text).string(), target.string()}, {.wrapper = {"/bin/sh", "-c", FromStandardInput}});
     EXPECT_EQ(r.status, 2) << "standard input";
-    EXPECT_EQ(r.errors, "qbbsconf: not a JSON document: " + c.problem + "\n") << "standard input";
+    EXPECT_EQ(r.errors, "qbbsconf: standard input:" + c.problem + "\n") << "standard input";
     EXPECT_TRUE(Listing(target).empty());
 #endif
   }
@@ -775,7 +776,7 @@ TEST_F(QbbsconfSafetyTest, AMemberGivenTwiceIsNamedByItsRecordAndField) {
   const fs::path target = NewFolder("target");
   RunResult r = Import(document, target);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.errors, "qbbsconf: message area " + area + ", areaName: given twice\n");
+  EXPECT_EQ(r.errors, "qbbsconf: " + DocumentPath().string() + ": message area " + area + ", areaName: given twice\n");
   EXPECT_TRUE(Listing(target).empty());
 }
 
@@ -785,9 +786,10 @@ TEST_F(QbbsconfSafetyTest, ControlCharactersInAMessageAreEscaped) {
       R"({"format": "\u001b[2J\u0007\u009b", "\u001b]0;title\u0007": 1, "events": [], "recordCounts": {"events": 0}})",
       target);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.errors,
-            "qbbsconf: format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 2\" or \"qbbsconf 1\"\n"
-            "qbbsconf: document, \\u001b]0;title\\u0007: no such field\n");
+  EXPECT_EQ(r.errors, "qbbsconf: " + DocumentPath().string() +
+                          ": format: \"\\u001b[2J\\u0007\\u009b\", expected \"qbbsconf 2\" or \"qbbsconf 1\"\n"
+                          "qbbsconf: " +
+                          DocumentPath().string() + ": document, \\u001b]0;title\\u0007: no such field\n");
 #ifndef _WIN32
   const fs::path hostile = Work() / "board\x1b[31m";
   r = Import(demo_, hostile);

@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 class QbbsconfTest : public QbbsconfFixture {
  protected:
   // The document of `folder`, checked to have been written without a word
-  // on standard error.
-  std::string Export(const fs::path& folder) {
+  // on standard error but `errors`.
+  std::string Export(const fs::path& folder, const std::string& errors = "") {
     RunResult r = Qbbsconf({"export", folder.string()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.errors, errors);
     return r.output;
   }
 
@@ -72,7 +72,10 @@ TEST_F(QbbsconfTest, TextsWrittenWithEscapesAreTakenForTheirCharacters) {
   for (std::size_t i = 0; i < 200000; ++i) events.push_back(static_cast<std::uint8_t>(0xa0 + i % 16));
   Put(Board() / "EVENTCFG.DAT", events);
   Put(Board() / "MSGCFG.DAT", build::MsgAreaFileBytes({{.areaName = "Only"}}));
-  const std::string document = Export(Board());
+  const std::string document =
+      Export(Board(), "qbbsconf: " + Board().string() + ": EVENTCFG.DAT is " + std::to_string(events.size()) +
+                          " bytes, more than its 30 records of 19 bytes: the document keeps the 200000 bytes past "
+                          "them under bytesPastLastRecord\n");
   const std::size_t tail = document.find("\"a0a1a2a3") + 1;
   ASSERT_NE(tail, std::string::npos + 1);
 
@@ -274,7 +277,7 @@ TEST_F(QbbsconfTest, ADocumentWithAProblemWritesNothing) {
   RunResult r = Import(document, target, true);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output, "");
-  EXPECT_TRUE(r.errors.starts_with("qbbsconf: message area ")) << r.errors;
+  EXPECT_TRUE(r.errors.starts_with("qbbsconf: " + DocumentPath().string() + ": message area ")) << r.errors;
   EXPECT_TRUE(r.errors.ends_with(", maxMessages: 70000, at most 65535\n")) << r.errors;
   EXPECT_TRUE(Listing(target).empty());
 }
@@ -283,6 +286,19 @@ TEST_F(QbbsconfTest, AWrongCommandLineIsStatusTwoWithOneLine) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "no command given"},
       {{"show"}, "unknown command show"},
+      // An option where the command belongs is named as an option.
+      {{"--frce"}, "unknown option --frce"},
+      {{"-x", "export"}, "unknown option -x"},
+      // One near a known command or option is answered with it.
+      {{"exprot"}, "unknown command exprot; did you mean export?"},
+      {{"help", "chek"}, "unknown command chek; did you mean check?"},
+      {{"--verison"}, "unknown option --verison; did you mean --version?"},
+      {{"import", "--frce", "board.json", "a"}, "unknown option --frce; did you mean --force?"},
+      {{"import", "--follow-link", "board.json", "a"}, "unknown option --follow-link; did you mean --follow-links?"},
+      {{"find", "--hlep", "a"}, "unknown option --hlep; did you mean --help?"},
+      // --force is import's: no other command's nearest.
+      {{"export", "--frce"}, "unknown option --frce"},
+      {{"--frce", "import"}, "unknown option --frce"},
       {{"export", "a", "b"}, "export takes at most one directory"},
       {{"export", "--force"}, "unknown option --force"},
       {{"import", "board.json"}, "import takes a document and a directory"},
@@ -316,8 +332,9 @@ TEST_F(QbbsconfTest, TheSchemaIsWrittenOnStandardOutput) {
 TEST_F(QbbsconfTest, HelpAndVersion) {
   RunResult help = Qbbsconf({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.output.starts_with(
-      "Usage: qbbsconf export [DIR]\n       qbbsconf import FILE DIR [--force] [--follow-links] [--dry-run]\n"))
+  EXPECT_TRUE(
+      help.output.starts_with("Usage: qbbsconf export [DIR] [-o FILE]\n       qbbsconf import FILE DIR [--force] "
+                              "[--follow-links] [--dry-run]\n"))
       << help.output;
   EXPECT_EQ(help.errors, "");
   RunResult version = Qbbsconf({"--version"});

@@ -1,6 +1,7 @@
-// `--help` and `--version`, the two options every program answers: each
-// writes its text on standard output and ends with status 0 before anything
-// else happens. Every other command line is ignored.
+// `--help` and `--version` (`-h`, `-V`), the two options every program
+// answers: each writes its text on standard output and ends with status 0
+// before anything else happens. Every other command line is refused with
+// status 2, before the report is created or emptied.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,6 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string OlderReport = "an older report\r\n";
+
+// The line end of a refused command line's one line: a Windows program's
+// standard error, not yet set to binary, writes its "\n" as CR LF.
+#ifdef _WIN32
+const std::string UsageLineEnd = "\r\n";
+#else
+const std::string UsageLineEnd = "\n";
+#endif
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -55,10 +64,10 @@ class StandardOptionsTest : public ProgramTest, public ::testing::WithParamInter
 TEST_P(StandardOptionsTest, HelpDescribesTheRun) {
   const ProgramCase& c = GetParam();
   const std::string text = Answer("--help").output;
-  EXPECT_EQ(FirstLine(text), "Usage: " + c.program + " [--help | --version]");
+  EXPECT_EQ(FirstLine(text), "Usage: " + c.program + " [-h | --help | -V | --version]");
   for (const std::string& named :
        {c.recordFile, c.reportName, std::string("QUICKBBS"), std::string("current directory"),
-        std::string("Exit status"), std::string("101"), "see man " + c.program}) {
+        std::string("Exit status"), std::string("101"), std::string("\n  2 "), "see man " + c.program}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
 }
@@ -68,6 +77,11 @@ TEST_P(StandardOptionsTest, VersionNamesTheProgramItsPackageAndLicence) {
   EXPECT_EQ(FirstLine(text), GetParam().program + " 1.00");
   EXPECT_NE(text.find("qbbs-config-dump"), std::string::npos);
   EXPECT_NE(text.find("License MIT"), std::string::npos);
+}
+
+TEST_P(StandardOptionsTest, TheShortOptionsAreTheLongOnes) {
+  EXPECT_EQ(Answer("-h").output, Answer("--help").output);
+  EXPECT_EQ(Answer("-V").output, Answer("--version").output);
 }
 
 TEST_P(StandardOptionsTest, OnATerminalTheTextIsAllThatIsShown) {
@@ -97,38 +111,66 @@ TEST_P(StandardOptionsTest, AFailedWriteEndsWithARuntimeError) {
   }
 }
 
-TEST_P(StandardOptionsTest, AnyOtherCommandLineIsTheRunWithoutOne) {
-  const ProgramCase& c = GetParam();
-  const RunResult plain = Run(c.program, {.quickbbs = Board().string()});
-  ASSERT_EQ(plain.status, 0);
-  const std::string report = Report(c.reportName);
-  ASSERT_NE(report, OlderReport);
-  const std::vector<std::vector<std::string>> commandLines = {
-      {"--help", "--version"},
-      {"--version", "--help"},
-      {"--help", "x"},
-      {"-h"},
-      {"-V"},
-      {"--HELP"},
-      {"--Version"},
-      {"--help=all"},
-      {"--hel"},
-      {"--versions"},
-      {"help"},
-      {"/?"},
-      {"--"},
-      {""},
-      {"QUICKCFG.DAT"},
+// Each command line with the argument that its one line names.
+struct RefusedLine {
+  std::vector<std::string> arguments;
+  std::string refused;
+};
+
+const std::vector<RefusedLine>& RefusedLines() {
+  static const std::vector<RefusedLine> lines = {
+      {{"--help", "--version"}, "--version"},
+      {{"--version", "--help"}, "--help"},
+      {{"--help", "x"}, "x"},
+      {{"-h", "-V"}, "-V"},
+      {{"x", "--help"}, "x"},
+      {{"--HELP"}, "--HELP"},
+      {{"--Version"}, "--Version"},
+      {{"-H"}, "-H"},
+      {{"-v"}, "-v"},
+      {{"--help=all"}, "--help=all"},
+      {{"--hel"}, "--hel"},
+      {{"--versions"}, "--versions"},
+      {{"help"}, "help"},
+      {{"/?"}, "/?"},
+      {{"--"}, "--"},
+      {{""}, ""},
+      {{"QUICKCFG.DAT"}, "QUICKCFG.DAT"},
+      {{"/home/sysop/board"}, "/home/sysop/board"},
   };
-  for (const std::vector<std::string>& arguments : commandLines) {
-    SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments.back() : ""));
-    WriteBytes(Work() / c.reportName, OlderReport);
-    const RunResult run = Run(c.program, {.quickbbs = Board().string(), .arguments = arguments});
-    EXPECT_EQ(run.status, plain.status);
-    EXPECT_EQ(run.output, plain.output);
-    EXPECT_DISPLAY(run, plain.display);
-    EXPECT_EQ(run.errors, plain.errors);
-    EXPECT_EQ(Report(c.reportName), report);
+  return lines;
+}
+
+// A mistyped option, or a board's folder given as an argument, would be an
+// ordinary run that empties the kept report (and, with no board found,
+// leaves it empty): each is refused before the report is touched.
+TEST_P(StandardOptionsTest, AnyOtherCommandLineIsRefusedAndLeavesTheKeptReport) {
+  const ProgramCase& c = GetParam();
+  const std::string usage = "Usage: " + c.program + " [-h | --help | -V | --version]";
+  const fs::path noBoard = NewFolder("no-board");
+  for (const RefusedLine& line : RefusedLines()) {
+    for (const fs::path& board : {Board(), noBoard}) {
+      SCOPED_TRACE(line.arguments.front() + (line.arguments.size() > 1 ? " " + line.arguments.back() : "") + " " +
+                   board.filename().string());
+      const RunResult run = Run(c.program, {.quickbbs = board.string(), .arguments = line.arguments});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.output, "");
+      EXPECT_DISPLAY(run, "");
+      EXPECT_EQ(run.errors, usage + " (no other argument is read: \"" + line.refused + "\")" + UsageLineEnd);
+      EXPECT_EQ(Report(c.reportName), OlderReport);
+      EXPECT_EQ(Names(Work()), before_);
+    }
+  }
+}
+
+TEST_P(StandardOptionsTest, ARefusedCommandLineCreatesNoReport) {
+  const ProgramCase& c = GetParam();
+  fs::remove(Work() / c.reportName);
+  for (const RefusedLine& line : RefusedLines()) {
+    SCOPED_TRACE(line.arguments.front());
+    const RunResult run = Run(c.program, {.quickbbs = Board().string(), .arguments = line.arguments});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(fs::exists(Work() / c.reportName));
   }
 }
 

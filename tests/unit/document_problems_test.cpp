@@ -1,6 +1,7 @@
 // Every problem an import finds is named with its place, and a document
 // with any problem gives no files at all.
 #include <functional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -199,8 +200,15 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
   };
   using namespace std::string_literals;
   const BrokenCase cases[] = {
-      {"a cut document", R"({"events": [])",
-       "not a JSON document: line 1, column 14: Missing a comma or '}' after an object member."},
+      // Cut short anywhere, the document ends early, whatever the reader
+      // expected next.
+      {"a cut document", R"({"events": [])", "1:14: the document ends early"},
+      {"a document cut after a name", "{\"events\":\n  ", "2:3: the document ends early"},
+      {"a document cut within a number", R"({"events": [1, -)", "1:17: the document ends early"},
+      {"a document cut within a text", R"({"format": "qbbs)", "1:17: the document ends early, inside a text"},
+      {"a document cut within a name", R"({"form)", "1:7: the document ends early, inside a text"},
+      {"an empty document", "", "1:1: the document is empty"},
+      {"a document of white space", "\n\n  ", "3:3: the document is empty"},
       {"a member given twice", R"({"format": "qbbsconf 1", "events": [], "events": []})",
        "document, events: given twice"},
       {"a member given twice in a record",
@@ -215,39 +223,41 @@ TEST(DocumentProblems, ABrokenDocumentIsNamedAsSuch) {
       {"a tail given twice", R"({"bytesPastLastRecord": {"events": "", "events": ""}})",
        "bytesPastLastRecord, events: given twice"},
       {"a number too large for a double", R"({"events": [1e400]})",
-       "not a JSON document: line 1, column 13: Number too big to be stored in double."},
+       "1:13: not a JSON document: Number too big to be stored in double."},
       {"a negative number too large deep inside", "{\"messageAreas\": [\n  {\"maxMessages\": -2e999}]}",
-       "not a JSON document: line 2, column 19: Number too big to be stored in double."},
+       "2:19: not a JSON document: Number too big to be stored in double."},
       {"escaped line ends before a problem", "{\"format\": \"a\\n\\nb\\u000a\",\n \"events\": [1e400]}",
-       "not a JSON document: line 2, column 13: Number too big to be stored in double."},
+       "2:13: not a JSON document: Number too big to be stored in double."},
       {"a NUL byte after the document", "{\"events\": []}\0garbage]]]"s,
-       "not a JSON document: line 1, column 15: a NUL byte after the document"},
+       "1:15: not a JSON document: a NUL byte after the document"},
       {"a NUL byte after white space", "{\"events\": []}\n \0"s,
-       "not a JSON document: line 2, column 2: a NUL byte after the document"},
+       "2:2: not a JSON document: a NUL byte after the document"},
       {"a NUL byte within the document", "{\"events\": \0[]}"s,
-       "not a JSON document: line 1, column 12: a NUL byte within the document"},
+       "1:12: not a JSON document: a NUL byte within the document"},
       {"a NUL byte within a text", "{\"format\": \"qbbs\0\"}"s,
-       "not a JSON document: line 1, column 17: a NUL byte within the document"},
+       "1:17: not a JSON document: a NUL byte within the document"},
       {"text after the document", R"({"events": []} x)", ""},
       // The 65th level is the 64th list inside the document's object.
       {"lists nested too deep", "{\"events\": " + std::string(100, '['),
-       "not a JSON document: line 1, column 75: lists and objects nested more than 64 deep"},
+       "1:75: not a JSON document: lists and objects nested more than 64 deep"},
       {"a list", "[]", "document: expected an object, found a list"},
       {"no file", R"({"format": "qbbsconf 1"})", "document: describes no configuration file"},
       {"text that is not UTF-8", "{\"format\": \"\xFF\"}", ""},
       // A character's first byte is the text's last, and the document ends
       // after the text: the character's other bytes would be past it.
       {"a text cut within a character at the document's end", "{\"events\": [], \"format\": \"m\xF3\"",
-       "not a JSON document: line 1, column 30: Invalid encoding in string."},
+       "1:30: not a JSON document: Invalid encoding in string."},
       {"a name cut within a character at the document's end", "{\"events\": [], \"\xF3\"",
-       "not a JSON document: line 1, column 19: Invalid encoding in string."},
+       "1:19: not a JSON document: Invalid encoding in string."},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<std::string> problems = ProblemsOf(c.text);
     ASSERT_EQ(problems.size(), 1u);
+    // Only a problem of the text begins with its place in it.
+    EXPECT_EQ(ImportDocument(c.text).placedInText, std::regex_search(problems[0], std::regex("^[0-9]+:[0-9]+: ")));
     if (c.problem.empty()) {
-      EXPECT_TRUE(problems[0].starts_with("not a JSON document: ")) << problems[0];
+      EXPECT_TRUE(std::regex_search(problems[0], std::regex("^[0-9]+:[0-9]+: not a JSON document: "))) << problems[0];
     } else {
       EXPECT_EQ(problems[0], c.problem);
     }

@@ -116,6 +116,32 @@ TEST_F(FindConfigFileTest, ADirectoryOrAnUnwritableFileIsNotFound) {
   EXPECT_FALSE(FileExists("EVENTCFG.DAT", Shared));
 }
 
+// Each file of the name that would not open is passed over and kept, with
+// its folder and why, and the search goes on.
+TEST_F(FindConfigFileTest, EachFilePassedOverIsKeptWithItsFolderAndWhy) {
+  fs::create_directories(root_ / "work/FILECFG.DAT");
+  SetVariable("QUICKBBS", (root_ / "bbs").string());
+  SearchFolders folders;
+  FoundFile found = FindConfigFile(folders, "FILECFG.DAT", Shared);
+  EXPECT_FALSE(found.file);
+  ASSERT_EQ(found.passedOver.size(), 1u);
+  EXPECT_EQ(found.passedOver[0].folder, "");
+  EXPECT_EQ(found.passedOver[0].name, "FILECFG.DAT");
+  EXPECT_NE(found.passedOver[0].error, 0);
+
+  Touch(root_ / "bbs/FILECFG.DAT");
+  SearchFolders again;
+  const FoundFile later = FindConfigFile(again, "FILECFG.DAT", Shared);
+  ASSERT_TRUE(later.file);
+  EXPECT_EQ(later.file->Path(), (root_ / "bbs").string() + Separator + "FILECFG.DAT");
+  EXPECT_EQ(later.passedOver.size(), 1u) << "named though the search went on";
+
+  // A file found at once passes nothing over.
+  Touch(root_ / "work/EVENTCFG.DAT");
+  SearchFolders third;
+  EXPECT_TRUE(FindConfigFile(third, "EVENTCFG.DAT", Shared).passedOver.empty());
+}
+
 // A name given in another letter case: what the search returns for it, on a
 // file system that tells case apart and on one that does not.
 std::string AsMatched(const std::string& stored, const std::string& asked) {
