@@ -31,7 +31,8 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          DIR may also be ARCHIVE[:FOLDER], any file that is not a folder
          or a board file (for one of those, name its folder):
          the board inside it is read without unpacking it; FOLDER names its
-         folder there, needed when several hold board files.
+         folder there, needed when several hold board files; an archive
+         inside it, named alone, is taken as a folder is.
          export changes nothing: where an import into DIR was stopped part
          way, it reads the board that the import's journal says DIR holds,
          and says so.

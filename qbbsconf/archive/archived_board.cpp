@@ -1,6 +1,8 @@
 #include "qbbsconf/archive/archived_board.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "common/locate.h"
 #include "common/platform.h"
@@ -35,6 +37,22 @@ std::optional<std::string> PlaceOf(const std::set<std::string>& places, const st
     if (SameNameIgnoringCase(place, normal)) return place;
   }
   return std::nullopt;
+}
+
+// The places inside the archive member `wanted`, where INSIDE names an
+// archive inside this one rather than a folder: its folders that hold
+// board files, as the folders of an archive named at the top are.
+std::vector<std::string> PlacesWithin(const std::set<std::string>& places, const std::string& wanted) {
+  std::vector<std::string> within;
+  for (const std::string& member : {wanted, NormalInside(wanted)}) {
+    for (const std::string& place : places) {
+      if (place.starts_with(member + ':') && std::find(within.begin(), within.end(), place) == within.end()) {
+        within.push_back(place);
+      }
+    }
+    if (!within.empty()) break;
+  }
+  return within;
 }
 
 }  // namespace
@@ -72,9 +90,18 @@ FoundBoard ReadArchivedBoard(const ArchiveOperand& operand) {
   if (operand.inside) {
     place = PlaceOf(places, *operand.inside);
     if (!place && operand.insideAsGiven) place = PlaceOf(places, *operand.insideAsGiven);
+    const std::string named = path + ":" + operand.insideAsGiven.value_or(*operand.inside);
+    std::vector<std::string> within;
+    if (!place) within = PlacesWithin(places, *operand.inside);
+    if (within.size() == 1) place = within.front();
+    if (within.size() > 1) {
+      fail(named + ": several folders hold board files; name one as " + named + ":FOLDER");
+      for (const std::string& each : within) fail("  " + path + ":" + each);
+      return found;
+    }
     if (!place) {
       problemsOf(std::nullopt);
-      return fail(path + ":" + operand.insideAsGiven.value_or(*operand.inside) + ": no board files there");
+      return fail(named + ": no board files there");
     }
   } else if (places.size() == 1) {
     place = *places.begin();

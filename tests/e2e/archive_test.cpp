@@ -124,6 +124,34 @@ TEST_F(ArchiveTest, SeveralFoldersWithBoardFilesAreListedAndOneMustBeNamed) {
   EXPECT_EQ(r.errors, "qbbsconf: " + archive + ":D: no board files there\n");
 }
 
+// An archive inside an archive is named as a folder would be: its one
+// folder that holds board files is taken, and where several do, each is
+// listed, as for an archive named at the top.
+TEST_F(ArchiveTest, AnArchiveInsideIsTakenAsAFolderIs) {
+  const fs::path unpacked = NewFolder("unpacked inner");
+  for (const Member& member : DemoMembers("")) Put(unpacked / member.path, member.bytes);
+  const std::string expected = Qbbsconf({"export", unpacked.string()}).output;
+
+  const std::string one = (Board() / "outer.zip").string();
+  Put(one, ArchiveOf(ArchiveFormat::Zip, {{"board.zip", ArchiveOf(ArchiveFormat::Zip, DemoMembers("BBS"))}}));
+  for (const std::string inside : {":board.zip", ":board.zip:BBS", ":BOARD.ZIP:bbs"}) {
+    const RunResult r = Qbbsconf({"export", one + inside});
+    EXPECT_EQ(r.status, 0) << inside << r.errors;
+    EXPECT_EQ(r.output, expected) << inside;
+  }
+
+  std::vector<Member> two = DemoMembers("A");
+  for (const Member& member : DemoMembers("B")) two.push_back(member);
+  const std::string several = (Board() / "outer-two.zip").string();
+  Put(several, ArchiveOf(ArchiveFormat::Zip, {{"boards.zip", ArchiveOf(ArchiveFormat::Zip, two)}}));
+  const RunResult r = Qbbsconf({"export", several + ":boards.zip"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "qbbsconf: " + several + ":boards.zip: several folders hold board files; name one as " + several +
+                          ":boards.zip:FOLDER\nqbbsconf:   " + several + ":boards.zip:A\nqbbsconf:   " + several +
+                          ":boards.zip:B\n");
+}
+
 TEST_F(ArchiveTest, AnArchiveThatCannotServeGivesStatusOneAndSaysWhy) {
   const std::string archive = (Board() / "b.zip").string();
   struct Case {
