@@ -62,13 +62,16 @@ platform::Result<std::vector<std::string>> ListingOf(const Folder& folder) {
 EntryKind KindOfEntry(const Folder& folder, const BoardEntry& entry) {
   const bool itself = entry.heldBy == entry.name;
   int error = 0;
-  const std::optional<platform::EntryInfo> followed = platform::InfoAt(folder, entry.heldBy, itself, error);
-  if (!followed) return EntryKind::Other;
-  if (followed->kind == FileKind::Folder) return EntryKind::Folder;
-  if (followed->kind != FileKind::Regular) return EntryKind::Other;
-  if (!itself) return EntryKind::Regular;
   const std::optional<platform::EntryInfo> own = platform::InfoAt(folder, entry.heldBy, false, error);
-  return own && own->kind == FileKind::Link ? EntryKind::LinkToRegular : EntryKind::Regular;
+  if (!own) return EntryKind::Other;
+  if (own->kind == FileKind::Regular) return EntryKind::Regular;
+  if (own->kind == FileKind::Folder) return EntryKind::Folder;
+  if (own->kind != FileKind::Link || !itself) return EntryKind::Other;
+  const std::optional<platform::EntryInfo> followed = platform::InfoAt(folder, entry.heldBy, true, error);
+  if (!followed) return EntryKind::Other;
+  return followed->kind == FileKind::Regular  ? EntryKind::LinkToRegular
+         : followed->kind == FileKind::Folder ? EntryKind::Folder
+                                              : EntryKind::Other;
 }
 
 // Reads the entry `heldBy` of the folder into `bytes`.
