@@ -42,7 +42,7 @@ bool InputReader::Read(std::uint64_t offset, std::span<std::uint8_t> out) {
       return false;
     }
   }
-  std::memcpy(out.data(), window_.data() + (offset - windowStart_), out.size());
+  if (!out.empty()) std::memcpy(out.data(), window_.data() + (offset - windowStart_), out.size());
   return true;
 }
 

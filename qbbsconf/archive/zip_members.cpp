@@ -100,7 +100,7 @@ class CopyDecoder final : public Decoder {
     const std::span<const std::uint8_t> in = packed.Available(problem);
     if (in.empty()) return Unreadable;
     const std::size_t count = std::min(in.size(), out.size());
-    std::memcpy(out.data(), in.data(), count);
+    if (count > 0) std::memcpy(out.data(), in.data(), count);
     packed.Take(count);
     return static_cast<std::ptrdiff_t>(count);
   }
@@ -117,7 +117,8 @@ class WholeDecoder final : public Decoder {
       if (const std::ptrdiff_t failed = DecodeWhole(packed, problem); failed < 0) return failed;
     }
     const std::size_t count = std::min(out.size(), bytes_.size() - given_);
-    std::memcpy(out.data(), bytes_.data() + given_, count);
+    // An empty member has no bytes to copy from.
+    if (count > 0) std::memcpy(out.data(), bytes_.data() + given_, count);
     given_ += count;
     return static_cast<std::ptrdiff_t>(count);
   }
