@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "tests/support/damage_harness.h"
 #include "tests/support/external_tool.h"
 
 namespace qbbs {
@@ -62,10 +62,6 @@ const std::vector<DamageCase>& DamageCases() {
   return cases;
 }
 
-Board DemoBoard() {
-  return {build::DemoConfigFile(), build::DemoMsgAreaFile(), build::DemoFileAreaFile(), build::DemoEventFile()};
-}
-
 // Every bit of the first and last `edge` bytes (where formats keep their
 // headers and directories), and `spread` bits spread over the rest.
 std::vector<std::size_t> BitsToFlip(std::size_t size, std::size_t edge = 128, std::size_t spread = 480) {
@@ -83,34 +79,37 @@ std::vector<std::size_t> BitsToFlip(std::size_t size, std::size_t edge = 128, st
   return bits;
 }
 
-// The ranges of `archive` that hold a board file's bytes as they are.
-std::vector<std::pair<std::size_t, std::size_t>> StoredFileBytes(const Bytes& archive) {
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  for (const build::BoardFile& file : build::DemoBoardFiles()) {
-    const auto at = std::search(archive.begin(), archive.end(), file.bytes.begin(), file.bytes.end());
-    if (at == archive.end()) continue;
-    const auto start = static_cast<std::size_t>(at - archive.begin());
-    ranges.emplace_back(start, start + file.bytes.size());
-  }
-  return ranges;
-}
-
-std::size_t LittleEndian(const Bytes& bytes, std::size_t at, int size) {
-  std::size_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  return value;
-}
-
 // The packed bytes of each member of a zip, found by its local headers.
-std::vector<std::pair<std::size_t, std::size_t>> ZipMemberData(const Bytes& zip) {
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  for (std::size_t at = 0; at + 30 <= zip.size() && LittleEndian(zip, at, 4) == 0x04034b50;) {
-    const std::size_t start = at + 30 + LittleEndian(zip, at + 26, 2) + LittleEndian(zip, at + 28, 2);
-    const std::size_t end = start + LittleEndian(zip, at + 18, 4);
+std::vector<test::ByteRange> ZipMemberData(const Bytes& zip) {
+  std::vector<test::ByteRange> ranges;
+  for (std::size_t at = 0; at + 30 <= zip.size() && test::LittleEndianAt(zip, at, 4) == 0x04034b50;) {
+    const std::size_t start = at + 30 + test::LittleEndianAt(zip, at + 26, 2) + test::LittleEndianAt(zip, at + 28, 2);
+    const std::size_t end = start + test::LittleEndianAt(zip, at + 18, 4);
     ranges.emplace_back(start, end);
     at = end;
   }
   return ranges;
+}
+
+// The bytes of `archive` that the case's format keeps no check of.
+std::vector<test::ByteRange> UncheckedBytes(Checked checked, const Bytes& archive) {
+  switch (checked) {
+    case Checked::Everything:
+      return {};
+    case Checked::AllButFileData: {
+      const auto stored = test::StoredBoardFiles(archive);
+      EXPECT_EQ(stored.size(), build::DemoBoardFiles().size());
+      return stored;
+    }
+    case Checked::OnlyMemberData: {
+      const auto data = ZipMemberData(archive);
+      EXPECT_EQ(data.size(), build::DemoBoardFiles().size() + 2) << "the folder, the notes and the board";
+      return test::OutsideOf(data, archive.size());
+    }
+    case Checked::Nothing:
+      break;
+  }
+  return {{0, archive.size()}};
 }
 
 Bytes ReadAll(const fs::path& path) {
@@ -133,65 +132,18 @@ TEST_P(ArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchive) 
   if (tool.empty()) GTEST_SKIP() << "no " << c.tool << " on the PATH";
   if (c.helper && test::FindOnPath(c.helper).empty()) GTEST_SKIP() << "no " << c.helper << " on the PATH";
   const test::TemporaryFolder folder;
-  fs::create_directories(folder.Path() / "BBS");
-  for (const build::BoardFile& file : build::DemoBoardFiles()) folder.Write("BBS/" + file.name, file.bytes);
-  const std::string note = "this archive's notes\n";
-  folder.Write("BBS/README.TXT", Bytes(note.begin(), note.end()));
+  test::WriteBoardFolder(folder.Path(), "this archive's notes\n");
   const test::ToolRun made = test::RunTool(tool, c.arguments, folder.Path());
   ASSERT_EQ(made.status, 0) << made.errors;
   const Bytes whole = ReadAll(folder.Path() / c.archive);
   ASSERT_FALSE(whole.empty());
 
-  const std::string path = (folder.Path() / ("damaged-" + std::string(c.archive))).string();
-  WriteAll(path, whole);
-  const FoundBoard intact = ReadArchivedBoard({path, std::nullopt});
-  ASSERT_TRUE(intact.problems.empty()) << intact.problems[0];
-  ASSERT_EQ(intact.board, DemoBoard());
-
-  const auto stored = StoredFileBytes(whole);
-  if (c.checked == Checked::AllButFileData) {
-    ASSERT_EQ(stored.size(), build::DemoBoardFiles().size());
-  }
-  const auto memberData = ZipMemberData(whole);
-  if (c.checked == Checked::OnlyMemberData) {
-    ASSERT_EQ(memberData.size(), build::DemoBoardFiles().size() + 2) << "the folder, the notes and the board";
-  }
-  auto within = [](const auto& ranges, std::size_t byte) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const auto& range) { return byte >= range.first && byte < range.second; });
-  };
-  std::size_t tried = 0, caught = 0, unchanged = 0, wrong = 0, wrongUnchecked = 0;
-  for (const std::size_t bit : BitsToFlip(whole.size())) {
-    Bytes damaged = whole;
-    damaged[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-    WriteAll(path, damaged);
-    const FoundBoard found = ReadArchivedBoard({path, std::nullopt});
-    ++tried;
-    if (!found.problems.empty()) {
-      ++caught;
-      EXPECT_TRUE(found.problems[0].starts_with(path + ":")) << "bit " << bit << ": " << found.problems[0];
-      continue;
-    }
-    if (found.board == DemoBoard()) {
-      ++unchanged;
-      continue;
-    }
-    const bool unchecked = c.checked == Checked::Nothing ||
-                           (c.checked == Checked::AllButFileData && within(stored, bit / 8)) ||
-                           (c.checked == Checked::OnlyMemberData && !within(memberData, bit / 8));
-    if (unchecked) {
-      ++wrongUnchecked;
-    } else {
-      ++wrong;
-      ADD_FAILURE() << c.name << ": bit " << bit << " (byte " << bit / 8 << " of " << whole.size()
-                    << ") gives another board and no message";
-    }
-  }
-  std::cout << c.name << ": " << whole.size() << " bytes, " << tried << " flips: " << caught << " caught, " << unchanged
-            << " the true board, " << wrong << " another board, " << wrongUnchecked
-            << " another board where the format keeps no check\n";
-  EXPECT_EQ(wrong, 0u);
-  EXPECT_GT(caught, 0u);
+  const test::DamageCounts counts = test::SweepDamage(
+      {c.name, whole, test::BitFlips(BitsToFlip(whole.size())),
+       test::ReadAsAFile(folder.Path() / ("damaged-" + std::string(c.archive))), UncheckedBytes(c.checked, whole)});
+  EXPECT_EQ(counts.otherChecked, 0u);
+  EXPECT_EQ(counts.silent, 0u);
+  EXPECT_GT(counts.named, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArchiveDamage, ::testing::ValuesIn(DamageCases()),
@@ -221,7 +173,7 @@ TEST(PaddedZip, AZipFilledToItsLastTransferBlockIsRead) {
     EXPECT_EQ(test::RunTool(test::FindOnPath("unzip"), {"-tq", "padded.zip"}, folder.Path()).status, 0);
     const FoundBoard found = ReadArchivedBoard({(folder.Path() / "padded.zip").string(), std::nullopt});
     EXPECT_TRUE(found.problems.empty()) << found.problems[0];
-    EXPECT_EQ(found.board, DemoBoard());
+    EXPECT_EQ(found.board, test::DemoBoard());
   }
 }
 
@@ -251,7 +203,7 @@ TEST(ArchiveNames, AFolderNamedOutsideAsciiIsNoDamage) {
     ASSERT_EQ(made.status, 0) << made.errors;
     const FoundBoard found = ReadArchivedBoard({(folder.Path() / c.archive).string(), "B\xc3\xbcr\xc3\xb6"});
     EXPECT_TRUE(found.problems.empty()) << found.problems[0];
-    EXPECT_EQ(found.board, DemoBoard());
+    EXPECT_EQ(found.board, test::DemoBoard());
   }
 }
 

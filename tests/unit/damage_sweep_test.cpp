@@ -3,24 +3,21 @@
 // with its format's signature is that format, damaged or not, and is never
 // passed over in silence. Each flip ends one of four ways, counted: passed
 // over without a word, named as a problem, the true board, or another board
-// without a word. Only a flip that takes the signature away may leave a file
-// that is passed over.
-#include <filesystem>
-#include <iostream>
+// without a word, which only a flip of a byte the format keeps no check of
+// (an ARC member's name) may give. Only a flip that takes the signature away
+// may leave a file that is passed over.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "examples/generator/demo_board.h"
-#include "qbbsconf/archive/archive_reader.h"
 #include "tests/support/arc_streams.h"
+#include "tests/support/damage_harness.h"
 #include "tests/support/external_tool.h"
 
 namespace qbbs {
 namespace {
 
-namespace fs = std::filesystem;
 using test::Bytes;
 
 struct SweepCase {
@@ -31,9 +28,13 @@ struct SweepCase {
   // The bytes, [first, last), that the format's signature is made of.
   std::size_t signatureFrom;
   std::size_t signatureTo;
+  // The bytes of the archive that no check of the format covers.
+  std::vector<test::ByteRange> (*unchecked)(const Bytes&) = nullptr;
 };
 
 void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<test::ByteRange> ArcNames(const Bytes& arc) { return test::ArcHeaders(arc).unchecked; }
 
 const std::vector<SweepCase>& SweepCases() {
   static const std::string arcFiles = " EVENTCFG.DAT FILECFG.DAT MSGCFG.DAT QUICKCFG.DAT README.TXT";
@@ -53,26 +54,10 @@ const std::vector<SweepCase>& SweepCases() {
       {"LhaLevel1", {"jlha"}, "jlha a1q out.lzh BBS", "out.lzh", 2, 7},
 #endif
       // ARC's mark and the first header's method.
-      {"Arc", {"arc"}, "cd BBS && arc a ../out.arc" + arcFiles, "out.arc", 0, 2},
+      {"Arc", {"arc"}, "cd BBS && arc a ../out.arc" + arcFiles, "out.arc", 0, 2, ArcNames},
       {"Arj", {"arj"}, "arj a -y -r out.arj BBS", "out.arj", 0, 2},
   };
   return cases;
-}
-
-Board DemoBoard() {
-  return {build::DemoConfigFile(), build::DemoMsgAreaFile(), build::DemoFileAreaFile(), build::DemoEventFile()};
-}
-
-// What find makes of a file: nothing said (no archive, or one that gave
-// neither a board nor a problem), a line naming it, or boards.
-enum class Outcome { Silent, Named, TrueBoard, OtherBoard };
-
-Outcome OutcomeOf(const ArchiveContents& contents) {
-  if (!contents.isArchive) return Outcome::Silent;
-  if (!contents.failure.empty() || !contents.problems.empty()) return Outcome::Named;
-  if (contents.boards.empty()) return Outcome::Silent;
-  if (contents.boards.size() == 1 && contents.boards[0].board == DemoBoard()) return Outcome::TrueBoard;
-  return Outcome::OtherBoard;
 }
 
 class DamageSweep : public testing::TestWithParam<SweepCase> {};
@@ -83,32 +68,21 @@ TEST_P(DamageSweep, NoFlippedByteLeavesAFileOfTheFormatPassedOverInSilence) {
     if (test::FindOnPath(tool).empty()) GTEST_SKIP() << "no " << tool << " on the PATH";
   }
   const test::TemporaryFolder folder;
-  fs::create_directories(folder.Path() / "BBS");
-  for (const build::BoardFile& file : build::DemoBoardFiles()) folder.Write("BBS/" + file.name, file.bytes);
-  const std::string note = "this archive's notes\r\n";
-  folder.Write("BBS/README.TXT", Bytes(note.begin(), note.end()));
+  test::WriteBoardFolder(folder.Path(), "this archive's notes\r\n");
   ASSERT_TRUE(test::RunIn(folder.Path(), c.command, folder.Path() / "packer.log"));
   const Bytes whole = test::ReadAll(folder.Path() / c.archive);
   ASSERT_GT(whole.size(), c.signatureTo);
-  ASSERT_EQ(OutcomeOf(ReadArchiveBytes(whole)), Outcome::TrueBoard);
 
-  std::size_t counts[4] = {}, signatureGone = 0;
-  for (std::size_t at = 0; at < whole.size(); ++at) {
-    Bytes damaged = whole;
-    damaged[at] ^= 0xFF;
-    const Outcome outcome = OutcomeOf(ReadArchiveBytes(damaged));
-    if (at >= c.signatureFrom && at < c.signatureTo) {
-      ++signatureGone;
-      EXPECT_NE(outcome, Outcome::OtherBoard) << "byte " << at;
-      continue;
-    }
-    ++counts[static_cast<int>(outcome)];
-    EXPECT_NE(outcome, Outcome::Silent) << c.name << ": byte " << at << " of " << whole.size()
-                                        << " flipped is passed over in silence";
-  }
-  std::cout << c.name << ": " << whole.size() << " bytes, " << signatureGone << " flips of the signature; of the "
-            << whole.size() - signatureGone << " others " << counts[0] << " passed over in silence, " << counts[1]
-            << " named, " << counts[2] << " the true board, " << counts[3] << " another board\n";
+  const test::DamageCounts counts =
+      test::SweepDamage({c.name,
+                         whole,
+                         test::ByteFlips(whole.size()),
+                         test::ReadInMemory(),
+                         c.unchecked ? c.unchecked(whole) : std::vector<test::ByteRange>{},
+                         {{c.signatureFrom, c.signatureTo}}});
+  EXPECT_EQ(counts.silent, 0u);
+  EXPECT_EQ(counts.otherChecked, 0u);
+  EXPECT_GT(counts.named, counts.tried / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packers, DamageSweep, testing::ValuesIn(SweepCases()),

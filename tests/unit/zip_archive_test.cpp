@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "examples/generator/demo_board.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/archived_board.h"
+#include "tests/support/damage_harness.h"
 #include "tests/support/deflate64_samples.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/own_zip_samples.h"
@@ -27,9 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Board DemoBoard() {
-  return {build::DemoConfigFile(), build::DemoMsgAreaFile(), build::DemoFileAreaFile(), build::DemoEventFile()};
-}
+using test::DemoBoard;
 
 std::vector<std::string> ReasonsOf(const ArchiveContents& contents) {
   std::vector<std::string> reasons;
@@ -90,33 +88,28 @@ TEST_P(EraZip, TheBoardComesOutOfTheArchiveFromMemoryAndFromAFileWithOrWithoutDa
   }
 }
 
+// Bits spread over each member's packed bytes, 40 of each.
+std::vector<std::size_t> PackedBitsSpread(const Bytes& zip) {
+  std::vector<std::size_t> bits;
+  for (const auto& [start, end] : PackedRanges(zip)) {
+    const std::size_t count = (end - start) * 8;
+    for (std::size_t n = 0; count > 0 && n < 40; ++n) bits.push_back(start * 8 + count * n / 40);
+  }
+  return bits;
+}
+
 // Each member's packed bytes, a spread of their bits flipped one at a time.
 TEST_P(EraZip, AFlippedBitInAMembersBytesIsAFailureOrTheTrueBoard) {
   const Bytes zip = EraArchive(GetParam());
   const test::TemporaryFolder folder;
-  const std::string path = (folder.Path() / "DAMAGED.ZIP").string();
-  std::size_t tried = 0, caught = 0, wrong = 0;
-  for (const auto& [start, end] : PackedRanges(zip)) {
-    const std::size_t bits = (end - start) * 8;
-    for (std::size_t n = 0; bits > 0 && n < 40; ++n) {
-      const std::size_t bit = start * 8 + bits * n / 40;
-      Bytes damaged = zip;
-      damaged[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-      folder.Write("DAMAGED.ZIP", damaged);
-      const FoundBoard found = ReadArchivedBoard({path, std::nullopt});
-      ++tried;
-      if (!found.problems.empty()) {
-        ++caught;
-        EXPECT_TRUE(found.problems[0].starts_with(path + ": cannot be read: BBS/")) << found.problems[0];
-      } else if (!(found.board == DemoBoard())) {
-        ++wrong;
-        ADD_FAILURE() << "bit " << bit << " gives another board and no message";
-      }
-    }
-  }
-  std::cout << GetParam().name << " board: " << tried << " flips, " << caught << " caught, " << wrong
-            << " another board with status 0\n";
-  EXPECT_EQ(wrong, 0u);
+  const test::DamageCounts counts =
+      test::SweepDamage({std::string(GetParam().name) + " board",
+                         zip,
+                         test::BitFlips(PackedBitsSpread(zip)),
+                         test::ReadAsAFile(folder.Path() / "DAMAGED.ZIP", " cannot be read: BBS/"),
+                         {}});
+  EXPECT_EQ(counts.otherChecked, 0u);
+  EXPECT_EQ(counts.silent, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packings, EraZip, ::testing::ValuesIn(test::kOwnPackings),
@@ -140,29 +133,14 @@ TEST(EraZipDeflate64, ABoardPackedBy7ZipIsReadAndAFlippedBitIsCaught) {
   ASSERT_EQ(intact.board, DemoBoard());
 
   const Bytes zip = test::ReadWholeFile(path);
-  const std::string damagedPath = (folder.Path() / "damaged.zip").string();
-  std::size_t tried = 0, caught = 0, wrong = 0;
-  for (const auto& [start, end] : PackedRanges(zip)) {
-    const std::size_t bits = (end - start) * 8;
-    for (std::size_t n = 0; bits > 0 && n < 40; ++n) {
-      const std::size_t bit = start * 8 + bits * n / 40;
-      Bytes damaged = zip;
-      damaged[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-      folder.Write("damaged.zip", damaged);
-      const FoundBoard found = ReadArchivedBoard({damagedPath, std::nullopt});
-      ++tried;
-      if (!found.problems.empty()) {
-        ++caught;
-      } else if (!(found.board == DemoBoard())) {
-        ++wrong;
-        ADD_FAILURE() << "bit " << bit << " gives another board and no message";
-      }
-    }
-  }
-  std::cout << "Deflate64 board: " << tried << " flips, " << caught << " caught, " << wrong
-            << " another board with status 0\n";
-  EXPECT_EQ(wrong, 0u);
-  EXPECT_GT(caught, tried / 2);
+  const test::DamageCounts counts = test::SweepDamage({"Deflate64 board",
+                                                       zip,
+                                                       test::BitFlips(PackedBitsSpread(zip)),
+                                                       test::ReadAsAFile(folder.Path() / "damaged.zip"),
+                                                       {}});
+  EXPECT_EQ(counts.otherChecked, 0u);
+  EXPECT_EQ(counts.silent, 0u);
+  EXPECT_GT(counts.named, counts.tried / 2);
 }
 
 // Info-ZIP's zip, each bit of each board file's name flipped in its local
@@ -177,8 +155,7 @@ TEST(EraZipNames, ABoardFileNamedOtherwiseInItsLocalHeaderThanInTheDirectoryIsAF
   const test::ToolRun made = test::RunTool(zipTool, {"-q", "-X", "-r", "out.zip", "BBS"}, folder.Path());
   ASSERT_EQ(made.status, 0) << made.errors;
   const Bytes zip = test::ReadWholeFile(folder.Path() / "out.zip");
-  const std::string path = (folder.Path() / "damaged.zip").string();
-  std::size_t tried = 0, caught = 0;
+  std::vector<std::size_t> bits;
   for (const build::BoardFile& file : build::DemoBoardFiles()) {
     const std::string name = "BBS/" + file.name;
     std::size_t places = 0;
@@ -186,23 +163,17 @@ TEST(EraZipNames, ABoardFileNamedOtherwiseInItsLocalHeaderThanInTheDirectoryIsAF
          at = std::search(at + 1, zip.end(), name.begin(), name.end())) {
       ++places;
       const auto first = static_cast<std::size_t>(at - zip.begin());
-      for (std::size_t bit = 0; bit < name.size() * 8; ++bit) {
-        Bytes damaged = zip;
-        damaged[first + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-        folder.Write("damaged.zip", damaged);
-        const FoundBoard found = ReadArchivedBoard({path, std::nullopt});
-        ++tried;
-        if (!found.problems.empty()) {
-          ++caught;
-          EXPECT_TRUE(found.problems[0].starts_with(path + ": cannot be read: ")) << found.problems[0];
-        } else {
-          ADD_FAILURE() << name << ": bit " << bit << " at byte " << first << " passes unseen";
-        }
-      }
+      for (std::size_t bit = 0; bit < name.size() * 8; ++bit) bits.push_back(first * 8 + bit);
     }
     EXPECT_EQ(places, 2u) << name << ": in its local header and in the directory";
   }
-  std::cout << "names of board files: " << tried << " flips, " << caught << " caught\n";
+  const test::DamageCounts counts =
+      test::SweepDamage({"names of board files",
+                         zip,
+                         test::BitFlips(bits),
+                         test::ReadAsAFile(folder.Path() / "damaged.zip", " cannot be read: "),
+                         {}});
+  EXPECT_EQ(counts.named, counts.tried) << "a flip of a name gave the true board";
 }
 
 // A board file of a method no one here reads leaves its board out and is
