@@ -1,6 +1,7 @@
 #include "tests/support/damage_harness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -146,6 +147,12 @@ void WriteBoardFolder(const fs::path& folder, const std::string& note) {
   fs::create_directories(folder / "BBS");
   for (const build::BoardFile& file : build::DemoBoardFiles()) WriteFile(folder / "BBS" / file.name, file.bytes);
   WriteFile(folder / "BBS" / "README.TXT", Bytes(note.begin(), note.end()));
+  // One time for every file, so that the packers' headers, which keep it,
+  // hold the same bytes on every run and a sweep meets the same archive.
+  const std::chrono::sys_seconds noon{std::chrono::sys_days{std::chrono::year{1995} / 6 / 1} + std::chrono::hours{12}};
+  const fs::file_time_type fixed = std::chrono::file_clock::from_sys(noon);
+  for (const auto& entry : fs::directory_iterator(folder / "BBS")) fs::last_write_time(entry.path(), fixed);
+  fs::last_write_time(folder / "BBS", fixed);
 }
 
 std::vector<ByteRange> StoredBoardFiles(const Bytes& archive) {
