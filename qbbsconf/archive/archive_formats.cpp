@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/platform.h"
@@ -29,25 +30,61 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
 
 namespace {
 
-using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
+// What each format's bid is given: the bytes' ends, known before any bid.
+using Bid = bool (*)(const ArchiveEnds&);
+using Open = OpenedArchive (*)(const ArchiveInput&);
 
-// The reader other than libarchive that takes the archive by its signature;
-// null for none. LHA's is looked at first: a level 0 header of 26 bytes
-// begins with ARC's mark, 0x1A.
-OpenOwn OwnReader(const ArchiveEnds& ends) {
-#ifdef QBBS_LHASA
-  if (HasLhaSignature(ends.head)) return OpenLhaSource;
-#endif
-  if (HasArjSignature(ends.head)) return OpenArjSource;
-  if (HasArcSignature(ends.head, ends.tail)) return OpenArcSource;
-  if (HasZipSignature(ends.head)) return OpenZipSource;
-  return nullptr;
+template <std::unique_ptr<MemberSource> (*open)(const ArchiveInput&, std::string&)>
+OpenedArchive OpenOwn(const ArchiveInput& input) {
+  OpenedArchive opened;
+  opened.isArchive = true;
+  opened.source = open(input, opened.failure);
+  return opened;
 }
 
-// Whether the bytes are a ZIP known only by its end record, as one after a
-// self-extracting program's code is: looked at after every signature at the
-// start, so that a tar whose last member is a ZIP stays a tar.
-bool ZipByItsEnd(const ArchiveEnds& ends) { return EndsAsZip(ends) && !OpensWithLibarchive(ends.head); }
+#ifdef QBBS_LHASA
+bool LhaBid(const ArchiveEnds& ends) { return HasLhaSignature(ends.head); }
+#endif
+bool ArjBid(const ArchiveEnds& ends) { return HasArjSignature(ends.head); }
+bool ArcBid(const ArchiveEnds& ends) { return HasArcSignature(ends.head, ends.tail); }
+bool ZipBid(const ArchiveEnds& ends) { return HasZipSignature(ends.head); }
+// A compressed stream that keeps a check is bid for whatever it holds:
+// libarchive names its damage, or finds no archive in a whole stream.
+bool LibarchiveBid(const ArchiveEnds& ends) {
+  return StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
+}
+
+struct ArchiveFormat {
+  std::string_view name;
+  Bid bid;
+  Open open;
+};
+
+// The formats in the order they bid, the first that takes the bytes
+// reading them. LHA's comes before ARC's: a level 0 header of 26 bytes
+// begins with ARC's mark, 0x1A. A ZIP known only by its end record, as
+// one after a self-extracting program's code is, bids after every
+// signature at the start, so that a tar whose last member is a ZIP stays
+// a tar.
+constexpr ArchiveFormat Formats[] = {
+#ifdef QBBS_LHASA
+    {"LHA", LhaBid, OpenOwn<OpenLhaSource>},
+#endif
+    {"ARJ", ArjBid, OpenOwn<OpenArjSource>},
+    {"ARC", ArcBid, OpenOwn<OpenArcSource>},
+    {"ZIP", ZipBid, OpenOwn<OpenZipSource>},
+    {"libarchive", LibarchiveBid, OpenLibarchiveSource},
+    {"ZIP by its end", EndsAsZip, OpenOwn<OpenZipSource>},
+};
+
+// The one walk that chooses a reader, for a file and for a member alike;
+// null when no format takes the bytes.
+const ArchiveFormat* FormatOf(const ArchiveEnds& ends) {
+  for (const ArchiveFormat& format : Formats) {
+    if (format.bid(ends)) return &format;
+  }
+  return nullptr;
+}
 
 // What the bytes are named before any reader bids: a format known by its
 // signature and not read, a part of an archive or one cut short, which a
@@ -68,28 +105,29 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
   if (ends.size > 0) {
     if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {nullptr, true, std::move(*named)};
   }
-  OpenOwn own = OwnReader(ends);
-  if (!own && ZipByItsEnd(ends)) own = OpenZipSource;
-  if (own) {
-    OpenedArchive opened;
-    opened.isArchive = true;
-    opened.source = own(input, opened.failure);
-    return opened;
-  }
-  return OpenLibarchiveSource(input);
+  const ArchiveFormat* format = FormatOf(ends);
+  // libarchive tells why bytes that no format takes are none.
+  return format ? format->open(input) : OpenLibarchiveSource(input);
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  const ArchiveEnds ends{head, {}, 0};
-  return UnreadFormatOf(head).has_value() || OwnReader(ends) != nullptr || StartsAsCheckedStream(head) ||
-         OpensWithLibarchive(head);
+  return UnreadFormatOf(head).has_value() || FormatOf({head, {}, 0}) != nullptr;
 }
 
 MemberBid BidFor(const ArchiveEnds& ends) {
   if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {true, std::move(*named)};
-  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head) ||
-                    EndsAsZip(ends);
-  return {read, {}};
+  return {FormatOf(ends) != nullptr, {}};
+}
+
+std::string_view ReaderOf(const ArchiveEnds& ends) {
+  const ArchiveFormat* format = FormatOf(ends);
+  return format ? format->name : std::string_view{};
+}
+
+std::vector<std::string_view> FormatsInBidOrder() {
+  std::vector<std::string_view> names;
+  for (const ArchiveFormat& format : Formats) names.push_back(format.name);
+  return names;
 }
 
 }  // namespace qbbs

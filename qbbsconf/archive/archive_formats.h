@@ -1,4 +1,9 @@
-// Which reader takes an archive: decided by its first bytes, its signature.
+// Which reader takes an archive: one table of formats (archive_formats.cpp),
+// each entry its name, its bid and how it opens. A format's bid is the
+// same code its listing uses to check its first header. One walk over the
+// table, in its order, chooses the reader for a file and for a member
+// alike; before any bid, a format known and not read, a part of a
+// multi-volume archive and an archive cut short are named (archive_extent.h).
 // LHA and LHarc go to liblhasa, ARJ, ARC and ZIP to qbbsconf's own readers,
 // and every other format to libarchive.
 #pragma once
@@ -8,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qbbsconf/archive/member_source.h"
@@ -54,5 +60,11 @@ struct MemberBid {
   std::string failure;
 };
 MemberBid BidFor(const ArchiveEnds& ends);
+
+// The name of the table's entry whose bid takes the bytes ("LHA", "ARJ",
+// "ARC", "ZIP", "libarchive", "ZIP by its end"), empty for none; and the
+// names in the order they bid. For tests, which pin the order.
+std::string_view ReaderOf(const ArchiveEnds& ends);
+std::vector<std::string_view> FormatsInBidOrder();
 
 }  // namespace qbbs
