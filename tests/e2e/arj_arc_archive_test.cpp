@@ -121,7 +121,9 @@ TEST_F(EraArchiveTest, GarbledAndSplitBoardFilesAreNamedAndTheBoardIsNotGiven) {
   } cases[] = {
       // The garbled board files in one line, as for any encrypted archive.
       {g, {g + ": encrypted, not read: BBS/EVENTCFG.DAT, BBS/FILECFG.DAT, BBS/MSGCFG.DAT, BBS/QUICKCFG.DAT"}},
-      {v, {v + ":BBS/FILECFG.DAT: part of a multi-volume archive, not read"}},
+      // The first volume, whose main header flags a volume that another
+      // follows, is named as a part before any member is looked at.
+      {v, {v + ": cannot be read: part 1 of a multi-volume archive: not read"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
