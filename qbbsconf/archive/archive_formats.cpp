@@ -10,6 +10,7 @@
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/unread_formats.h"
 #include "qbbsconf/archive/zip_source.h"
 #ifdef QBBS_LHASA
@@ -26,6 +27,12 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   std::vector<std::uint8_t> head(HeadSize);
   head.resize(platform::ReadAt(input.fd, 0, head));
   return head;
+}
+
+std::optional<std::uint64_t> DosProgramImageSize(std::span<const std::uint8_t> head) {
+  if (head.size() < 6 || head[0] != 'M' || head[1] != 'Z') return std::nullopt;
+  const std::uint64_t lastPage = Little16(head, 2), pages = Little16(head, 4);
+  return pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
 }
 
 namespace {
@@ -48,6 +55,12 @@ bool LhaBid(const ArchiveEnds& ends) { return HasLhaSignature(ends.head); }
 bool ArjBid(const ArchiveEnds& ends) { return HasArjSignature(ends.head); }
 bool ArcBid(const ArchiveEnds& ends) { return HasArcSignature(ends.head, ends.tail); }
 bool ZipBid(const ArchiveEnds& ends) { return HasZipSignature(ends.head); }
+// A self-extracting archive: a program's code, then the archive.
+bool ArjAfterProgramBid(const ArchiveEnds& ends) { return ArjAfterProgram(ends.head).has_value(); }
+#ifdef QBBS_LHASA
+bool LhaAfterProgramBid(const ArchiveEnds& ends) { return LhaAfterProgram(ends.head).has_value(); }
+#endif
+bool ArcAfterProgramBid(const ArchiveEnds& ends) { return ArcAfterProgram(ends.head, ends.tail).has_value(); }
 // A compressed stream that keeps a check is bid for whatever it holds:
 // libarchive names its damage, or finds no archive in a whole stream.
 bool LibarchiveBid(const ArchiveEnds& ends) {
@@ -62,10 +75,11 @@ struct ArchiveFormat {
 
 // The formats in the order they bid, the first that takes the bytes
 // reading them. LHA's comes before ARC's: a level 0 header of 26 bytes
-// begins with ARC's mark, 0x1A. A ZIP known only by its end record, as
-// one after a self-extracting program's code is, bids after every
-// signature at the start, so that a tar whose last member is a ZIP stays
-// a tar.
+// begins with ARC's mark, 0x1A. An archive after a self-extracting
+// program's code is looked for only where no format takes the bytes from
+// their start (libarchive's 7z, RAR and CAB find their own after a
+// program), and a ZIP known only by its end record last of all, so that a
+// tar whose last member is a ZIP stays a tar.
 constexpr ArchiveFormat Formats[] = {
 #ifdef QBBS_LHASA
     {"LHA", LhaBid, OpenOwn<OpenLhaSource>},
@@ -74,6 +88,11 @@ constexpr ArchiveFormat Formats[] = {
     {"ARC", ArcBid, OpenOwn<OpenArcSource>},
     {"ZIP", ZipBid, OpenOwn<OpenZipSource>},
     {"libarchive", LibarchiveBid, OpenLibarchiveSource},
+    {"ARJ after a program", ArjAfterProgramBid, OpenOwn<OpenArjSource>},
+#ifdef QBBS_LHASA
+    {"LHA after a program", LhaAfterProgramBid, OpenOwn<OpenLhaSource>},
+#endif
+    {"ARC after a program", ArcAfterProgramBid, OpenOwn<OpenArcSource>},
     {"ZIP by its end", EndsAsZip, OpenOwn<OpenZipSource>},
 };
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ OpenedArchive OpenArchive(const ArchiveInput& input);
 // signature to be looked at; fewer when it is shorter or cannot be read.
 inline constexpr std::size_t HeadSize = 64 * 1024;
 std::vector<std::uint8_t> HeadOf(const ArchiveInput& input);
+
+// The size of the image of the DOS program whose header starts `head`
+// ("MZ"), as its header gives it: where a self-extracting archive's own
+// bytes start. Nothing when `head` starts no DOS program.
+std::optional<std::uint64_t> DosProgramImageSize(std::span<const std::uint8_t> head);
 
 // Whether `head`, the first bytes of a member, opens as an archive of a
 // format read here (or is one known and not read, which is then named, or

@@ -86,7 +86,16 @@ TEST(FormatTableOrder, IsPinned) {
 #ifdef QBBS_LHASA
       "LHA",
 #endif
-      "ARJ", "ARC", "ZIP", "libarchive", "ZIP by its end"};
+      "ARJ",
+      "ARC",
+      "ZIP",
+      "libarchive",
+      "ARJ after a program",
+#ifdef QBBS_LHASA
+      "LHA after a program",
+#endif
+      "ARC after a program",
+      "ZIP by its end"};
   EXPECT_EQ(FormatsInBidOrder(), expected);
 }
 
@@ -144,6 +153,47 @@ TEST_F(FormatTable, ZipAfterAProgramIsZipByItsEnd) {
   stub.resize(512, 0);
   zip.insert(zip.begin(), stub.begin(), stub.end());
   EXPECT_EQ(ReaderOf(EndsOf(zip)), "ZIP by its end");
+}
+
+// A DOS program of one page of 512 bytes, as its header gives it, before
+// `archive`, as the self-extractors of ARC and LHA wrote.
+Bytes AfterDosProgram(const Bytes& archive) {
+  Bytes bytes(512 + archive.size(), 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[4] = 1;  // pages, the last of them full
+  for (std::size_t i = 0; i < archive.size(); ++i) bytes[512 + i] = archive[i];
+  return bytes;
+}
+
+// arj's own self-extractor, whose program on Unix is an ELF one.
+TEST_F(FormatTable, ArjAfterItsProgramIsArjAfterAProgram) {
+  const Bytes arj = Made("arj", {"a", "-je", "SFX", "A.TXT"}, "SFX");
+  MADE_OR_SKIP(arj, "arj");
+  EXPECT_EQ(ReaderOf(EndsOf(arj)), "ARJ after a program");
+}
+
+TEST_F(FormatTable, ArcAfterADosProgramIsArcAfterAProgram) {
+  const Bytes arc = Made("arc", {"a", "X.ARC", "A.TXT"}, "X.ARC");
+  MADE_OR_SKIP(arc, "arc");
+  EXPECT_EQ(ReaderOf(EndsOf(AfterDosProgram(arc))), "ARC after a program");
+}
+
+#ifdef QBBS_LHASA
+TEST_F(FormatTable, LhaAfterADosProgramIsLhaAfterAProgram) {
+  const Bytes lha = Made("jlha", {"a1", "X.LZH", "A.TXT"}, "X.LZH");
+  MADE_OR_SKIP(lha, "jlha");
+  EXPECT_EQ(ReaderOf(EndsOf(AfterDosProgram(lha))), "LHA after a program");
+}
+#endif
+
+// A DOS program that carries no archive is none.
+TEST(FormatTableOrder, ADosProgramAloneIsNoArchive) {
+  Bytes program(4096, 0x90);
+  program[0] = 'M';
+  program[1] = 'Z';
+  program[4] = 8;
+  EXPECT_EQ(ReaderOf(EndsOf(program)), "");
 }
 
 // A tar whose last member is a ZIP ends as the ZIP does where the ZIP
