@@ -122,13 +122,16 @@ std::optional<std::uint64_t> ArjVolumeNumber(std::string_view name) {
 }
 
 // The flags of the first member's header, past the main header of
-// `size` bytes and its extended headers; 0 where they lie past `head`.
+// `size` bytes and its extended headers; 0 where they lie past `head`, or
+// where the header's CRC-32 fails (damage, which the listing names).
 std::uint8_t ArjFirstMemberFlags(std::span<const std::uint8_t> head, std::size_t size) {
   constexpr std::size_t flagsAt = 8;  // past the mark, the size and four fields
   std::size_t at = 4 + size + 4;
   while (head.size() >= at + 2 && LittleEndian(head, at, 2) != 0) at += 2 + LittleEndian(head, at, 2) + 4;
   at += 2;
-  if (!HasArjMark(head, at) || head.size() <= at + flagsAt) return 0;
+  if (!HasArjMark(head, at) || head.size() < at + 4) return 0;
+  const std::size_t memberSize = LittleEndian(head, at + 2, 2);
+  if (memberSize < kArjFixedFields || memberSize > kArjMaxHeaderSize || !ArjFieldsHold(head, at, memberSize)) return 0;
   return head[at + flagsAt];
 }
 

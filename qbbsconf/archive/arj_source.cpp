@@ -154,9 +154,8 @@ bool HasArjSignature(std::span<const std::uint8_t> head) {
 }
 
 std::optional<std::size_t> ArjAfterProgram(std::span<const std::uint8_t> head) {
-  constexpr std::string_view kDos = "MZ", kElf =
-                                              "\x7f"
-                                              "ELF";
+  constexpr std::string_view kDos = "MZ";
+  constexpr std::string_view kElf = "\x7f\x45\x4c\x46";  // "\x7fELF"
   const auto starts = [head](std::string_view mark) {
     return head.size() >= mark.size() &&
            std::equal(mark.begin(), mark.end(), head.begin(),
