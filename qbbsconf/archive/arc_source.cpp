@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qbbsconf/archive/arc_listing.h"
+#include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/listed_source.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 
@@ -52,6 +53,10 @@ class ArcSource : public ListedSource {
  public:
   bool Open(const ArchiveInput& input, std::string& failure) {
     if (!Hold(input, "ARC", failure)) return false;
+    const std::span<const std::uint8_t> all = Bytes();
+    if (const std::optional<std::size_t> start =
+            ArcAfterProgram(all.first(std::min(HeadSize, all.size())), all.last(std::min(TailBytes, all.size()))))
+      StartAt(*start);
     listing_ = ListArc(Bytes());
     std::string problem = listing_.problem;
     // ARC's end marker is a header's mark and a method of 0: where the
@@ -128,6 +133,14 @@ bool HasArcSignature(std::span<const std::uint8_t> head, std::span<const std::ui
   // Sizes that no archive read here has are damage where the archive ends
   // as ARC's do.
   return EndsWithEndMarker(tail);
+}
+
+std::optional<std::size_t> ArcAfterProgram(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+  const std::optional<std::uint64_t> image = DosProgramImageSize(head);
+  if (!image || *image < 2 || *image >= head.size()) return std::nullopt;
+  const auto start = static_cast<std::size_t>(*image);
+  if (!HasArcSignature(head.subspan(start), tail) || !EndsWithEndMarker(tail)) return std::nullopt;
+  return start;
 }
 
 std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,7 +23,14 @@ namespace qbbs {
 // where `tail`, the archive's last bytes, ends with ARC's end marker.
 bool HasArcSignature(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail = {});
 
-// The members of the ARC archive `input`; null, with `failure` set, when
+// Where an ARC archive after a DOS program's code starts, as a
+// self-extracting archive's does: at the end of the program's image, which
+// its "MZ" header gives, a header that HasArcSignature takes, the archive
+// ending with ARC's end marker. Nothing otherwise.
+std::optional<std::size_t> ArcAfterProgram(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail);
+
+// The members of the ARC archive `input`, from its start or after a DOS
+// program's code; null, with `failure` set, when
 // its bytes cannot be had. Damage found in the listing is given by the
 // first Next, a member's by its Read.
 std::unique_ptr<MemberSource> OpenArcSource(const ArchiveInput& input, std::string& failure);

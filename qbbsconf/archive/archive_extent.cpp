@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "common/platform.h"
+#include "qbbsconf/archive/arj_listing.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/zip_format.h"
 
@@ -106,10 +107,60 @@ std::optional<std::string> Cabinet(const ArchiveEnds& ends) {
   return CutShort(ends.size, declared, "its header");
 }
 
+// ARJ: the volume's number told by the name arj gives it and keeps in
+// its main header, "NAME.A01" the second, "NAME.100" the 101st; nothing
+// for another name.
+std::optional<std::uint64_t> ArjVolumeNumber(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view extension = name.substr(dot + 1);
+  if (extension.size() == 3 && (extension[0] == 'A' || extension[0] == 'a')) extension.remove_prefix(1);
+  if (extension.size() < 2 ||
+      !std::all_of(extension.begin(), extension.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoull(std::string(extension)) + 1;
+}
+
+// The flags of the first member's header, past the main header of
+// `size` bytes and its extended headers; 0 where they lie past `head`, or
+// where the header's CRC-32 fails (damage, which the listing names).
+std::uint8_t ArjFirstMemberFlags(std::span<const std::uint8_t> head, std::size_t size) {
+  constexpr std::size_t flagsAt = 8;  // past the mark, the size and four fields
+  std::size_t at = 4 + size + 4;
+  while (head.size() >= at + 2 && LittleEndian(head, at, 2) != 0) at += 2 + LittleEndian(head, at, 2) + 4;
+  at += 2;
+  if (!HasArjMark(head, at) || head.size() < at + 4) return 0;
+  const std::size_t memberSize = LittleEndian(head, at + 2, 2);
+  if (memberSize < kArjFixedFields || memberSize > kArjMaxHeaderSize || !ArjFieldsHold(head, at, memberSize)) return 0;
+  return head[at + flagsAt];
+}
+
+// ARJ: the main header flags a volume that another follows; a member's
+// header, one continued from the volume before.
+std::optional<std::string> Arj(const ArchiveEnds& ends) {
+  constexpr std::uint8_t kFollowed = 0x04, kContinued = 0x08;
+  constexpr std::size_t flagsAt = 8;
+  if (!HasArjMark(ends.head, 0) || ends.head.size() < 5) return std::nullopt;
+  const std::size_t size = LittleEndian(ends.head, 2, 2);
+  if (size < kArjFixedFields || size > kArjMaxHeaderSize || !ArjFieldsHold(ends.head, 0, size)) return std::nullopt;
+  const bool followed = (ends.head[flagsAt] & kFollowed) != 0;
+  const bool continued = (ArjFirstMemberFlags(ends.head, size) & kContinued) != 0;
+  if (!followed && !continued) return std::nullopt;
+  const std::span<const std::uint8_t> fields = ends.head.subspan(4, size);
+  const std::size_t fixed = std::min<std::size_t>(fields[0], size);
+  const auto name = fields.subspan(fixed);
+  const std::string stored(name.begin(), std::find(name.begin(), name.end(), 0));
+  std::optional<std::uint64_t> number = ArjVolumeNumber(stored);
+  if (!number && !continued) number = 1;
+  if (number) return Part(*number, !followed);
+  return followed ? "a part, not the first, of a multi-volume archive: not read"
+                  : "the last part of a multi-volume archive: not read";
+}
+
 }  // namespace
 
 std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends) {
-  for (auto check : {SevenZip, Zip, Iso9660, Cabinet}) {
+  for (auto check : {SevenZip, Zip, Iso9660, Cabinet, Arj}) {
     if (std::optional<std::string> found = check(ends)) return found;
   }
   return std::nullopt;

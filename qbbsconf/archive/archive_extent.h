@@ -29,7 +29,11 @@ inline constexpr std::size_t TailBytes = ZipEndSize + ZipMaxComment;
 
 // "part 1 of a multi-volume archive: not read", "cut short: 20000 bytes of
 // the 458752 its volume descriptor declares"; nothing when the records
-// found say nothing against the bytes being a whole archive.
+// found say nothing against the bytes being a whole archive. Told by 7z's
+// start header, ZIP's spanning signature and end record, ISO 9660's
+// volume descriptor, CAB's header, and ARJ's main header (a volume that
+// another follows, numbered by the name arj keeps in it) and first
+// member's (one continued from the volume before).
 std::optional<std::string> PartialArchiveOf(const ArchiveEnds& ends);
 
 // Whether the bytes end as a ZIP does, in the end of its central directory

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/platform.h"
@@ -9,6 +10,7 @@
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/arj_source.h"
 #include "qbbsconf/archive/libarchive_source.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/unread_formats.h"
 #include "qbbsconf/archive/zip_source.h"
 #ifdef QBBS_LHASA
@@ -27,27 +29,81 @@ std::vector<std::uint8_t> HeadOf(const ArchiveInput& input) {
   return head;
 }
 
-namespace {
-
-using OpenOwn = std::unique_ptr<MemberSource> (*)(const ArchiveInput&, std::string&);
-
-// The reader other than libarchive that takes the archive by its signature;
-// null for none. LHA's is looked at first: a level 0 header of 26 bytes
-// begins with ARC's mark, 0x1A.
-OpenOwn OwnReader(const ArchiveEnds& ends) {
-#ifdef QBBS_LHASA
-  if (HasLhaSignature(ends.head)) return OpenLhaSource;
-#endif
-  if (HasArjSignature(ends.head)) return OpenArjSource;
-  if (HasArcSignature(ends.head, ends.tail)) return OpenArcSource;
-  if (HasZipSignature(ends.head)) return OpenZipSource;
-  return nullptr;
+std::optional<std::uint64_t> DosProgramImageSize(std::span<const std::uint8_t> head) {
+  if (head.size() < 6 || head[0] != 'M' || head[1] != 'Z') return std::nullopt;
+  const std::uint64_t lastPage = Little16(head, 2), pages = Little16(head, 4);
+  return pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
 }
 
-// Whether the bytes are a ZIP known only by its end record, as one after a
-// self-extracting program's code is: looked at after every signature at the
-// start, so that a tar whose last member is a ZIP stays a tar.
-bool ZipByItsEnd(const ArchiveEnds& ends) { return EndsAsZip(ends) && !OpensWithLibarchive(ends.head); }
+namespace {
+
+// What each format's bid is given: the bytes' ends, known before any bid.
+using Bid = bool (*)(const ArchiveEnds&);
+using Open = OpenedArchive (*)(const ArchiveInput&);
+
+template <std::unique_ptr<MemberSource> (*open)(const ArchiveInput&, std::string&)>
+OpenedArchive OpenOwn(const ArchiveInput& input) {
+  OpenedArchive opened;
+  opened.isArchive = true;
+  opened.source = open(input, opened.failure);
+  return opened;
+}
+
+#ifdef QBBS_LHASA
+bool LhaBid(const ArchiveEnds& ends) { return HasLhaSignature(ends.head); }
+#endif
+bool ArjBid(const ArchiveEnds& ends) { return HasArjSignature(ends.head); }
+bool ArcBid(const ArchiveEnds& ends) { return HasArcSignature(ends.head, ends.tail); }
+bool ZipBid(const ArchiveEnds& ends) { return HasZipSignature(ends.head); }
+// A self-extracting archive: a program's code, then the archive.
+bool ArjAfterProgramBid(const ArchiveEnds& ends) { return ArjAfterProgram(ends.head).has_value(); }
+#ifdef QBBS_LHASA
+bool LhaAfterProgramBid(const ArchiveEnds& ends) { return LhaAfterProgram(ends.head).has_value(); }
+#endif
+bool ArcAfterProgramBid(const ArchiveEnds& ends) { return ArcAfterProgram(ends.head, ends.tail).has_value(); }
+// A compressed stream that keeps a check is bid for whatever it holds:
+// libarchive names its damage, or finds no archive in a whole stream.
+bool LibarchiveBid(const ArchiveEnds& ends) {
+  return StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
+}
+
+struct ArchiveFormat {
+  std::string_view name;
+  Bid bid;
+  Open open;
+};
+
+// The formats in the order they bid, the first that takes the bytes
+// reading them. LHA's comes before ARC's: a level 0 header of 26 bytes
+// begins with ARC's mark, 0x1A. An archive after a self-extracting
+// program's code is looked for only where no format takes the bytes from
+// their start (libarchive's 7z, RAR and CAB find their own after a
+// program), and a ZIP known only by its end record last of all, so that a
+// tar whose last member is a ZIP stays a tar.
+constexpr ArchiveFormat Formats[] = {
+#ifdef QBBS_LHASA
+    {"LHA", LhaBid, OpenOwn<OpenLhaSource>},
+#endif
+    {"ARJ", ArjBid, OpenOwn<OpenArjSource>},
+    {"ARC", ArcBid, OpenOwn<OpenArcSource>},
+    {"ZIP", ZipBid, OpenOwn<OpenZipSource>},
+    {"libarchive", LibarchiveBid, OpenLibarchiveSource},
+    {"ARJ after a program", ArjAfterProgramBid, OpenOwn<OpenArjSource>},
+#ifdef QBBS_LHASA
+    {"LHA after a program", LhaAfterProgramBid, OpenOwn<OpenLhaSource>},
+#endif
+    {"ARC after a program", ArcAfterProgramBid, OpenOwn<OpenArcSource>},
+    {"ZIP by its end", EndsAsZip, OpenOwn<OpenZipSource>},
+};
+
+// The one walk that chooses a reader, for a file and for a member alike;
+// null when no format takes the bytes.
+const ArchiveFormat* FormatOf(const ArchiveEnds& ends) {
+  for (const ArchiveFormat& format : Formats) {
+    if (format.bid(ends)) return &format;
+  }
+  return nullptr;
+}
 
 // What the bytes are named before any reader bids: a format known by its
 // signature and not read, a part of an archive or one cut short, which a
@@ -68,28 +124,29 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
   if (ends.size > 0) {
     if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {nullptr, true, std::move(*named)};
   }
-  OpenOwn own = OwnReader(ends);
-  if (!own && ZipByItsEnd(ends)) own = OpenZipSource;
-  if (own) {
-    OpenedArchive opened;
-    opened.isArchive = true;
-    opened.source = own(input, opened.failure);
-    return opened;
-  }
-  return OpenLibarchiveSource(input);
+  const ArchiveFormat* format = FormatOf(ends);
+  // libarchive tells why bytes that no format takes are none.
+  return format ? format->open(input) : OpenLibarchiveSource(input);
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {
-  const ArchiveEnds ends{head, {}, 0};
-  return UnreadFormatOf(head).has_value() || OwnReader(ends) != nullptr || StartsAsCheckedStream(head) ||
-         OpensWithLibarchive(head);
+  return UnreadFormatOf(head).has_value() || FormatOf({head, {}, 0}) != nullptr;
 }
 
 MemberBid BidFor(const ArchiveEnds& ends) {
   if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {true, std::move(*named)};
-  const bool read = OwnReader(ends) != nullptr || StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head) ||
-                    EndsAsZip(ends);
-  return {read, {}};
+  return {FormatOf(ends) != nullptr, {}};
+}
+
+std::string_view ReaderOf(const ArchiveEnds& ends) {
+  const ArchiveFormat* format = FormatOf(ends);
+  return format ? format->name : std::string_view{};
+}
+
+std::vector<std::string_view> FormatsInBidOrder() {
+  std::vector<std::string_view> names;
+  for (const ArchiveFormat& format : Formats) names.push_back(format.name);
+  return names;
 }
 
 }  // namespace qbbs

@@ -1,4 +1,9 @@
-// Which reader takes an archive: decided by its first bytes, its signature.
+// Which reader takes an archive: one table of formats (archive_formats.cpp),
+// each entry its name, its bid and how it opens. A format's bid is the
+// same code its listing uses to check its first header. One walk over the
+// table, in its order, chooses the reader for a file and for a member
+// alike; before any bid, a format known and not read, a part of a
+// multi-volume archive and an archive cut short are named (archive_extent.h).
 // LHA and LHarc go to liblhasa, ARJ, ARC and ZIP to qbbsconf's own readers,
 // and every other format to libarchive.
 #pragma once
@@ -6,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qbbsconf/archive/member_source.h"
@@ -38,6 +45,11 @@ OpenedArchive OpenArchive(const ArchiveInput& input);
 inline constexpr std::size_t HeadSize = 64 * 1024;
 std::vector<std::uint8_t> HeadOf(const ArchiveInput& input);
 
+// The size of the image of the DOS program whose header starts `head`
+// ("MZ"), as its header gives it: where a self-extracting archive's own
+// bytes start. Nothing when `head` starts no DOS program.
+std::optional<std::uint64_t> DosProgramImageSize(std::span<const std::uint8_t> head);
+
 // Whether `head`, the first bytes of a member, opens as an archive of a
 // format read here (or is one known and not read, which is then named, or
 // starts as a compressed stream whose damage is then named).
@@ -54,5 +66,11 @@ struct MemberBid {
   std::string failure;
 };
 MemberBid BidFor(const ArchiveEnds& ends);
+
+// The name of the table's entry whose bid takes the bytes ("LHA", "ARJ",
+// "ARC", "ZIP", "libarchive", "ZIP by its end"), empty for none; and the
+// names in the order they bid. For tests, which pin the order.
+std::string_view ReaderOf(const ArchiveEnds& ends);
+std::vector<std::string_view> FormatsInBidOrder();
 
 }  // namespace qbbs

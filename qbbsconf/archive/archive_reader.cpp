@@ -165,10 +165,8 @@ std::string NestedSizeLimitText() {
 // ends before `size`, the member's: what follows may be an archive (a
 // self-extracting one's). A program that ends with the member carries none.
 bool ProgramCarriesMore(std::span<const std::uint8_t> look, std::optional<std::uint64_t> size) {
-  if (look.size() < 6 || look[0] != 'M' || look[1] != 'Z') return false;
-  const std::uint64_t lastPage = Little16(look, 2), pages = Little16(look, 4);
-  const std::uint64_t image = pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
-  return !size || *size > image;
+  const std::optional<std::uint64_t> image = DosProgramImageSize(look);
+  return image && (!size || *size > *image);
 }
 
 // Whether a member's first look, which bids as no archive, leaves a

@@ -1,7 +1,9 @@
 #include "qbbsconf/archive/arj_source.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,10 @@ class ArjSource : public ListedSource {
  public:
   bool Open(const ArchiveInput& input, std::string& failure) {
     if (!Hold(input, "ARJ", failure)) return false;
+    if (!HasArjSignature(Bytes())) {
+      if (const std::optional<std::size_t> start = ArjAfterProgram(Bytes().first(std::min(HeadSize, Bytes().size()))))
+        StartAt(*start);
+    }
     std::string problem = HasArjSignature(Bytes()) ? MainHeaderProblem(Bytes()) : "no ARJ main header";
     if (problem.empty()) {
       listing_ = ListArjArchive(Bytes());
@@ -145,6 +151,24 @@ bool HasArjSignature(std::span<const std::uint8_t> head) {
     if (MainHeaderCrcHolds(head, other)) return true;
   }
   return false;
+}
+
+std::optional<std::size_t> ArjAfterProgram(std::span<const std::uint8_t> head) {
+  constexpr std::string_view kDos = "MZ";
+  constexpr std::string_view kElf = "\x7f\x45\x4c\x46";  // "\x7fELF"
+  const auto starts = [head](std::string_view mark) {
+    return head.size() >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), head.begin(),
+                      [](char want, std::uint8_t got) { return static_cast<std::uint8_t>(want) == got; });
+  };
+  if (!starts(kDos) && !starts(kElf)) return std::nullopt;
+  for (std::size_t at = 2; head.size() >= at + kFileTypeAt + 1; ++at) {
+    if (!HasArjMark(head, at)) continue;
+    const std::size_t size = Little16(head, at + 2);
+    if (size < kArjFixedFields || size > kArjMaxHeaderSize || !ArjFieldsHold(head, at, size)) continue;
+    if (head[at + kFileTypeAt] == static_cast<std::uint8_t>(ArjFileType::kComment)) return at;
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<MemberSource> OpenArjSource(const ArchiveInput& input, std::string& failure) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,7 +22,15 @@ namespace qbbs {
 // archive, named by the listing, not some other file.
 bool HasArjSignature(std::span<const std::uint8_t> head);
 
-// The members of the ARJ archive `input`; null, with `failure` set, when
+// Where the main header of an ARJ archive after a program's code lies, as
+// a self-extracting archive's does (after DOS's "MZ" header, or the ELF
+// header of arj's own on Unix): the first mark in `head` past the
+// program's header whose fields' CRC-32 holds and that names itself a main
+// header, as arj looks for it. Nothing where `head` starts no program.
+std::optional<std::size_t> ArjAfterProgram(std::span<const std::uint8_t> head);
+
+// The members of the ARJ archive `input`, from its start or after a
+// program's code; null, with `failure` set, when
 // its bytes cannot be had. Damage found in the listing is given by the
 // first Next, a member's by its Read.
 std::unique_ptr<MemberSource> OpenArjSource(const ArchiveInput& input, std::string& failure);

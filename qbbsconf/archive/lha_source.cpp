@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <lhasa.h>
 
@@ -179,7 +181,9 @@ std::string NamingDamage(const LHAFileHeader& header) {
 
 class LhaSource final : public MemberSource {
  public:
-  LhaSource(const ArchiveInput& input, std::uint64_t size) : bytes_(input, size) {
+  // `start`: where the first header lies, past a self-extracting
+  // program's code, which liblhasa looks past itself.
+  LhaSource(const ArchiveInput& input, std::uint64_t size, std::uint64_t start) : bytes_(input, size), start_(start) {
     stream_.bytes = &bytes_;
     stream_.end = size;
     packed_.bytes = &bytes_;
@@ -205,7 +209,7 @@ class LhaSource final : public MemberSource {
     if (!failure_.empty()) return Fail(error);
     CloseDecoder();
     // Each header follows the packed bytes of the member before it.
-    const std::uint64_t headerStart = current_ ? packed_.end : 0;
+    const std::uint64_t headerStart = current_ ? packed_.end : start_;
     current_ = lha_reader_next_file(reader_);
     if (!bytes_.Problem().empty()) return Fail(error, bytes_.Problem());
     if (!current_) {
@@ -317,6 +321,7 @@ class LhaSource final : public MemberSource {
   ArchiveBytes bytes_;
   Cursor stream_;  // where liblhasa reads headers
   Cursor packed_;  // the current member's packed bytes
+  std::uint64_t start_ = 0;
   LHAInputStream* input_ = nullptr;
   LHAReader* reader_ = nullptr;
   LHAFileHeader* current_ = nullptr;  // liblhasa's, valid until the next header
@@ -361,6 +366,17 @@ bool HasLhaSignature(std::span<const std::uint8_t> head) {
   return head.size() >= 7 && IsMethodName(head.subspan(2, 5));
 }
 
+std::optional<std::size_t> LhaAfterProgram(std::span<const std::uint8_t> head) {
+  if (!DosProgramImageSize(head)) return std::nullopt;
+  for (std::size_t at = 2; head.size() >= at + CommonHeaderSize; ++at) {
+    const std::span<const std::uint8_t> rest = head.subspan(at);
+    if (!HasLhaSignature(rest) || (rest[20] != 0 && rest[20] != 1)) continue;
+    // A checksum of the header whole in `head` that holds.
+    if (head.size() >= at + rest[0] + 2 && FirstHeaderProblem(rest.first(rest[0] + 2)).empty()) return at;
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<MemberSource> OpenLhaSource(const ArchiveInput& input, std::string& failure) {
   std::uint64_t size = input.bytes.size();
   if (input.fd >= 0) {
@@ -374,21 +390,24 @@ std::unique_ptr<MemberSource> OpenLhaSource(const ArchiveInput& input, std::stri
   // liblhasa would look past a first header it does not take for the next
   // one, as it does past a self-extractor's program.
   ArchiveBytes bytes(input, size);
-  std::uint8_t head[MaxLevel1HeaderSize];
-  const std::size_t got = bytes.At(0, head);
+  std::vector<std::uint8_t> head(HeadSize);
+  head.resize(bytes.At(0, head));
   if (!bytes.Problem().empty()) {
     failure = bytes.Problem();
     return nullptr;
   }
-  if (!HasLhaSignature(std::span(head, got))) {
+  std::optional<std::size_t> start = HasLhaSignature(head) ? 0 : LhaAfterProgram(head);
+  if (!start) {
     failure = "no LHA header at its start";
     return nullptr;
   }
-  if (const std::string problem = FirstHeaderProblem(std::span(head, got)); !problem.empty()) {
-    failure = "a damaged LHA header at byte 0: " + problem;
+  const std::span<const std::uint8_t> first = std::span(head).subspan(*start);
+  if (const std::string problem = FirstHeaderProblem(first.first(std::min(first.size(), MaxLevel1HeaderSize)));
+      !problem.empty()) {
+    failure = "a damaged LHA header at byte " + std::to_string(*start) + ": " + problem;
     return nullptr;
   }
-  auto source = std::make_unique<LhaSource>(input, size);
+  auto source = std::make_unique<LhaSource>(input, size, *start);
   if (!source->Start(failure)) return nullptr;
   return source;
 }

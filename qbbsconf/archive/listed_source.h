@@ -41,6 +41,9 @@ class ListedSource : public MemberSource {
   // be had; `format` names the archive's format in the message.
   bool Hold(const ArchiveInput& input, std::string_view format, std::string& failure);
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // Narrows the archive's bytes to those from `start` on: an archive after
+  // a self-extracting program's code.
+  void StartAt(std::size_t start) { bytes_ = bytes_.subspan(start); }
 
   // The members as listed, or the listing's problem, which the first Next
   // gives.

@@ -2,6 +2,7 @@
 // arc: `export` gives the document of the unpacked folder, members that
 // cannot be read are named, and `find` lists each board, names a damaged
 // archive and passes over files that only start as these archives do.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,7 +122,9 @@ TEST_F(EraArchiveTest, GarbledAndSplitBoardFilesAreNamedAndTheBoardIsNotGiven) {
   } cases[] = {
       // The garbled board files in one line, as for any encrypted archive.
       {g, {g + ": encrypted, not read: BBS/EVENTCFG.DAT, BBS/FILECFG.DAT, BBS/MSGCFG.DAT, BBS/QUICKCFG.DAT"}},
-      {v, {v + ":BBS/FILECFG.DAT: part of a multi-volume archive, not read"}},
+      // The first volume, whose main header flags a volume that another
+      // follows, is named as a part before any member is looked at.
+      {v, {v + ": cannot be read: part 1 of a multi-volume archive: not read"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -134,6 +137,69 @@ TEST_F(EraArchiveTest, GarbledAndSplitBoardFilesAreNamedAndTheBoardIsNotGiven) {
     errors.resize(c.errors.size());
     for (std::string& line : errors) line = line.substr(line.find(' ') + 1);
     EXPECT_EQ(errors, c.errors);
+  }
+}
+
+// A DOS program of one page of 512 bytes, as its header gives it, before
+// `archive`: what the self-extractors of ARC and LHA wrote, which Debian's
+// tools do not.
+Bytes AfterDosProgram(const Bytes& archive) {
+  // Byte by byte: GCC 12 takes the copy after the program for one past it.
+  Bytes bytes(512 + archive.size(), 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[4] = 1;  // pages, the last of them full
+  for (std::size_t i = 0; i < archive.size(); ++i) bytes[512 + i] = archive[i];
+  return bytes;
+}
+
+// arj's own self-extracting archive (on Unix its program is an ELF one),
+// and LHA and ARC archives after a DOS program, which lhasa and arc list:
+// each is found past the program, as those tools find it.
+TEST_F(EraArchiveTest, SelfExtractingArchivesAreReadPastTheirProgram) {
+  for (const char* tool : {"arj", "arc", "jlha", "lhasa"}) {
+    if (FindOnPath(tool).empty()) GTEST_SKIP() << "no " << tool << " on the PATH";
+  }
+  const fs::path walked = NewFolder("walked");
+  const fs::path arj = walked / "ARJSFX.EXE";
+  fs::rename(Packed({"", "arj", {"a", "-y", "-r", "-je", "board", "BBS"}, "board", ""}, "arj"), arj);
+  std::vector<fs::path> made = {arj};
+#ifdef QBBS_LHASA
+  // Level 1 headers, as LHA's self-extractor writes them.
+  const fs::path lha =
+      Packed({"",
+              "jlha",
+              {"a1q", "board.lzh", "BBS/EVENTCFG.DAT", "BBS/FILECFG.DAT", "BBS/MSGCFG.DAT", "BBS/QUICKCFG.DAT"},
+              "board.lzh",
+              ""},
+             "lha");
+  Put(walked / "LHASFX.EXE", AfterDosProgram(FileBytes(lha)));
+  const ToolRun listed = RunTool(FindOnPath("lhasa"), {"l", (walked / "LHASFX.EXE").string()}, walked);
+  ASSERT_EQ(listed.status, 0) << "lhasa lists the archive past the program: " << listed.errors;
+  made.push_back(walked / "LHASFX.EXE");
+#endif
+  const fs::path arc = Packed(Packers()[5], "arc");
+  Put(walked / "ARCSFX.EXE", AfterDosProgram(FileBytes(arc)));
+  const ToolRun listedArc = RunTool(FindOnPath("arc"), {"l", (walked / "ARCSFX.EXE").string()}, walked);
+  ASSERT_NE(std::string(listedArc.output.begin(), listedArc.output.end()).find("QUICKCFG.DAT"), std::string::npos)
+      << "arc lists the archive past the program";
+  made.push_back(walked / "ARCSFX.EXE");
+  std::sort(made.begin(), made.end());
+
+  const RunResult found = Qbbsconf({"find", walked.string()});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.errors, "");
+  const std::vector<std::string> lines = Lines(found.output);
+  ASSERT_EQ(lines.size(), made.size()) << found.output.substr(0, 2000);
+  const fs::path unpacked = NewFolder("unpacked");
+  PutDemoBoard(unpacked);
+  const RunResult folder = Qbbsconf({"export", unpacked.string()});
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(made[i]);
+    EXPECT_NE(lines[i].find("\"path\": \"" + made[i].string() + "\""), std::string::npos);
+    const RunResult exported = Qbbsconf({"export", made[i].string()});
+    EXPECT_EQ(exported.status, 0) << exported.errors;
+    EXPECT_EQ(exported.output, folder.output);
   }
 }
 

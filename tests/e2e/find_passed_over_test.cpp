@@ -276,6 +276,37 @@ const std::vector<PassedOverCase>& PassedOverCases() {
          made.exported.push_back(first);
          return made;
        }},
+      // The first volume holds the board files whole, the later ones the
+      // rest of the noise: each is named by its main header, which flags a
+      // volume that another follows and keeps the name arj gave it, and
+      // the later ones by the member continued from the volume before.
+      {"TheVolumesOfAMultiVolumeArj",
+       {"arj"},
+       [](const Place& place) {
+         const ToolRun run =
+             RunTool(FindOnPath("arj"), {"a", "-y", "-v64K", "board.arj", "BBS/*.DAT", "BBS/NOTES.BIN"}, place.source);
+         EXPECT_EQ(run.status, 0) << run.errors;
+         std::size_t later = 0;
+         for (const auto& entry : fs::directory_iterator(place.source)) {
+           if (!entry.path().filename().string().starts_with("board.a")) continue;
+           fs::rename(entry.path(), place.walked / entry.path().filename());
+           later += entry.path().extension() != ".arj";
+         }
+         EXPECT_GE(later, 2u);
+         Made made;
+         for (std::size_t volume = 1; volume <= later; ++volume) {
+           const fs::path path =
+               place.walked / ("board.a" + std::string(volume < 10 ? "0" : "") + std::to_string(volume));
+           made.lines.push_back({"qbbsconf: " + path.string() + ": cannot be read: part " + std::to_string(volume + 1) +
+                                 (volume == later ? ", the last," : "") + " of a multi-volume archive: not read"});
+           made.exported.push_back(path);
+         }
+         const fs::path first = place.walked / "board.arj";
+         made.lines.push_back(
+             {"qbbsconf: " + first.string() + ": cannot be read: part 1 of a multi-volume archive: not read"});
+         made.exported.push_back(first);
+         return made;
+       }},
       {"ThePartsOfASplitZip",
        {"zip"},
        [](const Place& place) {

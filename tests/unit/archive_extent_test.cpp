@@ -5,6 +5,7 @@
 #include "qbbsconf/archive/archive_extent.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -149,6 +150,37 @@ TEST(ArchiveExtent, APartOrACutArchiveIsToldFromItsOwnRecords) {
     EXPECT_EQ(PartialArchiveOf(file, HeadOf(file)), c.found) << c.what << ", from a file";
     close(fd);
   }
+}
+
+// An ARJ archive that arj made of one file, its first member's flags given
+// the mark of one continued from the volume before: with its header's
+// CRC-32 made to hold it is the last volume of a set, with the CRC-32 left
+// failing it is damage, which the listing names, and no part.
+TEST(ArchiveExtent, AnArjMemberContinuedFromAVolumeBeforeIsOneOnlyWhereItsHeaderHolds) {
+  const std::filesystem::path arj = test::FindOnPath("arj");
+  if (arj.empty()) GTEST_SKIP() << "no arj on the PATH";
+  const test::TemporaryFolder folder;
+  folder.Write("A.TXT", Bytes{'h', 'i', '\n'});
+  ASSERT_EQ(test::RunTool(arj, {"a", "X.ARJ", "A.TXT"}, folder.Path()).status, 0);
+  Bytes archive;
+  {
+    const int fd = open((folder.Path() / "X.ARJ").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    archive.resize(4096);
+    const ssize_t got = read(fd, archive.data(), archive.size());
+    close(fd);
+    ASSERT_GT(got, 0);
+    archive.resize(static_cast<std::size_t>(got));
+  }
+  const std::size_t member =
+      4 + (archive[2] | archive[3] << 8) + 4 + 2;  // past the main header and its end of extended headers
+  const std::size_t size = archive[member + 2] | archive[member + 3] << 8;
+  ASSERT_EQ(PartialArchiveOf(ArchiveEnds{archive, archive, archive.size()}), std::nullopt);
+  archive[member + 8] |= 0x08;
+  EXPECT_EQ(PartialArchiveOf(ArchiveEnds{archive, archive, archive.size()}), std::nullopt);
+  PutLittleEndian(archive, member + 4 + size, crc32(0, archive.data() + member + 4, static_cast<unsigned>(size)), 4);
+  EXPECT_EQ(PartialArchiveOf(ArchiveEnds{archive, archive, archive.size()}),
+            "the last part of a multi-volume archive: not read");
 }
 
 }  // namespace
