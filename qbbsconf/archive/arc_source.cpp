@@ -35,7 +35,9 @@ bool IsArcName(const std::string& name) {
 // mark and method, as a header of `headerBytes` has them: a name, and a
 // packed size that ends at the archive's end or at the next header's mark.
 bool HeaderFieldsFit(std::span<const std::uint8_t> archive, std::size_t at, std::size_t headerBytes) {
-  if (archive.size() - at < headerBytes || !IsArcName(archive.subspan(at + kArcNameAt, kArcNameBytes))) return false;
+  if (at > archive.size() || archive.size() - at < headerBytes ||
+      !IsArcName(archive.subspan(at + kArcNameAt, kArcNameBytes)))
+    return false;
   const std::uint64_t next = at + headerBytes + std::uint64_t{Little32(archive, at + kArcPackedSizeAt)};
   return next == archive.size() || (next < archive.size() && archive[static_cast<std::size_t>(next)] == kArcMark);
 }

@@ -104,7 +104,8 @@ ArjListing Failed(std::string problem) { return {{}, std::move(problem)}; }
 }  // namespace
 
 bool HasArjMark(std::span<const std::uint8_t> archive, std::size_t at) {
-  return archive.size() - at >= 2 && archive[at] == kArjMark[0] && archive[at + 1] == kArjMark[1];
+  return at <= archive.size() && archive.size() - at >= 2 && archive[at] == kArjMark[0] &&
+         archive[at + 1] == kArjMark[1];
 }
 
 bool ArjFieldsHold(std::span<const std::uint8_t> archive, std::size_t at, std::size_t size) {

@@ -54,6 +54,7 @@ std::size_t EndMarkAt(std::span<const std::uint8_t> archive, const ArjListing& l
 // header follow it, with their CRC-32 after them, that header's size was
 // lost.
 bool HeaderFieldsFollow(std::span<const std::uint8_t> archive, std::size_t at) {
+  if (at < 4 || at > archive.size()) return false;
   for (std::size_t size = kArjFixedFields; size <= kArjMaxHeaderSize && archive.size() - at >= size + 4; ++size) {
     if (archive[at] < kArjFixedFields || archive[at] > size) continue;
     if (ArjFieldsHold(archive, at - 4, size)) return true;
