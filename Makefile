@@ -72,7 +72,11 @@ demo:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# A build that lacks a program the package's description names makes no
+# package: the configure wrote why.
 package: build
+	@if [ -s $(BUILD)/packaging/package-lacks.txt ]; then \
+	  echo "make package: $$(cat $(BUILD)/packaging/package-lacks.txt)" >&2; exit 1; fi
 	cd $(BUILD) && cpack -G DEB
 	@echo "Install it with: apt install ./$$(cd $(BUILD) && ls -1t *.deb | head -1) (from $(BUILD))"
 
