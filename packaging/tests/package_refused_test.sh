@@ -19,7 +19,9 @@ expect_refusal() {
     status=1
   fi
   # cpack's error wraps the line: the words are compared, not the lines.
-  tr -s ' \n' '  ' <"$log" | grep -q 'no package made: its description names qbbsconf, which this build left out (.* not found' ||
+  local words
+  words=$(tr -s ' \n' '  ' <"$log")
+  [[ $words == *"no package made: its description names qbbsconf, which this build left out ("*" not found"* ]] ||
     { cat "$log"; echo "$name does not say that qbbsconf is missing"; status=1; }
 }
 expect_refusal cpack "$scratch/cpack.log" "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out"
