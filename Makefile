@@ -23,7 +23,7 @@ help:
 	@echo "make                  build everything the installed libraries allow (in BUILD, build unless given)"
 	@echo "make demo             build the report programs and run each on the demo board (reports in BUILD/demo)"
 	@echo "make test             build everything and run the test suite"
-	@echo "make install          install what make built in PREFIX"
+	@echo "make install          install what make built (PREFIX=~/.local for your own, sudo make install for everyone)"
 	@echo "make package          build the Debian package"
 	@echo "make test-windows     the Windows build (MinGW-w64), its tests run under Wine"
 	@echo "make package-windows  the zip of the Windows programs, checked under Wine"
@@ -33,9 +33,13 @@ help:
 	@echo "make clean            remove BUILD"
 	@echo "Variables: BUILD, CXX (g++), JOBS (all processors), CMAKE_FLAGS (-DQBBS_WERROR=ON: warnings are errors), PREFIX (/usr/local)"
 
+# BUILD/built.stamp marks a build that finished, which root may install
+# from without building (cmake/install-built.sh).
 build:
+	@rm -f $(BUILD)/built.stamp
 	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+	@touch $(BUILD)/built.stamp
 
 test: build
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
@@ -85,9 +89,14 @@ demo:
 	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
 	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/evntdump.console"
 
-# Installs the programs stripped of symbols and debug information.
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+# Installs the programs stripped of symbols and debug information. Root
+# installs another user's build as that user's make left it, building and
+# configuring nothing; a user who may not write to PREFIX is told so before
+# anything is built.
+install:
+	@DESTDIR="$(DESTDIR)" bash cmake/install-built.sh check "$(BUILD)" "$(PREFIX)"; status=$$?; \
+	  if [ $$status -eq 0 ]; then $(MAKE) build; elif [ $$status -ne 3 ]; then exit 1; fi
+	@DESTDIR="$(DESTDIR)" bash cmake/install-built.sh install "$(BUILD)" "$(PREFIX)"
 
 # A build that lacks a program the package's description names makes no
 # package: the configure wrote why.
