@@ -2,7 +2,7 @@
 # everything that the installed libraries allow; `make install`
 # (PREFIX, /usr/local unless given), `make package` (a Debian package),
 # `make test-windows` (cross-built with MinGW-w64, run under Wine) and `make
-# package-windows` (a zip of the Windows programs).
+# package-windows` (a zip of the Windows programs); `make help` lists them.
 BUILD ?= build
 CXX ?= g++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,14 +11,35 @@ DEMO_BOARD := $(CURDIR)/examples/demo-board/
 PROGRAMS := confdump maildump filedump evntdump
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
+# CMake's build runs make within make: without this each of its steps says
+# which folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo test test-windows install package package-windows clean
+.PHONY: all build demo test test-windows install package package-windows clean help
 
 all: build
 
+help:
+	@echo "make                  build everything the installed libraries allow (in BUILD, build unless given)"
+	@echo "make demo             build the report programs and run each on the demo board (reports in BUILD/demo)"
+	@echo "make test             build everything and run the test suite"
+	@echo "make install          install what make built (PREFIX=~/.local for your own, sudo make install for everyone)"
+	@echo "make package          build the Debian package"
+	@echo "make test-windows     the Windows build (MinGW-w64), its tests run under Wine"
+	@echo "make package-windows  the zip of the Windows programs, checked under Wine"
+	@echo "make asan             the test suite built with the address and undefined-behaviour sanitizers (clang)"
+	@echo "make fuzz             the fuzz targets, each run for FUZZ_SECONDS (60)"
+	@echo "make bench            time each program beside a floor that only reads and writes the same bytes"
+	@echo "make clean            remove BUILD"
+	@echo "Variables: BUILD, CXX (g++), JOBS (all processors), CMAKE_FLAGS (-DQBBS_WERROR=ON: warnings are errors), PREFIX (/usr/local)"
+
+# BUILD/built.stamp marks a build that finished, which root may install
+# from without building (cmake/install-built.sh).
 build:
+	@rm -f $(BUILD)/built.stamp
 	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+	@touch $(BUILD)/built.stamp
 
 test: build
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
@@ -68,11 +89,20 @@ demo:
 	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/275VORAR.OUT"
 	@echo "  iconv -f CP437 -t UTF-8 $(BUILD)/demo/evntdump.console"
 
-# Installs the programs stripped of symbols and debug information.
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+# Installs the programs stripped of symbols and debug information. Root
+# installs another user's build as that user's make left it, building and
+# configuring nothing; a user who may not write to PREFIX is told so before
+# anything is built.
+install:
+	@DESTDIR="$(DESTDIR)" bash cmake/install-built.sh check "$(BUILD)" "$(PREFIX)"; status=$$?; \
+	  if [ $$status -eq 0 ]; then $(MAKE) build; elif [ $$status -ne 3 ]; then exit 1; fi
+	@DESTDIR="$(DESTDIR)" bash cmake/install-built.sh install "$(BUILD)" "$(PREFIX)"
 
+# A build that lacks a program the package's description names makes no
+# package: the configure wrote why.
 package: build
+	@if [ -s $(BUILD)/packaging/package-lacks.txt ]; then \
+	  echo "make package: $$(cat $(BUILD)/packaging/package-lacks.txt)" >&2; exit 1; fi
 	cd $(BUILD) && cpack -G DEB
 	@echo "Install it with: apt install ./$$(cd $(BUILD) && ls -1t *.deb | head -1) (from $(BUILD))"
 

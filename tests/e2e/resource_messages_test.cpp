@@ -62,6 +62,9 @@ TEST_F(ResourceMessagesTest, QbbsconfShortOfResourcesSaysSoInItsOwnWords) {
 #ifdef QBBS_UNDER_ASAN
   GTEST_SKIP() << "the sanitizers need descriptors and memory beyond the limits swept";
 #endif
+#ifdef QBBS_WITHOUT_QBBSCONF
+  GTEST_SKIP() << "qbbsconf is left out of this build (its configure says why, in the \"Left out\" line)";
+#endif
 #ifdef QBBS_QBBSCONF_SHARED
   GTEST_SKIP() << QBBS_QBBSCONF_SHARED_REASON;
 #endif

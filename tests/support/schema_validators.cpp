@@ -118,7 +118,7 @@ std::string ValidatorMissing(SchemaValidator validator) {
 #endif
   if (windows) return "the schema's validators are not run from the Windows build";
   if (validator == SchemaValidator::Ajv) {
-    if (!OnPath("ajv")) return "ajv is not on the PATH (npm install ajv-cli@5 ajv@8; .ci/run installs it)";
+    if (!OnPath("ajv")) return "ajv is not on the PATH (apt-get install npm, then npm install -g ajv-cli@5 ajv@8)";
     if (!OnPath("node")) return "ajv is on the PATH but node is not";
     return "";
   }
