@@ -105,16 +105,31 @@ int ExportArchived(const qbbs::ArchiveOperand& archive, const std::string& opera
 
 // The board of the folder `directory`: locked first, its files chosen and
 // read under the lock, so that no import changes the board meanwhile, and
-// every file read before anything is written.
-int ExportFolder(const std::string& directory, const DocumentSink& out) {
+// every file read before anything is written; nothing, once the problems
+// are said, when it cannot be had.
+std::optional<qbbs::Board> ReadFolder(const std::string& directory) {
   const qbbs::FolderReading reading = qbbs::LockForReading(directory);
-  if (!reading.problems.empty()) return Complain(reading.problems, Failed);
+  if (!reading.problems.empty()) {
+    Complain(reading.problems, Failed);
+    return std::nullopt;
+  }
   qbbs::Bytes room;
-  const qbbs::FolderBoard read = qbbs::ReadFolderBoard(reading.folder, room);
+  qbbs::FolderBoard read = qbbs::ReadFolderBoard(reading.folder, room);
   if (read.notice) Complain({*read.notice}, 0);
-  if (!read.problems.empty()) return Complain(read.problems, Failed);
-  if (!read.Any()) return Complain({"no board file in " + directory}, Failed);
-  return WriteBoardDocument(read.board, directory, out);
+  if (!read.problems.empty()) {
+    Complain(read.problems, Failed);
+    return std::nullopt;
+  }
+  return std::move(read.board);
+}
+
+int ExportFolder(const std::string& directory, const DocumentSink& out) {
+  const std::optional<qbbs::Board> board = ReadFolder(directory);
+  if (!board) return Failed;
+  bool any = false;
+  for (const auto& file : *board) any = any || file.has_value();
+  if (!any) return Complain({"no board file in " + directory}, Failed);
+  return WriteBoardDocument(*board, directory, out);
 }
 
 // The board where the report programs find its files.
@@ -170,14 +185,10 @@ int Export(const std::optional<std::string>& directory, const std::optional<std:
 // standard output; the folder is read as export reads it.
 int DryRun(const qbbs::Board& board, const std::string& directory, const StandardOutput& out) {
   if (!out.Open()) return Failed;
-  const qbbs::FolderReading reading = qbbs::LockForReading(directory);
-  if (!reading.problems.empty()) return Complain(reading.problems, Failed);
-  qbbs::Bytes room;
-  const qbbs::FolderBoard read = qbbs::ReadFolderBoard(reading.folder, room);
-  if (read.notice) Complain({*read.notice}, 0);
-  if (!read.problems.empty()) return Complain(read.problems, Failed);
+  const std::optional<qbbs::Board> now = ReadFolder(directory);
+  if (!now) return Failed;
   std::string text;
-  for (const std::string& line : qbbs::BoardChanges(read.board, board)) text += line + '\n';
+  for (const std::string& line : qbbs::BoardChanges(*now, board)) text += line + '\n';
   return out.Write(text) ? 0 : Failed;
 }
 
