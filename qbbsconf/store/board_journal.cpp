@@ -49,6 +49,8 @@ std::optional<Journal> ParseJournal(const std::string& text) {
   return journal;
 }
 
+}  // namespace
+
 bool Sync(const platform::Folder& folder, std::string& problem) {
   int error = 0;
   if (platform::SyncFolder(folder, error)) return true;
@@ -56,15 +58,12 @@ bool Sync(const platform::Folder& folder, std::string& problem) {
   return false;
 }
 
-// Removes `name` where it is there.
 bool RemoveIfThere(const platform::Folder& folder, const std::string& name, std::string& problem) {
   int error = 0;
   if (platform::RemoveEntry(folder, name, error) || error == ENOENT) return true;
   problem = EntryPath(folder, name) + ": cannot be removed" + Reason(error);
   return false;
 }
-
-}  // namespace
 
 bool IsBoardFileName(std::string_view name) {
   return std::any_of(BoardFileNames.begin(), BoardFileNames.end(),

@@ -77,4 +77,10 @@ bool RemoveJournal(const platform::Folder& folder, std::string& problem);
 // "DIR/NAME", for messages.
 std::string EntryPath(const platform::Folder& folder, std::string_view name);
 
+// Syncs the folder's names; false, with `problem` set, when it cannot.
+bool Sync(const platform::Folder& folder, std::string& problem);
+// Removes the entry `name` where it is there; false, with `problem` set,
+// when it cannot.
+bool RemoveIfThere(const platform::Folder& folder, const std::string& name, std::string& problem);
+
 }  // namespace qbbs

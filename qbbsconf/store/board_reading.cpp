@@ -209,7 +209,6 @@ FolderBoard ReadFolderBoard(const Folder& folder, Bytes& room, const std::vector
   std::vector<FolderEntry> entries;
   for (const BoardEntry& entry : view.entries) entries.push_back({entry.name, KindOfEntry(folder, entry)});
   const BoardFileChoice choice = ChooseBoardFiles(entries);
-  read.matching = choice.matching;
   for (const FolderEntry& entry : choice.notFiles)
     read.problems.push_back(NotAFileProblem(folder, entry.name, entry.kind));
   for (std::size_t i = 0; i < choice.names.size(); ++i) {

@@ -34,14 +34,12 @@ FolderReading LockForReading(const std::string& folder);
 // read through what a stopped import left. `notice` is the one line that
 // says an import stopped there; `problems` are those of files that cannot
 // be read (none is then given) or of the folder itself. `names` is the
-// entry each file stands for, `matching` how many entries have a board
-// file's name.
+// entry each file stands for.
 struct FolderBoard {
   Board board;
   std::array<std::string, BoardFileKinds.size()> names;
   std::optional<std::string> notice;
   std::vector<std::string> problems;
-  std::size_t matching = 0;
   bool Any() const;
 };
 // `listing`, where the caller has listed the folder under its lock already.

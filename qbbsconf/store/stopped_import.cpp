@@ -32,20 +32,6 @@ bool OldKeptApart(const Folder& folder, const std::string& name) {
   return !target || !target->SameFileAs(*second);
 }
 
-bool Sync(const Folder& folder, std::string& problem) {
-  int error = 0;
-  if (platform::SyncFolder(folder, error)) return true;
-  problem = folder.Shown() + ": cannot be synced" + Reason(error);
-  return false;
-}
-
-bool RemoveIfThere(const Folder& folder, const std::string& name, std::string& problem) {
-  int error = 0;
-  if (platform::RemoveEntry(folder, name, error) || error == ENOENT) return true;
-  problem = EntryPath(folder, name) + ": cannot be removed" + Reason(error);
-  return false;
-}
-
 // The entry that holds the bytes of `entry` of the board that `journal`
 // says the folder holds; nothing where that board has no such file.
 std::optional<std::string> HeldBy(const Journal& journal, const JournalEntry& entry,
