@@ -46,8 +46,13 @@ test: build
 	  { echo "The tests were left out of $(BUILD): see the \"Left out\" line above"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Windows build's qbbsconf is checked beside the Linux build's (BUILD),
+# on archives that the Linux build's era_samples writes in part.
 test-windows:
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target qbbsconf era_samples
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DQBBS_HOST_BUILD=$(abspath $(BUILD)) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cmake/run-under-wine.sh $(WINDOWS_BUILD) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 

@@ -12,6 +12,7 @@
 
 #include "common/file_replace.h"
 #include "common/windows_error.h"
+#include "common/windows_text.h"
 
 namespace qbbs::platform {
 
@@ -63,13 +64,14 @@ FileKind KindOfHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 FileKind KindOf(const std::string& path, int& error) {
   error = 0;
   // Opened for no access, links followed, a folder included.
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileW(WideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) {
       // A link whose target is gone still has its own entry.
-      return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? FileKind::Absent : FileKind::BrokenLink;
+      return GetFileAttributesW(WideOf(path).c_str()) == INVALID_FILE_ATTRIBUTES ? FileKind::Absent
+                                                                                 : FileKind::BrokenLink;
     }
     error = ErrnoOf(code);
     return FileKind::Unknown;
@@ -103,7 +105,7 @@ Folder OpenFolder(const std::string& path, int& error) {
   // Held open without delete sharing: while it is, the folder can be
   // neither renamed nor removed, so that the path names this folder.
   HANDLE handle =
-      CreateFileA(path.empty() ? "." : path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+      CreateFileW(WideOf(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = ErrnoOf(GetLastError());
@@ -120,7 +122,7 @@ Folder OpenFolder(const std::string& path, int& error) {
 
 std::optional<EntryInfo> InfoAt(const Folder& folder, const std::string& name, bool followLink, int& error) {
   const std::string path = PathOf(folder, name);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return EntryInfo{};
@@ -132,7 +134,7 @@ std::optional<EntryInfo> InfoAt(const Folder& folder, const std::string& name, b
     entry.kind = FileKind::Link;
     return entry;
   }
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileW(WideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
@@ -170,14 +172,14 @@ std::optional<EntryInfo> InfoOf(int fd, int& error) {
 }
 
 Result<std::vector<std::string>> ListEntries(const Folder& folder) {
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(PathOf(folder, "*").c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WideOf(PathOf(folder, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return SystemError{ErrnoOf(GetLastError())};
   std::vector<std::string> names;
   do {
-    const std::string_view name = found.cFileName;
+    const std::string name = Utf8Of(found.cFileName);
     if (name != "." && name != "..") names.emplace_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }
@@ -193,7 +195,7 @@ int OpenEntry(const Folder& folder, const std::string& name, bool followLink, Fi
   kind = before->kind;
   if (kind == FileKind::Absent || kind == FileKind::BrokenLink) error = ENOENT;
   if (kind != FileKind::Regular) return -1;
-  const int fd = _sopen(PathOf(folder, name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+  const int fd = _wsopen(WideOf(PathOf(folder, name)).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
   if (fd < 0) {
     error = errno;
     kind = FileKind::Unknown;
@@ -211,29 +213,29 @@ int OpenEntry(const Folder& folder, const std::string& name, bool followLink, Fi
 
 int CreateEntry(const Folder& folder, const std::string& name, const std::optional<FileAccess>&, int& error) {
   // The folder's inherited access is all a Windows file gets here.
-  const int fd = _sopen(PathOf(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                        _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  const int fd = _wsopen(WideOf(PathOf(folder, name)).c_str(),
+                         _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (fd < 0) error = errno;
   return fd;
 }
 
 bool KeepUnderSecondName(const Folder& folder, const std::string& name, const std::string& keep, int& error) {
   const std::string path = PathOf(folder, name), kept = PathOf(folder, keep);
-  if (CreateHardLinkA(kept.c_str(), path.c_str(), nullptr)) return true;
+  if (CreateHardLinkW(WideOf(kept).c_str(), WideOf(path).c_str(), nullptr)) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
     error = EEXIST;
     return false;
   }
   // A file system without hard links (FAT) keeps a copy.
-  if (CopyFileA(path.c_str(), kept.c_str(), TRUE)) return true;
+  if (CopyFileW(WideOf(path).c_str(), WideOf(kept).c_str(), TRUE)) return true;
   code = GetLastError();
   error = ErrnoOf(code);
   return false;
 }
 
 bool RenameEntry(const Folder& folder, const std::string& from, const std::string& to, int& error) {
-  if (MoveFileExA(PathOf(folder, from).c_str(), PathOf(folder, to).c_str(),
+  if (MoveFileExW(WideOf(PathOf(folder, from)).c_str(), WideOf(PathOf(folder, to)).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
@@ -242,32 +244,33 @@ bool RenameEntry(const Folder& folder, const std::string& from, const std::strin
 }
 
 bool RemoveEntry(const Folder& folder, const std::string& name, int& error) {
-  if (DeleteFileA(PathOf(folder, name).c_str())) return true;
+  if (DeleteFileW(WideOf(PathOf(folder, name)).c_str())) return true;
   error = ErrnoOf(GetLastError());
   return false;
 }
 
 std::optional<std::string> LinkText(const Folder& folder, const std::string& name, int& error) {
   std::error_code failure;
-  const std::filesystem::path text = std::filesystem::read_symlink(PathOf(folder, name), failure);
+  const std::filesystem::path text = std::filesystem::read_symlink(WideOf(PathOf(folder, name)), failure);
   if (failure) {
     error = failure.value();
     return std::nullopt;
   }
-  return text.string();
+  return Utf8Of(text.native());
 }
 
 std::string ResolvedPath(const Folder& folder, const std::string& name) {
   std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::canonical(PathOf(folder, name), error);
-  return error ? "" : resolved.string();
+  const std::filesystem::path resolved = std::filesystem::canonical(WideOf(PathOf(folder, name)), error);
+  return error ? "" : Utf8Of(resolved.native());
 }
 
 bool IsSameFolder(const Folder& folder, const std::string& path) {
   const std::string there =
       path.size() > 1 && (path[1] == ':' || path[0] == '\\' || path[0] == '/') ? path : PathOf(folder, path);
   std::error_code failure;
-  return std::filesystem::equivalent(there, folder.Shown().empty() ? "." : folder.Shown(), failure) && !failure;
+  return std::filesystem::equivalent(WideOf(there), WideOf(folder.Shown().empty() ? "." : folder.Shown()), failure) &&
+         !failure;
 }
 
 bool SyncFolder(const Folder&, int&) { return true; }
@@ -280,7 +283,7 @@ LockTaken LockFolder(Folder& folder, int seconds, bool shared, int& error) {
     // can open it; shared holders share it with one another. The system
     // removes it when its last handle closes.
     const DWORD sharing = shared ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
+    HANDLE handle = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       FolderAccess::Lock(folder) = reinterpret_cast<std::intptr_t>(handle);
@@ -289,7 +292,7 @@ LockTaken LockFolder(Folder& folder, int seconds, bool shared, int& error) {
     const DWORD code = GetLastError();
     // Another holder, or one whose file is being removed; where there is
     // no such file, the folder takes none (a read-only medium): no holder.
-    const bool absent = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const bool absent = GetFileAttributesW(WideOf(path).c_str()) == INVALID_FILE_ATTRIBUTES;
     const bool held = code == ERROR_SHARING_VIOLATION || (code == ERROR_ACCESS_DENIED && !absent);
     if (!held) {
       error = ErrnoOf(code);
@@ -298,7 +301,7 @@ LockTaken LockFolder(Folder& folder, int seconds, bool shared, int& error) {
     if (std::chrono::steady_clock::now() >= deadline) {
       // Readers' handles share the file with one another.
       if (shared) return LockTaken::HeldByWriter;
-      HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+      HANDLE probe = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
       if (probe == INVALID_HANDLE_VALUE) return LockTaken::HeldByWriter;

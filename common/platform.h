@@ -171,8 +171,21 @@ Status CloseFile(int fd);
 // The text of a C library error number (errno), for run-time error messages.
 std::string ErrorText(int errorNumber);
 
+// The words of the command line after the program's name, in UTF-8: on
+// Windows from the command line as the system holds it, in UTF-16 (`argv`
+// has them in the ANSI code page, which may not hold them); elsewhere
+// `argv`'s as they are.
+std::vector<std::string> CommandLineWords(int argc, char* argv[]);
+
 // The value of an environment variable; empty when unset.
 std::string EnvironmentValue(const char* name);
+
+#ifdef _WIN32
+// The memory the process has committed for its own use (its private
+// bytes: its heaps, stacks and the pages it wrote); 0 where the system
+// does not tell.
+std::size_t PrivateMemoryInUse();
+#endif
 
 // Makes everything written to `fd` reach the disk.
 bool SyncFile(int fd);

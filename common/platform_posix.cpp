@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -285,6 +286,8 @@ Status CloseFile(int fd) {
 std::string SystemErrorText(int systemError) { return std::strerror(systemError); }
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+std::vector<std::string> CommandLineWords(int argc, char* argv[]) { return {argv + std::min(argc, 1), argv + argc}; }
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);

@@ -4,11 +4,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 #include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#include <shellapi.h>
 
 #include "common/platform.h"
+#include "common/windows_text.h"
 
 namespace qbbs::platform {
 namespace {
@@ -119,14 +124,15 @@ Result<int> OpenConfigFile(const std::string& path, ConfigSharing sharing, const
   // out while an exclusive run reads it. Nothing is written through it. A
   // folder does not open this way.
   const int share = sharing == ConfigSharing::DenyNone ? _SH_DENYNO : _SH_DENYRW;
-  int fd = _sopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
+  int fd = _wsopen(WideOf(path).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, share);
   if (fd < 0) return SystemError{errno != 0 ? errno : EACCES};
   return fd;
 }
 
 Result<OpenedReport> OpenReportFile(const std::string& name) {
   _doserrno = 0;
-  int fd = _sopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  int fd =
+      _wsopen(WideOf(name).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (fd < 0) {
     const int error = _doserrno != 0 ? static_cast<int>(_doserrno) : static_cast<int>(GetLastError());
     return SystemError{error != 0 ? error : ERROR_ACCESS_DENIED};
@@ -182,7 +188,7 @@ Result<FileIdentity> IdentityOf(int fd) {
 }
 
 Result<FileIdentity> IdentityOf(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileW(WideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return SystemError{ErrorNumberOf(GetLastError())};
   std::optional<FileIdentity> identity = IdentityOfHandle(handle);
@@ -199,26 +205,26 @@ Result<std::uint64_t> SizeOf(int fd) {
 }
 
 Result<bool> EntryExists(const std::string& path) {
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const int error = ErrorNumberOf(GetLastError());
   if (error == ENOENT) return false;
   return SystemError{error};
 }
 
 Result<std::vector<std::string>> ListFolder(const std::string& folder) {
-  WIN32_FIND_DATAA found{};
+  WIN32_FIND_DATAW found{};
   // Every entry of the folder, whether or not its name ends in a separator
   // ("C:" is the current folder of drive C).
   std::string pattern = folder;
   if (!pattern.empty() && TrailingSeparators.find(pattern.back()) == std::string_view::npos && pattern.back() != ':') {
     pattern.push_back(DirectorySeparator);
   }
-  HANDLE search = FindFirstFileA((pattern + "*").c_str(), &found);
+  HANDLE search = FindFirstFileW(WideOf(pattern + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return SystemError{ErrorNumberOf(GetLastError())};
   std::vector<std::string> names;
   do {
-    names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+    names.push_back(Utf8Of(found.cFileName));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }
@@ -241,14 +247,14 @@ int DosErrorNumber(int systemError) {
 }
 
 std::string SystemErrorText(int systemError) {
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                static_cast<DWORD>(systemError), 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) {
-    text[--length] = '\0';
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(systemError), 0, text, std::size(text), nullptr);
+  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L'.')) {
+    text[--length] = L'\0';
   }
   if (length == 0) return "system error " + std::to_string(systemError);
-  return std::string(text, length);
+  return Utf8Of(std::wstring_view(text, length));
 }
 
 std::size_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -288,9 +294,26 @@ Status CloseFile(int fd) {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
+std::vector<std::string> CommandLineWords(int argc, char* argv[]) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv + std::min(argc, 1), argv + argc};
+  std::vector<std::string> words;
+  for (int i = 1; i < count; ++i) words.push_back(Utf8Of(wide[i]));
+  LocalFree(wide);
+  return words;
+}
+
 std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+  const wchar_t* value = _wgetenv(WideOf(name).c_str());
+  return value ? Utf8Of(value) : "";
+}
+
+std::size_t PrivateMemoryInUse() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PagefileUsage;
 }
 
 bool SyncFile(int fd) { return _commit(fd) == 0; }

@@ -7,6 +7,7 @@
 
 #include "common/regular_file.h"
 #include "common/windows_error.h"
+#include "common/windows_text.h"
 
 namespace qbbs::platform {
 
@@ -14,7 +15,7 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool) {
   error = 0;
   kind = KindOf(path, error);
   if (kind != FileKind::Regular) return -1;
-  const int fd = _sopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+  const int fd = _wsopen(WideOf(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
   if (fd < 0) {
     error = errno;
     kind = FileKind::Unknown;
@@ -23,7 +24,7 @@ int OpenRegularFile(const std::string& path, FileKind& kind, int& error, bool) {
 }
 
 int OpenInput(const std::string& path, int& error) {
-  const int fd = _sopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+  const int fd = _wsopen(WideOf(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
   if (fd < 0) error = errno;
   return fd;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/locate.h"
+#include "common/path_text.h"
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_reader.h"
 #include "qbbsconf/archive/problem_lines.h"
@@ -82,7 +83,7 @@ class BoardFinder {
 void BoardFinder::Walk(const std::string& path) {
   if (writeFailed_) return;
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(platform::PathOfText(path), error);
   if (error || !fs::exists(status)) {
     Skipped(path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")");
   } else if (fs::is_directory(status)) {
@@ -98,13 +99,13 @@ void BoardFinder::Walk(const std::string& path) {
 // it cannot be listed.
 bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::error_code& error) {
   entries.clear();
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(platform::PathOfText(folder), error), end; !error && it != end; it.increment(error)) {
     // The entry itself: a symbolic link is never followed, so the walk
     // stays inside the tree and meets no folder twice.
     std::error_code typeError;
     const fs::file_type type = it->symlink_status(typeError).type();
-    Entry& entry = entries.emplace_back(
-        Entry{it->path().filename().string(), type == fs::file_type::directory, type == fs::file_type::regular});
+    Entry& entry = entries.emplace_back(Entry{platform::TextOfPath(it->path().filename()),
+                                              type == fs::file_type::directory, type == fs::file_type::regular});
     entry.kind = entry.regular ? EntryKind::Regular : entry.folder ? EntryKind::Folder : EntryKind::Other;
     if (typeError) entry.unknown = typeError.message();
     // A board file's name through a link is read as the file it leads to,

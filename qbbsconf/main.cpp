@@ -282,7 +282,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
 
 int main(int argc, char* argv[]) {
   const StandardOutput out(qbbs::StartProcess(OutOfMemory).outputWasClosed);
-  const std::vector<std::string> words(argv + 1, argv + argc);
+  const std::vector<std::string> words = qbbs::platform::CommandLineWords(argc, argv);
   if (words.empty()) return UsageError("no command given");
   const std::string& first = words[0];
   // -h, --help or help alone, or before a command: `qbbsconf --help export`

@@ -9,7 +9,9 @@
 #include "qbbsconf/archive/arc_source.h"
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/arj_source.h"
+#ifdef QBBS_LIBARCHIVE
 #include "qbbsconf/archive/libarchive_source.h"
+#endif
 #include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/unread_formats.h"
 #include "qbbsconf/archive/zip_source.h"
@@ -61,11 +63,13 @@ bool ArjAfterProgramBid(const ArchiveEnds& ends) { return ArjAfterProgram(ends.h
 bool LhaAfterProgramBid(const ArchiveEnds& ends) { return LhaAfterProgram(ends.head).has_value(); }
 #endif
 bool ArcAfterProgramBid(const ArchiveEnds& ends) { return ArcAfterProgram(ends.head, ends.tail).has_value(); }
+#ifdef QBBS_LIBARCHIVE
 // A compressed stream that keeps a check is bid for whatever it holds:
 // libarchive names its damage, or finds no archive in a whole stream.
 bool LibarchiveBid(const ArchiveEnds& ends) {
   return StartsAsCheckedStream(ends.head) || OpensWithLibarchive(ends.head);
 }
+#endif
 
 struct ArchiveFormat {
   std::string_view name;
@@ -87,7 +91,9 @@ constexpr ArchiveFormat Formats[] = {
     {"ARJ", ArjBid, OpenOwn<OpenArjSource>},
     {"ARC", ArcBid, OpenOwn<OpenArcSource>},
     {"ZIP", ZipBid, OpenOwn<OpenZipSource>},
+#ifdef QBBS_LIBARCHIVE
     {"libarchive", LibarchiveBid, OpenLibarchiveSource},
+#endif
     {"ARJ after a program", ArjAfterProgramBid, OpenOwn<OpenArjSource>},
 #ifdef QBBS_LHASA
     {"LHA after a program", LhaAfterProgramBid, OpenOwn<OpenLhaSource>},
@@ -125,8 +131,13 @@ OpenedArchive OpenArchive(const ArchiveInput& input) {
     if (std::optional<std::string> named = NamedBeforeAnyBid(ends)) return {nullptr, true, std::move(*named)};
   }
   const ArchiveFormat* format = FormatOf(ends);
+  if (format) return format->open(input);
+#ifdef QBBS_LIBARCHIVE
   // libarchive tells why bytes that no format takes are none.
-  return format ? format->open(input) : OpenLibarchiveSource(input);
+  return OpenLibarchiveSource(input);
+#else
+  return {};
+#endif
 }
 
 bool LooksLikeArchive(std::span<const std::uint8_t> head) {

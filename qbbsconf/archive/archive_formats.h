@@ -5,7 +5,9 @@
 // alike; before any bid, a format known and not read, a part of a
 // multi-volume archive and an archive cut short are named (archive_extent.h).
 // LHA and LHarc go to liblhasa, ARJ, ARC and ZIP to qbbsconf's own readers,
-// and every other format to libarchive.
+// and every other format to libarchive; a build without libarchive
+// (Windows) names the formats it and liblhasa read by their signatures
+// instead (unread_formats.h).
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,8 @@
 
 #include <archive.h>
 
+#include "qbbsconf/archive/build_reads.h"
+
 namespace qbbs {
 namespace {
 
@@ -97,7 +99,7 @@ std::string ArchiveErrorLine(const LibarchiveError& error) {
   // The statically linked program's stand-in for the zstd library says so
   // in each message libarchive makes of its answers.
   if (text.find("zstd is not read by this build") != std::string_view::npos) {
-    return "compressed with zstd, which this build of qbbsconf does not read";
+    return "compressed with zstd, " + std::string(NotReadByThisBuild);
   }
   if (std::optional<std::string> codec = CodecLine(text)) return *codec;
   if (text == "The archive header is encrypted, but currently not supported") {

@@ -11,7 +11,9 @@
 #include "common/platform.h"
 #include "qbbsconf/archive/archive_extent.h"
 #include "qbbsconf/archive/archive_formats.h"
+#ifdef QBBS_LIBARCHIVE
 #include "qbbsconf/archive/libarchive_source.h"
+#endif
 #include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/store/board_files.h"
 
@@ -40,13 +42,18 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 // from the whole heap, the one place the program looks at the process's
 // state to decide anything, because libarchive takes its memory from malloc
 // and offers no allocator of its own through which its decoders' blocks
-// could be counted.
+// could be counted. Windows, whose build has only qbbsconf's own decoders
+// and zlib, each with tables of a fixed size, counts the memory the
+// process has committed for its own use, its heaps among it: more than
+// the heap, so a limit met there is met no later than the heap's would be.
 std::size_t HeapInUse() {
 #ifdef QBBS_HEAP_FROM_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#elif defined(_WIN32)
+  return platform::PrivateMemoryInUse();
 #else
   return 0;
 #endif
@@ -569,8 +576,10 @@ Stop Reader::ReadNested(const Placed& member, std::span<const std::uint8_t> held
     return {};
   }
   OpenedArchive inner = OpenArchive({-1, held});
+#ifdef QBBS_LIBARCHIVE
   // A file compressed whole that holds no archive is some other file.
   if (!inner.source && !inner.isArchive && StartsAsCheckedStream(held)) return {};
+#endif
   if (!inner.source) {
     Problem(member.where, inner.failure.empty() ? "cannot be read" : inner.failure);
     return {};

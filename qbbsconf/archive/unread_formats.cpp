@@ -4,6 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "qbbsconf/archive/build_reads.h"
+#ifndef QBBS_LIBARCHIVE
+#include "qbbsconf/archive/lha_header.h"
+#endif
+
 namespace qbbs {
 namespace {
 
@@ -62,7 +67,71 @@ bool IsShellArchive(std::span<const std::uint8_t> head) {
 struct Found {
   std::string_view name;
   bool compression;
+  // How a format that another build reads is named: "an LHA archive";
+  // empty for one that no build reads.
+  std::string_view named{};
 };
+
+#ifndef QBBS_LIBARCHIVE
+// What a build with libarchive and liblhasa reads and this one does not,
+// named by the same signatures those libraries know them by. A tar archive
+// of the oldest kind has no signature: its first header's checksum is
+// its mark.
+struct LeftOut {
+  std::string_view name;
+  std::string_view named;  // as the message names a file of the format
+  std::array<Mark, 2> marks;
+};
+
+constexpr std::array LeftOutFormats = {
+    LeftOut{"7z", "a 7z archive", {Mark{0, "7z\xbc\xaf\x27\x1c"sv}, Mark{}}},
+    LeftOut{"RAR", "a RAR archive", {Mark{0, "Rar!\x1a\x07\x00"sv}, Mark{}}},
+    LeftOut{"RAR", "a RAR archive", {Mark{0, "Rar!\x1a\x07\x01\x00"sv}, Mark{}}},
+    LeftOut{"tar", "a tar archive", {Mark{257, "ustar"sv}, Mark{}}},
+    LeftOut{"cpio", "a cpio archive", {Mark{0, "070707"sv}, Mark{}}},
+    LeftOut{"cpio", "a cpio archive", {Mark{0, "070701"sv}, Mark{}}},
+    LeftOut{"cpio", "a cpio archive", {Mark{0, "070702"sv}, Mark{}}},
+    LeftOut{"CAB", "a CAB archive", {Mark{0, "MSCF\0\0\0\0"sv}, Mark{}}},
+    LeftOut{"ISO 9660", "an ISO 9660 image", {Mark{0x8001, "CD001"sv}, Mark{}}},
+    LeftOut{"gzip", "compressed with gzip", {Mark{0, "\x1f\x8b"sv}, Mark{}}},
+    LeftOut{"bzip2", "compressed with bzip2", {Mark{0, "BZh"sv}, Mark{}}},
+    LeftOut{"xz",
+            "compressed with xz",
+            {Mark{0,
+                  "\xfd"
+                  "7zXZ\0"sv},
+             Mark{}}},
+    LeftOut{"lzip", "compressed with lzip", {Mark{0, "LZIP"sv}, Mark{}}},
+    LeftOut{"zstd", "compressed with zstd", {Mark{0, "\x28\xb5\x2f\xfd"sv}, Mark{}}},
+    LeftOut{"compress", "compressed with compress", {Mark{0, "\x1f\x9d"sv}, Mark{}}},
+};
+
+// A tar header's checksum: the sum of its 512 bytes with the checksum's own
+// 8 taken for spaces, in octal digits at offset 148.
+bool HasTarChecksum(std::span<const std::uint8_t> head) {
+  constexpr std::size_t HeaderSize = 512, SumAt = 148, SumSize = 8;
+  if (head.size() < HeaderSize || head[0] == 0) return false;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < HeaderSize; ++i) sum += i >= SumAt && i < SumAt + SumSize ? ' ' : head[i];
+  unsigned written = 0;
+  std::size_t at = SumAt;
+  while (at < SumAt + SumSize && head[at] == ' ') ++at;
+  const std::size_t digitsFrom = at;
+  for (; at < SumAt + SumSize && head[at] >= '0' && head[at] <= '7'; ++at) written = written * 8 + (head[at] - '0');
+  return at > digitsFrom && written == sum;
+}
+
+std::optional<Found> LeftOutFormatOf(std::span<const std::uint8_t> head) {
+  for (const LeftOut& format : LeftOutFormats) {
+    if (std::all_of(format.marks.begin(), format.marks.end(), [&](const Mark& mark) { return HasMark(head, mark); })) {
+      return Found{format.name, false, format.named};
+    }
+  }
+  if (HasTarChecksum(head)) return Found{"tar", false, "a tar archive"};
+  if (HasLhaSignature(head) || LhaAfterProgram(head)) return Found{"LHA", false, "an LHA archive"};
+  return std::nullopt;
+}
+#endif
 
 std::optional<Found> FormatOf(std::span<const std::uint8_t> head) {
   for (const Signature& signature : Signatures) {
@@ -72,7 +141,11 @@ std::optional<Found> FormatOf(std::span<const std::uint8_t> head) {
     }
   }
   if (IsShellArchive(head)) return Found{"shar", false};
+#ifndef QBBS_LIBARCHIVE
+  return LeftOutFormatOf(head);
+#else
   return std::nullopt;
+#endif
 }
 
 }  // namespace
@@ -86,6 +159,7 @@ std::optional<std::string> UnreadFormatOf(std::span<const std::uint8_t> head) {
 std::optional<std::string> UnreadFormatFailure(std::span<const std::uint8_t> head) {
   const std::optional<Found> found = FormatOf(head);
   if (!found) return std::nullopt;
+  if (!found->named.empty()) return std::string(found->named) + ", " + std::string(NotReadByThisBuild);
   if (found->compression) return "compressed with " + std::string(found->name) + ", which qbbsconf does not read";
   return "an archive of the " + std::string(found->name) + " format, which qbbsconf does not read";
 }

@@ -1,5 +1,6 @@
 #include "qbbsconf/archive/zip_format.h"
 
+#include "qbbsconf/archive/build_reads.h"
 #include "qbbsconf/archive/methods/little_endian.h"
 
 namespace qbbs {
@@ -61,7 +62,7 @@ std::string ZipMethodNotRead(std::uint16_t method) {
   if (Linked(decoder) || decoder == ZipDecoder::Encrypted) return {};
   const std::string compressed = "compressed with " + ZipMethodName(method);
   if (decoder == ZipDecoder::Nobody) return compressed + ", not read";
-  return compressed + ", which this build of qbbsconf does not read";
+  return compressed + ", " + std::string(NotReadByThisBuild);
 }
 
 }  // namespace qbbs

@@ -209,4 +209,18 @@ ArchiveHeaders ArcHeaders(const Bytes& arc) {
   }
 }
 
+std::vector<std::size_t> HeaderBits(std::size_t size, const ArchiveHeaders& headers) {
+  std::vector<std::size_t> bits;
+  auto every = [&](std::size_t from, std::size_t to) {
+    for (std::size_t bit = 8 * from; bit < 8 * std::min(to, size); ++bit) bits.push_back(bit);
+  };
+  every(0, 128);
+  every(size - std::min<std::size_t>(size, 128), size);
+  for (const ByteRange& header : headers.headers) every(header.first, header.second);
+  for (std::size_t i = 0; i < 480; ++i) bits.push_back(8 * (size * i / 480) + i % 8);
+  std::sort(bits.begin(), bits.end());
+  bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
+  return bits;
+}
+
 }  // namespace qbbs::test

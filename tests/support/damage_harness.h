@@ -100,6 +100,11 @@ ArchiveHeaders ArjHeaders(const Bytes& arj);
 // An ARC archive's headers; their names are checked by nothing.
 ArchiveHeaders ArcHeaders(const Bytes& arc);
 
+// The bits to flip of an archive of `size` bytes whose headers are
+// `headers`: every bit of the headers and of the first and last 128 bytes,
+// and 480 bits spread over the rest.
+std::vector<std::size_t> HeaderBits(std::size_t size, const ArchiveHeaders& headers);
+
 // The little-endian number of `size` bytes at `at`.
 std::size_t LittleEndianAt(const Bytes& bytes, std::size_t at, int size);
 

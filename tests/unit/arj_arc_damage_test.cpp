@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using test::Bytes;
 
 using test::ArchiveHeaders;
-using Range = test::ByteRange;
 
 struct DamageCase {
   const char* name;
@@ -52,22 +51,6 @@ const std::vector<DamageCase>& DamageCases() {
   return cases;
 }
 
-// Every bit of the headers and of the first and last 128 bytes, and 480
-// bits spread over the rest.
-std::vector<std::size_t> BitsToFlip(std::size_t size, const ArchiveHeaders& headers) {
-  std::vector<std::size_t> bits;
-  auto every = [&](std::size_t from, std::size_t to) {
-    for (std::size_t bit = 8 * from; bit < 8 * std::min(to, size); ++bit) bits.push_back(bit);
-  };
-  every(0, 128);
-  every(size - std::min<std::size_t>(size, 128), size);
-  for (const Range& header : headers.headers) every(header.first, header.second);
-  for (std::size_t i = 0; i < 480; ++i) bits.push_back(8 * (size * i / 480) + i % 8);
-  std::sort(bits.begin(), bits.end());
-  bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
-  return bits;
-}
-
 class EraArchiveDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(EraArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchive) {
@@ -83,7 +66,7 @@ TEST_P(EraArchiveDamage, AFlippedBitGivesTheTrueBoardOrOneMessageNamingTheArchiv
       << "the main header, one for each file and the note, the end";
 
   const test::DamageCounts counts =
-      test::SweepDamage({c.name, whole, test::BitFlips(BitsToFlip(whole.size(), headers)),
+      test::SweepDamage({c.name, whole, test::BitFlips(test::HeaderBits(whole.size(), headers)),
                          test::ReadAsAFile(folder.Path() / ("damaged-" + std::string(c.archive))), headers.unchecked});
   EXPECT_EQ(counts.otherChecked, 0u);
   EXPECT_EQ(counts.silent, 0u);
