@@ -3,7 +3,8 @@
 # Linux by the real tools (zip's store, deflate and bzip2, 7-Zip's
 # Deflate64, arj -m0 to -m4, arc a, as and aq, tar, 7z, jlha, gzip, cpio)
 # and by the tests' own shrink and implode encoders (era_samples), some
-# inside others, beside a plain folder named outside ASCII:
+# inside others, beside a plain folder whose name no ANSI code page holds
+# (Latin, Cyrillic and CJK letters), given to export on the command line:
 # - `find` under Wine lists every board that the Linux build lists in an
 #   archive it reads (ZIP but for bzip2, ARJ, ARC, and those inside them),
 #   each line the same but for the path, whose separators are Windows'
@@ -43,7 +44,7 @@ fail() {
 src=$scratch/src
 "$linux/tests/era_samples" "$src" || { echo "era_samples failed"; exit 1; }
 coll=$scratch/coll
-mkdir -p "$coll/Bücher-Ärchiv" && cp -r "$src/BBS" "$coll/Bücher-Ärchiv/BBS"
+mkdir -p "$coll/Bücher-Доски-板" && cp -r "$src/BBS" "$coll/Bücher-Доски-板/BBS"
 pack() {
   (cd "$src" && "$@") >>"$scratch/packers.log" 2>&1 || fail "packing: $*"
 }
