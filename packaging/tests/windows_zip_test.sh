@@ -77,7 +77,8 @@ declare -A size_bound=([qbbsconf]=$((6 * 1024 * 1024)))
 for p in "${programs[@]}"; do
   exe=$top/$p.exe
   [ -f "$exe" ] || continue
-  if x86_64-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug'; then
+  sections=$(x86_64-w64-mingw32-objdump -h "$exe")
+  if grep -q ' \.debug' <<<"$sections"; then
     echo "$p.exe carries debug sections"; status=1
   fi
   if [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then echo "$p.exe carries symbols"; status=1; fi
@@ -111,10 +112,11 @@ done
 readme=$top/README.txt
 if [ -f "$readme" ]; then
   [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] || { echo "README.txt has lines without CR LF"; status=1; }
+  readme_text=$(tr -d '\r' <"$readme")
   for line in '> set QUICKBBS=%CD%\demo-board' '> chcp 437' '> set PATH=%PATH%;%CD%' \
     'PS> $env:QUICKBBS = "$PWD\demo-board"' 'PS> [Console]::OutputEncoding = [Text.Encoding]::GetEncoding(437)' \
     'PS> $env:PATH += ";$PWD"' 'PS> [Environment]::SetEnvironmentVariable("Path", '; do
-    tr -d '\r' <"$readme" | grep -qF "  $line" || { echo "README.txt lacks the line: $line"; status=1; }
+    grep -qF "  $line" <<<"$readme_text" || { echo "README.txt lacks the line: $line"; status=1; }
   done
 else
   echo "the zip holds no README.txt, the readme for Windows"; status=1
