@@ -74,7 +74,13 @@ std::string VersionText(std::string_view program, std::string_view about) {
 std::string ReportProgramHelp(std::string_view program) {
   std::string text(SharedHelp);
   text.append(ExitStatusHelp);
+#ifdef _WIN32
+  // The Windows zip holds the pages as text beside the programs.
+  text.append("\nFor the report's contents, see man\\").append(program).append(".txt, in the folder of ");
+  text.append(program).append(".exe.\n");
+#else
   text.append("\nFor the report's contents, see man ").append(program).append(".\n");
+#endif
   return text;
 }
 

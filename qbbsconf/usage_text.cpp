@@ -10,10 +10,32 @@
 namespace qbbs {
 namespace {
 
+// Whole lines of the usage that say what only one build does: the Windows
+// build reads fewer archive formats, gives a replaced file no permission
+// bits and has its manual pages as text files beside the program.
+struct BuildLines {
+  std::string_view posix;
+  std::string_view windows;
+  constexpr std::string_view OfThisBuild() const {
+#ifdef _WIN32
+    return windows;
+#else
+    return posix;
+#endif
+  }
+};
+
+// A command's paragraph: `head`, the lines of this build, then `tail`.
+struct Paragraph {
+  std::string_view head;
+  BuildLines differing = {};
+  std::string_view tail = "";
+};
+
 struct CommandHelp {
   std::string_view name;
   std::string_view synopsis;  // what follows "qbbsconf "
-  std::string_view paragraph;
+  Paragraph paragraph;
   std::string_view options;                            // its own, beside -h and --help
   std::span<const std::string_view> optionNames = {};  // the same, the names alone
 };
@@ -22,39 +44,47 @@ constexpr std::array<std::string_view, 2> ExportOptions = {"-o", "--output"};
 constexpr std::array<std::string_view, 3> ImportOptions = {"--force", "--follow-links", "--dry-run"};
 
 constexpr std::array<CommandHelp, 6> Commands = {{
-    {"export", "export [DIR] [-o FILE]",
-     R"(export   writes the document of every file present on standard output. The
+    {"export",
+     "export [DIR] [-o FILE]",
+     {R"(export   writes the document of every file present on standard output. The
          files are taken from DIR, or without DIR from where the report
          programs find them: the current directory, then the folder named by
          QUICKBBS, each file only where it may be written. A file that is
          absent is absent from the document.
          DIR may also be ARCHIVE[:FOLDER], any file that is not a folder
          or a board file (for one of those, name its folder):
-         the board inside it is read without unpacking it; FOLDER names its
-         folder there, needed when several hold board files; an archive
+)",
+      {"         the board inside it is read without unpacking it; FOLDER names its\n",
+       "         the board inside it (a ZIP, ARJ or ARC archive: this build reads\n"
+       "         no other format) is read without unpacking it; FOLDER names its\n"},
+      R"(         folder there, needed when several hold board files; an archive
          inside it, named alone, is taken as a folder is.
          export changes nothing: where an import into DIR was stopped part
          way, it reads the board that the import's journal says DIR holds,
          and says so.
-)",
+)"},
      "  -o FILE, --output FILE\n"
      "              for export: write the document into FILE, only once the\n"
      "              export has succeeded (a temporary beside FILE, renamed into\n"
      "              place); when it fails, FILE is left as it was\n",
      ExportOptions},
-    {"import", "import FILE DIR [--force] [--follow-links] [--dry-run]",
-     R"(import   writes the files that the document FILE ("-": standard input)
+    {"import",
+     "import FILE DIR [--force] [--follow-links] [--dry-run]",
+     {R"(import   writes the files that the document FILE ("-": standard input)
          describes into the folder DIR. The whole document is checked
          before anything is written; then, with DIR locked against other
          runs (waiting up to 10 seconds for one), an import stopped there
          before is finished or undone, every file is written
-         under a temporary name in DIR, with the access of the file it
-         replaces, and all are renamed into place: all of them or, when
-         anything fails, none. A document may be at most 32 MiB. A board
+)",
+      {"         under a temporary name in DIR, with the access of the file it\n"
+       "         replaces, and all are renamed into place: all of them or, when\n",
+       "         under a temporary name in DIR, with the access that DIR gives a\n"
+       "         new file, and all are renamed into place: all of them or, when\n"},
+      R"(         anything fails, none. A document may be at most 32 MiB. A board
          file that is a symbolic link is refused; a file with several hard
          links is replaced as a new file, the other names keeping the old.
          A file that holds its new bytes already is left as it is.
-)",
+)"},
      "  --force     replace files that DIR holds already\n"
      "  --follow-links\n"
      "              replace the file that a symbolic link in DIR points to, a\n"
@@ -62,29 +92,35 @@ constexpr std::array<CommandHelp, 6> Commands = {{
      "  --dry-run   write nothing: say, for each file, what the import would\n"
      "              change in it\n",
      ImportOptions},
-    {"recover", "recover DIR",
-     R"(recover  finishes or undoes an import into DIR that was stopped part way
+    {"recover",
+     "recover DIR",
+     {R"(recover  finishes or undoes an import into DIR that was stopped part way
          (killed, or the machine lost its power), as the next import would
          before it goes on, and says which; with nothing to recover it says
          so. Nothing else is changed.
-)",
+)"},
      ""},
-    {"check", "check FILE",
-     R"(check    reads and checks the document FILE ("-": standard input) as
+    {"check",
+     "check FILE",
+     {R"(check    reads and checks the document FILE ("-": standard input) as
          import does, and writes nothing: when it would import, nothing is
          shown and the status is 0; otherwise every problem is named with
          its place, as import names it, and the status is 2. No folder is
          looked at.
-)",
+)"},
      ""},
-    {"find", "find PATH...",
-     R"(find     writes one JSON line for each board in the folders under each PATH
-         and in the archives there (status 1 when anything was skipped).
+    {"find",
+     "find PATH...",
+     {R"(find     writes one JSON line for each board in the folders under each PATH
 )",
+      {"         and in the archives there (status 1 when anything was skipped).\n",
+       "         and in the ZIP, ARJ and ARC archives there (status 1 when anything\n"
+       "         was skipped: an archive of another format is named and skipped).\n"}},
      ""},
-    {"schema", "schema",
-     R"(schema   writes the JSON Schema of the document on standard output.
-)",
+    {"schema",
+     "schema",
+     {R"(schema   writes the JSON Schema of the document on standard output.
+)"},
      ""},
 }};
 
@@ -98,10 +134,17 @@ files back from such a document, byte for byte.
 static_assert(ListedExitStatuses == std::array{0, Failed, WrongUse},
               "Failed and WrongUse are the statuses that qbbsconf/exit_statuses.txt lists beside 0");
 
-constexpr std::string_view Manuals = R"(
-The document's members are listed in man 5 qbbsconf; qbbsconf itself is
-described in man qbbsconf.
-)";
+constexpr BuildLines Manuals = {
+    "\nThe document's members are listed in man 5 qbbsconf; qbbsconf itself is\n"
+    "described in man qbbsconf.\n",
+    "\nThe document's members are listed in man\\qbbsconf.5.txt; qbbsconf itself\n"
+    "is described in man\\qbbsconf.txt, both in the folder of qbbsconf.exe.\n"};
+
+std::string TextOf(const Paragraph& paragraph) {
+  std::string text(paragraph.head);
+  text.append(paragraph.differing.OfThisBuild()).append(paragraph.tail);
+  return text;
+}
 
 const CommandHelp* HelpOf(std::string_view command) {
   const auto found =
@@ -140,14 +183,14 @@ std::string Usage() {
   text += "qbbsconf COMMAND -h | --help\n       qbbsconf help [COMMAND]\n       qbbsconf -h | --help | --version\n";
   text += About;
   text += '\n';
-  for (const CommandHelp& help : Commands) text += help.paragraph;
+  for (const CommandHelp& help : Commands) text += TextOf(help.paragraph);
   for (const CommandHelp& help : Commands) text += help.options;
   text += "  -h, --help  show this text, or after a command that command's, and exit\n";
   text += "              (help, before a command or alone, does the same)\n";
   text += "  --version   show the version and exit\n";
   text += '\n';
   text += ExitStatusParagraph;
-  text += Manuals;
+  text += Manuals.OfThisBuild();
   return text;
 }
 
@@ -155,10 +198,10 @@ std::string CommandUsage(std::string_view command) {
   const CommandHelp* help = HelpOf(command);
   if (!help) return "";
   std::string text = "Usage: qbbsconf " + std::string(help->synopsis) + "\n\n";
-  text += help->paragraph;
+  text += TextOf(help->paragraph);
   text += help->options;
   text += "  -h, --help  show this text and exit\n";
-  text += Manuals;
+  text += Manuals.OfThisBuild();
   return text;
 }
 

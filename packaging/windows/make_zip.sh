@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Packs the Windows programs into a zip: the five .exe files, README.md,
-# LICENSE, the manual pages as UTF-8 text with CR LF line ends (man/*.txt,
-# qbbsconf(5) as man/qbbsconf.5.txt), the JSON Schema of qbbsconf's document
-# (qbbsconf-2.schema.json) and the demo board (demo-board/). The pages name
-# the zip's own demo-board folder and schema file. Everything sits in one
-# folder named as the zip, without it the zip's name. A cross build cannot
-# run qbbsconf or the tool that writes qbbsconf(5): the schema and that page
-# come from the Linux build HOST_BUILD. Uses zip where installed, else
-# CMake's own zip writer.
-# Usage: make_zip.sh ZIP SOURCE_DIR BIN_DIR CMAKE HOST_BUILD PROGRAM...
+# Packs the Windows programs into a zip: the five .exe files, stripped of
+# their symbols and debug information by STRIP (the build's own programs
+# keep them), README.txt (the Windows readme, packaging/windows/README.txt,
+# naming the zip's folder), LICENSE, the manual pages as UTF-8 text (man/*.txt,
+# qbbsconf(5) as man/qbbsconf.5.txt) in their Windows form, with the
+# examples for cmd and PowerShell, the JSON Schema of qbbsconf's document
+# (qbbsconf-2.schema.json) and the demo board (demo-board/). The texts have
+# CR LF line ends. The pages name the zip's own demo-board folder and
+# schema file. Everything sits in one folder named as the zip, without its
+# .zip. A cross build cannot run qbbsconf or the tool that writes
+# qbbsconf(5): the schema and that page come from the Linux build
+# HOST_BUILD. Uses zip where installed, else CMake's own zip writer.
+# Usage: make_zip.sh ZIP SOURCE_DIR BIN_DIR CMAKE STRIP HOST_BUILD PROGRAM...
 set -euo pipefail
-zip=$1 source=$2 bin=$3 cmake=$4 host=$5
-shift 5
+zip=$1 source=$2 bin=$3 cmake=$4 strip=$5 host=$6
+shift 6
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || { echo "no programs given" >&2; exit 1; }
+[ -n "$strip" ] && command -v "$strip" >/dev/null ||
+  { echo "no strip tool for the Windows programs (\"$strip\"; Debian: binutils-mingw-w64-x86-64)" >&2; exit 1; }
 command -v groff >/dev/null || { echo "groff is needed for the manual pages (Debian: groff-base)" >&2; exit 1; }
 schema_name=qbbsconf-2.schema.json
 schema=$host/share/$schema_name document_page=$host/man5/qbbsconf.5.in
@@ -36,21 +41,22 @@ mkdir -p "$top/man" "$top/demo-board"
 # plain text, without bold or underline by overstriking or escape codes.
 page_text() {
   "$cmake" -DSOURCE="$1" -DOUTPUT="$scratch/page" -DEXAMPLES=demo-board -DSCHEMA="$schema_name" \
-    -P "$source/cmake/configure-manual-page.cmake"
+    -DPLATFORM=windows -P "$source/cmake/configure-manual-page.cmake"
   GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou -ww "$scratch/page" 2>"$scratch/groff.log" |
     sed 's/$/\r/' >"$2"
   [ ! -s "$scratch/groff.log" ] || { cat "$scratch/groff.log" >&2; exit 1; }
 }
 
 for p in "${programs[@]}"; do
-  cp "$bin/$p.exe" "$top/"
+  "$strip" -o "$top/$p.exe" "$bin/$p.exe"
   page_text "$source/man/$p.1" "$top/man/$p.txt"
   if [ "$p" = qbbsconf ]; then
     page_text "$document_page" "$top/man/qbbsconf.5.txt"
     cp "$schema" "$top/$schema_name"
   fi
 done
-cp "$source/README.md" "$source/LICENSE" "$top/"
+sed -e "s/@ZIP_FOLDER@/$name/g" -e 's/$/\r/' "$source/packaging/windows/README.txt" >"$top/README.txt"
+cp "$source/LICENSE" "$top/"
 cp "$source"/examples/demo-board/* "$top/demo-board/"
 
 mkdir -p "$(dirname "$zip")"

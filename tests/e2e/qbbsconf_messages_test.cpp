@@ -34,6 +34,14 @@ std::string NoneFound(const std::string& quickbbs) {
          quickbbs + " (QUICKBBS)\n";
 }
 
+// The name by which --help points at qbbsconf(5): on Windows, the text of it
+// that the zip holds beside the program.
+#ifdef _WIN32
+const std::string DocumentPage = "man\\qbbsconf.5.txt";
+#else
+const std::string DocumentPage = "man 5 qbbsconf";
+#endif
+
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -72,10 +80,60 @@ TEST_F(QbbsconfMessagesTest, DashHIsDashDashHelpAndTheUsagePointsAtSectionFiveFo
   for (const std::string& line : LinesOf(help.output)) {
     if (line.find("members") == std::string::npos) continue;
     membersNamed = true;
-    EXPECT_NE(line.find("man 5 qbbsconf"), std::string::npos) << line;
+    EXPECT_NE(line.find(DocumentPage), std::string::npos) << line;
   }
   EXPECT_TRUE(membersNamed) << help.output;
   EXPECT_NE(help.output.find("\n       qbbsconf check FILE\n"), std::string::npos) << help.output;
+}
+
+// `text` with each run of spaces and line ends as one space, so that a
+// phrase is found wherever its lines break.
+std::string OnOneLine(const std::string& text) {
+  std::string joined;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\r';
+    if (!space) {
+      joined += c;
+    } else if (!joined.empty() && joined.back() != ' ') {
+      joined += ' ';
+    }
+  }
+  return joined;
+}
+
+// Where the builds differ, the usage says what this one does: the Windows
+// build reads ZIP, ARJ and ARC archives alone, gives a file it replaces
+// the access of a new file in the folder (its files have no permission
+// bits), and has its manual pages as text in the folder man beside it.
+TEST_F(QbbsconfMessagesTest, TheUsageSaysWhatThisBuildDoesWhereTheBuildsDiffer) {
+  const std::string usage = Qbbsconf({"--help"}).output;
+  struct Said {
+    std::string command;  // whose paragraph says it; empty: the usage's end
+    std::string phrase;
+    bool said;
+  };
+#ifdef _WIN32
+  const Said phrases[] = {
+      {"export", "ZIP, ARJ or ARC archive", true},
+      {"find", "ZIP, ARJ and ARC archives", true},
+      {"import", "the access that DIR gives a new file", true},
+      {"import", "the access of the file it replaces", false},
+      {"", "man\\qbbsconf.5.txt", true},
+      {"", "man\\qbbsconf.txt", true},
+      {"", "man 5 qbbsconf", false},
+  };
+#else
+  const Said phrases[] = {
+      {"export", "ARJ", false},     {"find", "ARJ", false}, {"import", "the access of the file it replaces", true},
+      {"", "man 5 qbbsconf", true}, {"", ".txt", false},
+  };
+#endif
+  for (const Said& p : phrases) {
+    SCOPED_TRACE(p.command + ": " + p.phrase);
+    const std::string where = OnOneLine(p.command.empty() ? usage : ParagraphOf(usage, p.command));
+    ASSERT_FALSE(where.empty()) << usage;
+    EXPECT_EQ(where.find(p.phrase) != std::string::npos, p.said) << where;
+  }
 }
 
 // However it is asked for, before the command or anywhere after it, among
@@ -138,7 +196,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
             << option << " in\n"
             << r.output;
       }
-      EXPECT_NE(r.output.find("man 5 qbbsconf"), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(DocumentPage), std::string::npos) << r.output;
     }
   }
   EXPECT_TRUE(Listing(target).empty()) << "help is all that import --help does";

@@ -27,6 +27,16 @@ const std::string UsageLineEnd = "\r\n";
 const std::string UsageLineEnd = "\n";
 #endif
 
+// Where --help sends the reader for the report's contents: the manual page,
+// on Windows the text of it that the zip holds beside the program.
+std::string PageOf(const std::string& program) {
+#ifdef _WIN32
+  return "see man\\" + program + ".txt, in the folder of " + program + ".exe";
+#else
+  return "see man " + program;
+#endif
+}
+
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) names.insert(entry.path().string());
@@ -67,7 +77,7 @@ TEST_P(StandardOptionsTest, HelpDescribesTheRun) {
   EXPECT_EQ(FirstLine(text), "Usage: " + c.program + " [-h | --help | -V | --version]");
   for (const std::string& named :
        {c.recordFile, c.reportName, std::string("QUICKBBS"), std::string("current directory"),
-        std::string("Exit status"), std::string("101"), std::string("\n  2 "), "see man " + c.program}) {
+        std::string("Exit status"), std::string("101"), std::string("\n  2 "), PageOf(c.program)}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
 }
