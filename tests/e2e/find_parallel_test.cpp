@@ -282,7 +282,8 @@ bool Runs(const std::string& pid, const fs::path& program) {
 TEST_F(ParallelFindTest, AClosedStandardOutputEndsEveryWorkerAtOnce) {
   const std::string strace = FindTool("strace");
   const std::string timeout = FindTool("timeout");
-  if (strace.empty() || timeout.empty()) GTEST_SKIP() << "strace or timeout is not installed";
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (timeout.empty()) GTEST_SKIP() << "timeout is not installed";
   const fs::path source = Source();
   const fs::path root = NewFolder("closed");
   Make("for d in a1 a2 a3 a4 a5 a6; do mkdir -p \"" + root.string() + "/$d\" && cp BBS/* \"" + root.string() +
@@ -335,7 +336,8 @@ std::vector<int> UsableCpus() {
 TEST_F(ParallelFindTest, WithoutJItTakesTheProcessorsItMayRunOn) {
   const std::string strace = FindTool("strace");
   const std::string taskset = FindTool("taskset");
-  if (strace.empty() || taskset.empty()) GTEST_SKIP() << "strace or taskset is not installed";
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (taskset.empty()) GTEST_SKIP() << "taskset is not installed";
   const std::vector<int> cpus = UsableCpus();
   if (cpus.size() < 2) GTEST_SKIP() << "this process may run on one processor only";
   const fs::path root = Collection();
