@@ -77,9 +77,11 @@ class BoardFinder {
   // Many at once: the tasks handed to the workers, the items written in
   // order as their results come, until at most `left` wait.
   void WriteInTurn(std::size_t left);
+#ifndef _WIN32
   void HandOut();
   void WriteReady();
   void AwaitResults();
+#endif
   void StopWorkers();
 
   // The writing, in the walk's order.
@@ -319,10 +321,6 @@ void BoardFinder::AwaitResults() {
   }
   for (auto& [item, result] : workers_->Collect()) waiting_[item - firstWaiting_].result = std::move(result);
 }
-#else
-void BoardFinder::HandOut() {}
-void BoardFinder::WriteReady() {}
-void BoardFinder::AwaitResults() {}
 #endif
 
 void BoardFinder::StopWorkers() {
