@@ -6,9 +6,12 @@
 # "skipped: REASON". Last comes one line: how many tests skipped, and the
 # Debian packages of the missing tools their reasons name, which would run
 # those that skipped for want of them.
-# Usage: skip_reasons.sh BUILD_DIR
+# With "windows", the run was of the Windows tests under Wine, which start
+# none of the Linux tools a reason names: no package is offered for them.
+# Usage: skip_reasons.sh BUILD_DIR [windows]
 set -uo pipefail
 log=$1/Testing/Temporary/LastTest.log
+under_wine=$([ "${2:-}" = windows ] && echo 1 || echo 0)
 # The run still in progress writes to the .tmp file, renamed when ctest ends.
 [ -f "$log.tmp" ] && log=$log.tmp
 [ -f "$log" ] || exit 0
@@ -43,6 +46,7 @@ missing_packages() {
     "ajv is not on the PATH"*) command -v npm >/dev/null || echo npm; return ;;
     *"has no jsonschema"*) echo python3-jsonschema; return ;;
   esac
+  [ "$under_wine" -eq 0 ] || return 0
   tools=$(sed -nE 's/^no (.*) on the PATH.*/\1/p; s/^([^ ]+) is not installed.*/\1/p; s/^([^ ]+) is on the PATH but ([^ ]+) is not.*/\2/p' <<<"$reason" |
     sed 's/ or / /g')
   for tool in $tools; do
@@ -67,7 +71,9 @@ done <<<"$reasons"
 names=$(printf '%s\n' "${!wanted[@]}" | sort | tr '\n' ' ')
 names=${names% }
 others=$((skipped - for_packages))
-if [ "$for_packages" -eq 0 ]; then
+if [ "$for_packages" -eq 0 ] && [ "$under_wine" -eq 1 ]; then
+  echo "$skipped of $total tests skipped, none for want of a package: the Linux tools their reasons name are not started under Wine (why: above)"
+elif [ "$for_packages" -eq 0 ]; then
   echo "$skipped of $total tests skipped, none for want of a package (why: above)"
 else
   run="apt-get install $names"
