@@ -3,23 +3,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "common/locate.h"
 #include "common/platform.h"
-#include "qbbsconf/archive/archive_reader.h"
-#include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/board_file_path.h"
-#include "qbbsconf/document/document_export.h"
-#include "qbbsconf/document/document_writer.h"
 #include "qbbsconf/exit_status.h"
+#include "qbbsconf/find_task.h"
+#include "qbbsconf/find_workers.h"
 #include "qbbsconf/messages.h"
 #include "qbbsconf/shown_text.h"
 #include "qbbsconf/store/board_files.h"
 #include "qbbsconf/store/board_journal.h"
 #include "qbbsconf/store/board_reading.h"
-#include "qbbsconf/store/location_text.h"
+#ifndef _WIN32
+#include "common/platform_workers.h"
+#endif
 
 namespace qbbs {
 namespace {
@@ -42,23 +44,45 @@ std::string Counted(std::uint64_t count, std::string_view thing) {
   return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s");
 }
 
+// What the walk meets, in the order it is written: a problem known at once
+// (a folder that cannot be listed), or a task, whose result is written
+// once it is done and every item before it is written.
+struct WalkItem {
+  std::optional<FindTask> task;
+  std::string problem{};         // without a task: the problem
+  std::uint64_t files = 0;       // files counted once it is written
+  std::string givenBoardFile{};  // the board file given for this folder's board, if any
+};
+
 class BoardFinder {
  public:
-  explicit BoardFinder(const StandardOutput& output) : output_(output), progress_(platform::IsTerminal(2)) {}
+  BoardFinder(const StandardOutput& output, const FindOptions& options);
 
   void Walk(const std::string& path);
   int Finish();
 
  private:
-  void WalkFolder(const std::string& folder);
+  // The walk, which lists folders and hands on the rest.
+  void WalkFolder(const std::string& folder, bool given);
   void BoardFileGiven(const std::string& path);
-  // `named`: a path given on the command line.
+  // The board of `folder`, whose entries are `entries`; `given`: the board
+  // file named on the command line that it is read for.
+  void FolderBoard(const std::string& folder, const std::vector<Entry>& entries, const std::string& given = "");
   void LookAtFile(const std::string& path, bool named);
-  void LookAtArchive(const std::string& path, bool named);
-  // The board of `folder`, whose entries are `entries`.
-  void FolderBoard(const std::string& folder, const std::vector<Entry>& entries);
-  void Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
-            const std::array<std::string, BoardFileKinds.size()>& names);
+  // Whether the shard asked for holds the entry `name` of a path given.
+  bool InShard(std::string_view name) const { return !shard_ || PartOf(name, shard_->parts) == shard_->part; }
+  void Add(WalkItem item);
+
+  // Many at once: the tasks handed to the workers, the items written in
+  // order as their results come, until at most `left` wait.
+  void WriteInTurn(std::size_t left);
+  void HandOut();
+  void WriteReady();
+  void AwaitResults();
+  void StopWorkers();
+
+  // The writing, in the walk's order.
+  void Write(const WalkItem& item, const TaskResult& result);
   void Skipped(const std::string& message);
   // A message that skips nothing.
   void Note(const std::string& message);
@@ -69,6 +93,7 @@ class BoardFinder {
 
   const StandardOutput& output_;
   bool progress_;
+  std::optional<Shard> shard_;
   std::size_t shownWidth_ = 0;
   std::chrono::steady_clock::time_point lastShown_{};
   std::uint64_t files_ = 0, archives_ = 0, boards_ = 0, problems_ = 0;
@@ -77,16 +102,50 @@ class BoardFinder {
   std::vector<std::string> boardFileFolders_;  // folders given by a board file's path
   bool writeFailed_ = false;
   Bytes bytes_;  // room for one board file, kept from one to the next
+
+  // An item handed on and not yet written.
+  struct Waiting {
+    WalkItem item;
+    bool handedOut = false;
+    std::optional<TaskResult> result{};
+  };
+  std::deque<Waiting> waiting_;
+  std::uint64_t firstWaiting_ = 0;  // the number of waiting_.front() in the walk
+  std::size_t mostWaiting_ = 0;     // how many may wait
+#ifndef _WIN32
+  std::unique_ptr<FindWorkers> workers_;  // none: each task done here, at once
+#endif
 };
+
+BoardFinder::BoardFinder(const StandardOutput& output, const FindOptions& options)
+    : output_(output), progress_(platform::IsTerminal(2)), shard_(options.shard) {
+#ifndef _WIN32
+  // Started before the walk, while this process's heap is small.
+  const unsigned jobs = options.jobs == 0 ? platform::UsableProcessors() : options.jobs;
+  if (jobs > 1) {
+    workers_ = std::make_unique<FindWorkers>(jobs);
+    mostWaiting_ = 4 * workers_->Count();
+    if (workers_->Count() == 0) workers_.reset();
+  }
+#endif
+}
+
+// The last name of `path`, by which a path given that is no folder falls
+// in a shard.
+std::string LastName(const std::string& path) { return fs::path(path).filename().string(); }
 
 void BoardFinder::Walk(const std::string& path) {
   if (writeFailed_) return;
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
+  // What is said of a path itself, every shard says: each learns of it.
   if (error || !fs::exists(status)) {
-    Skipped(path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")");
+    Add({.task = std::nullopt,
+         .problem = path + ": cannot be read (" + (error ? error.message() : "no such file or directory") + ")"});
   } else if (fs::is_directory(status)) {
-    WalkFolder(path);
+    WalkFolder(path, true);
+  } else if (!InShard(LastName(path))) {
+    return;
   } else if (NamesBoardFile(path)) {
     BoardFileGiven(path);
   } else {
@@ -121,25 +180,28 @@ bool ListEntries(const std::string& folder, std::vector<Entry>& entries, std::er
   return !error;
 }
 
-void BoardFinder::WalkFolder(const std::string& folder) {
+// `given`: a path given, whose entries are the ones a shard takes or
+// leaves, its own board standing as the entry ".".
+void BoardFinder::WalkFolder(const std::string& folder, bool given) {
   std::vector<Entry> entries;
   std::error_code error;
   if (!ListEntries(folder, entries, error)) {
-    Skipped(folder + ": cannot be listed (" + error.message() + ")");
+    Add({.task = std::nullopt, .problem = folder + ": cannot be listed (" + error.message() + ")"});
     return;
   }
-  FolderBoard(folder, entries);
+  if (!given || InShard(".")) FolderBoard(folder, entries);
   for (const Entry& entry : entries) {
     if (writeFailed_) return;
+    if (given && !InShard(entry.name)) continue;
     // What an import leaves in a board's folder is read with the board, or
     // is the lock: none of it is looked at on its own.
     if (!entry.folder && IsOwnEntryName(entry.name)) continue;
     const std::string path = JoinPath(folder, entry.name);
     // One under a board file's name is named with the folder's board.
     if (!entry.unknown.empty() && !BoardKindOf(entry.name)) {
-      Skipped(path + ": cannot be looked at (" + entry.unknown + ")");
+      Add({.task = std::nullopt, .problem = path + ": cannot be looked at (" + entry.unknown + ")"});
     } else if (entry.folder) {
-      WalkFolder(path);
+      WalkFolder(path, false);
     } else if (entry.regular && !BoardKindOf(entry.name)) {
       LookAtFile(path, false);
     }
@@ -156,15 +218,10 @@ void BoardFinder::BoardFileGiven(const std::string& path) {
   std::vector<Entry> entries;
   std::error_code error;
   if (!ListEntries(folder, entries, error)) {
-    Skipped(folder + ": cannot be listed (" + error.message() + ")");
+    Add({.task = std::nullopt, .problem = folder + ": cannot be listed (" + error.message() + ")"});
     return;
   }
-  const std::uint64_t before = boards_;
-  const bool skippedBefore = skipped_;
-  skipped_ = false;
-  FolderBoard(folder, entries);
-  if (boards_ == before && !skipped_) Skipped(path + ": a board file, but its folder " + folder + " gives no board");
-  skipped_ = skipped_ || skippedBefore;
+  FolderBoard(folder, entries, path);
 }
 
 // The board files directly in `folder`, chosen as `export FOLDER` chooses
@@ -177,116 +234,129 @@ BoardFileChoice ChoiceIn(const std::vector<Entry>& entries) {
   return ChooseBoardFiles(named);
 }
 
-void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries) {
+// The file of the board given when `given` is the board file named for it,
+// said when the folder gives no board.
+std::string NoBoardProblem(const std::string& given, const std::string& folder) {
+  return given + ": a board file, but its folder " + folder + " gives no board";
+}
+
+void BoardFinder::FolderBoard(const std::string& folder, const std::vector<Entry>& entries, const std::string& given) {
   const std::uint64_t boardFiles = ChoiceIn(entries).matching;
   const bool journal =
       std::any_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.name == JournalName; });
-  if (boardFiles == 0 && !journal) return;
-  // Chosen and read under the folder's lock, as export reads it; where an
-  // import stopped, the board its journal says the folder holds.
-  const FolderReading reading = LockForReading(folder);
-  for (const std::string& problem : reading.problems) Skipped(problem);
-  if (reading.problems.empty()) {
-    qbbs::FolderBoard read = ReadFolderBoard(reading.folder, bytes_);
-    if (read.notice) {
-      EraseProgress();
-      ToStandardError("qbbsconf: " + Shown(*read.notice) + '\n');
-    }
-    for (const std::string& problem : read.problems) Skipped(problem);
-    if (read.problems.empty() && read.Any()) Emit(folder, nullptr, read.board, read.names);
+  if (boardFiles == 0 && !journal) {
+    if (!given.empty()) Add({.task = std::nullopt, .problem = NoBoardProblem(given, folder)});
+    return;
   }
   // Counted once they are read; a name in another letter case beside one
   // taken is looked at no further.
-  files_ += boardFiles;
-  ShowProgress();
+  Add({.task = FindTask{TaskKind::FolderBoard, folder}, .files = boardFiles, .givenBoardFile = given});
 }
 
 // The progress line counts the file once it is done with.
 void BoardFinder::LookAtFile(const std::string& path, bool named) {
-  LookAtArchive(path, named);
-  ++files_;
-  ShowProgress();
+  Add({.task = FindTask{named ? TaskKind::NamedFile : TaskKind::ListedFile, path}, .files = 1});
 }
 
-void BoardFinder::LookAtArchive(const std::string& path, bool named) {
-  std::string problem;
-  // A path given is taken as it leads, a link too; a name of a listing is
-  // a regular file, not a link to one.
-  const int fd = OpenRegularFile(path, named, problem);
-  if (fd < 0) {
-    Skipped(problem);
+void BoardFinder::Add(WalkItem item) {
+  if (writeFailed_) return;
+#ifndef _WIN32
+  if (workers_) {
+    const bool ready = !item.task;
+    waiting_.push_back({std::move(item)});
+    if (ready) waiting_.back().result = TaskResult{};
+    WriteInTurn(mostWaiting_ - 1);
     return;
   }
-  ArchiveContents contents = ReadArchiveFile(fd);
-  (void)platform::CloseFile(fd);
-  archives_ += contents.archivesRead;
-  if (!contents.isArchive) return;
-  if (!contents.failure.empty()) {
-    Skipped(path + ": cannot be read: " + contents.failure);
-    return;
+#endif
+  Write(item, item.task ? RunTask(*item.task, bytes_) : TaskResult{});
+}
+
+void BoardFinder::WriteInTurn(std::size_t left) {
+#ifndef _WIN32
+  for (;;) {
+    HandOut();
+    WriteReady();
+    if (writeFailed_ || waiting_.size() <= left) return;
+    AwaitResults();
   }
-  for (const std::string& line : ProblemLines(path, contents.problems)) Skipped(line);
-  for (ArchivedBoard& board : contents.boards) {
-    if (writeFailed_) return;
-    Emit(path, &board.inside, board.board, board.members);
+#else
+  (void)left;
+#endif
+}
+
+#ifndef _WIN32
+void BoardFinder::HandOut() {
+  for (std::size_t i = 0; i < waiting_.size() && workers_->AnyIdle(); ++i) {
+    Waiting& waiting = waiting_[i];
+    if (waiting.handedOut || waiting.result) continue;
+    workers_->Give(firstWaiting_ + i, *waiting.item.task);
+    waiting.handedOut = true;
   }
 }
 
-void BoardFinder::Emit(const std::string& path, const std::vector<std::string>* inside, Board& board,
-                       const std::array<std::string, BoardFileKinds.size()>& names) {
-  // Names need not be UTF-8: one that is not is written in the form that
-  // export takes back (LocationText). The document, written as export
-  // writes it but on one line, is its last member.
-  DocumentWriter line(
-      [&](std::string_view piece) {
-        out_.append(piece);
-        return true;
-      },
-      true);
-  line.OpenObject();
-  line.Name("path");
-  line.Text(LocationText(path));
-  if (inside) {
-    line.Name("inside");
-    line.OpenList();
-    for (const std::string& part : *inside) line.Text(LocationText(part));
-    line.Close();
+void BoardFinder::WriteReady() {
+  while (!waiting_.empty() && waiting_.front().result && !writeFailed_) {
+    // Out of the queue first: a failed write empties it.
+    const Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    ++firstWaiting_;
+    Write(next.item, *next.result);
   }
-  // What `qbbsconf export` takes to give this board's document alone.
-  line.Name("location");
-  line.Text(LocationText(inside ? path + ':' + InsideText(*inside) : path));
-  line.Name("files");
-  line.OpenObject();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!board[i]) continue;
-    line.Name(BoardFileKinds[i].fileName);
-    line.Text(LocationText(names[i]));
-  }
-  line.Close();
-  // Each file that is not its records exactly, with the bytes past them,
-  // which the document keeps; each also said on standard error.
-  const std::string location = inside ? path + ':' + InsideText(*inside) : path;
-  bool anyPast = false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::optional<std::size_t> past = board[i] ? BytesPastRecords(i, board[i]->size()) : std::nullopt;
-    if (!past) continue;
-    if (!anyPast) {
-      line.Name("bytesPastRecords");
-      line.OpenObject();
+}
+
+void BoardFinder::AwaitResults() {
+  if (!workers_->AnyBusy()) {
+    // No worker is left to do it (none could be started again): the
+    // next one is done here.
+    for (Waiting& waiting : waiting_) {
+      if (waiting.result) continue;
+      waiting.result = RunTask(*waiting.item.task, bytes_);
+      return;
     }
-    anyPast = true;
-    line.Name(BoardFileKinds[i].fileName);
-    line.Integer(static_cast<long long>(*past));
-    Note(PastRecordsNote(location, i, board[i]->size()));
+    return;
   }
-  if (anyPast) line.Close();
-  line.Name("document");
-  WriteBoardDocument(line, board);
-  line.Close();
-  line.Finish();
-  ++boards_;
-  board = {};
-  if (out_.size() >= (std::size_t{1} << 16)) Flush();
+  for (auto& [item, result] : workers_->Collect()) waiting_[item - firstWaiting_].result = std::move(result);
+}
+#else
+void BoardFinder::HandOut() {}
+void BoardFinder::WriteReady() {}
+void BoardFinder::AwaitResults() {}
+#endif
+
+void BoardFinder::StopWorkers() {
+#ifndef _WIN32
+  if (workers_) workers_->Stop();
+  waiting_.clear();
+#endif
+}
+
+void BoardFinder::Write(const WalkItem& item, const TaskResult& result) {
+  if (!item.task) {
+    Skipped(item.problem);
+    return;
+  }
+  archives_ += result.archivesRead;
+  bool anyLine = false;
+  bool anySkipped = false;
+  for (const TaskEvent& event : result.events) {
+    if (writeFailed_) break;
+    if (event.kind == TaskEvent::Kind::Skipped) {
+      anySkipped = true;
+      Skipped(event.text);
+    } else if (event.kind == TaskEvent::Kind::Note) {
+      Note(event.text);
+    } else {
+      anyLine = true;
+      out_.append(event.text);
+      ++boards_;
+      if (out_.size() >= (std::size_t{1} << 16)) Flush();
+    }
+  }
+  files_ += item.files;
+  ShowProgress();
+  if (!item.givenBoardFile.empty() && !anyLine && !anySkipped)
+    Skipped(NoBoardProblem(item.givenBoardFile, item.task->path));
 }
 
 void BoardFinder::Note(const std::string& message) {
@@ -308,6 +378,8 @@ void BoardFinder::Flush() {
   EraseProgress();
   writeFailed_ = !output_.Write(out_);
   out_.clear();
+  // Nothing more is written: what the workers do is lost work.
+  if (writeFailed_) StopWorkers();
   // The line shown counts at once every board just written.
   ShowProgress(true);
 }
@@ -332,6 +404,7 @@ void BoardFinder::EraseProgress() {
 }
 
 int BoardFinder::Finish() {
+  WriteInTurn(0);
   Flush();
   EraseProgress();
   // On a terminal the progress line gives way to a summary that stays.
@@ -345,10 +418,10 @@ int BoardFinder::Finish() {
 
 }  // namespace
 
-int FindBoards(const std::vector<std::string>& paths, const StandardOutput& output) {
+int FindBoards(const std::vector<std::string>& paths, const FindOptions& options, const StandardOutput& output) {
   // Nothing is looked at for lines that could go nowhere.
   if (!output.Open()) return Failed;
-  BoardFinder finder(output);
+  BoardFinder finder(output, options);
   for (const std::string& path : paths) finder.Walk(path);
   return finder.Finish();
 }

@@ -229,6 +229,48 @@ int UnknownCommand(const std::string& word) {
   return UsageError("unknown command " + word + qbbs::DidYouMean(word, qbbs::CommandWords()));
 }
 
+// -j N, -jN or --jobs N of find at `i` in `words`, and --shard K/N, taken
+// into `options`; true when `words[i]` is none of them. `status` is set
+// (and false given) for a value that cannot be taken.
+bool TakeFindOption(const std::vector<std::string>& words, std::size_t& i, qbbs::FindOptions& options,
+                    std::optional<int>& status) {
+  const std::string& word = words[i];
+  const bool jobs = word == "-j" || word == "--jobs" || (word.starts_with("-j") && word.size() > 2);
+  if (!jobs && word != "--shard") return true;
+  const std::string option = jobs && word != "--jobs" ? "-j" : word;
+  std::string value;
+  if (word.size() > 2 && word.starts_with("-j")) {
+    value = word.substr(2);
+  } else if (i + 1 == words.size()) {
+    status = UsageError(option + (jobs ? " takes a number of processes" : " takes K/N"));
+    return false;
+  } else {
+    value = words[++i];
+  }
+  if (jobs) {
+    const std::optional<unsigned> count = qbbs::FindJobsOf(value);
+    if (options.jobs != 0) {
+      status = UsageError("find takes one " + option + " N");
+    } else if (!count) {
+      status = UsageError(option + " takes a whole number of processes from 1 to " + std::to_string(qbbs::MaxFindJobs) +
+                          ", not " + value);
+    } else {
+      options.jobs = *count;
+    }
+    return false;
+  }
+  const std::optional<qbbs::Shard> shard = qbbs::ShardOf(value);
+  if (options.shard) {
+    status = UsageError("find takes one --shard K/N");
+  } else if (!shard) {
+    status = UsageError("--shard takes K/N, whole numbers with 1 <= K <= N <= " + std::to_string(qbbs::MaxShards) +
+                        ", not " + value);
+  } else {
+    options.shard = shard;
+  }
+  return false;
+}
+
 // The command `command` with the words after it, none of which asks for
 // help.
 int RunCommand(const std::string& command, const std::vector<std::string>& words, const StandardOutput& out) {
@@ -236,9 +278,13 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   qbbs::Replacing replacing;
   std::optional<std::string> outputFile;
   bool dryRun = false;
+  qbbs::FindOptions find;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if ((word == "-o" || word == "--output") && command == "export") {
+    std::optional<int> wrong;
+    if (command == "find" && !TakeFindOption(words, i, find, wrong)) {
+      if (wrong) return *wrong;
+    } else if ((word == "-o" || word == "--output") && command == "export") {
       if (i + 1 == words.size()) return UsageError(word + " takes a file");
       if (outputFile) return UsageError("export takes one " + word + " FILE");
       outputFile = words[++i];
@@ -260,7 +306,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& words
   }
   if (command == "find") {
     if (operands.empty()) return UsageError("find takes one or more paths");
-    return qbbs::FindBoards(operands, out);
+    return qbbs::FindBoards(operands, find, out);
   }
   if (command == "schema") {
     if (!operands.empty()) return UsageError("schema takes no operand");

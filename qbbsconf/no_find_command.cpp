@@ -6,7 +6,7 @@
 
 namespace qbbs {
 
-int FindBoards(const std::vector<std::string>&, const StandardOutput&) {
+int FindBoards(const std::vector<std::string>&, const FindOptions&, const StandardOutput&) {
   return Complain({std::string(NoArchivesMessage)}, Failed);
 }
 
