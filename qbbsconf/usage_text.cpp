@@ -6,6 +6,7 @@
 
 #include "qbbsconf/exit_status.h"
 #include "qbbsconf/exit_status_help.h"
+#include "qbbsconf/find_options.h"
 
 namespace qbbs {
 namespace {
@@ -20,6 +21,8 @@ struct CommandHelp {
 
 constexpr std::array<std::string_view, 2> ExportOptions = {"-o", "--output"};
 constexpr std::array<std::string_view, 3> ImportOptions = {"--force", "--follow-links", "--dry-run"};
+constexpr std::array<std::string_view, 3> FindOptionNames = {"-j", "--jobs", "--shard"};
+static_assert(MaxFindJobs == 256 && MaxShards == 1000000, "find's usage below names these bounds");
 
 constexpr std::array<CommandHelp, 6> Commands = {{
     {"export", "export [DIR] [-o FILE]",
@@ -77,11 +80,20 @@ constexpr std::array<CommandHelp, 6> Commands = {{
          looked at.
 )",
      ""},
-    {"find", "find PATH...",
+    {"find", "find [-j N] [--shard K/N] PATH...",
      R"(find     writes one JSON line for each board in the folders under each PATH
          and in the archives there (status 1 when anything was skipped).
+         It reads several at once, each in a process of its own, and writes
+         exactly what one at a time writes, in the same order.
 )",
-     ""},
+     "  -j N, -jN, --jobs N\n"
+     "              for find: read up to N (1 to 256) archives and folders at\n"
+     "              once; without it, one for each processor the run may use;\n"
+     "              -j 1 reads one at a time (as Windows always does)\n"
+     "  --shard K/N for find: write only the K-th of N parts of the walk\n"
+     "              (1 <= K <= N <= 1000000), each entry of a folder PATH in\n"
+     "              the part its name's hash gives, the same on every machine\n",
+     FindOptionNames},
     {"schema", "schema",
      R"(schema   writes the JSON Schema of the document on standard output.
 )",

@@ -30,10 +30,10 @@ sed 's/^/  /; s/\t/: /' <<<"$reasons"
 # The tools the tests' reasons name ("no TOOL on the PATH", "TOOL is not
 # installed") and the Debian package of each.
 declare -A package_of=(
-  [7zz]=7zip [arc]=arc [arj]=arj [bsdtar]=libarchive-tools [bzip2]=bzip2 [cpio]=cpio [groff]=groff-base
+  [7zz]=7zip [arc]=arc [arj]=arj [bsdtar]=libarchive-tools [bzip2]=bzip2 [cpio]=cpio [groff]=groff-base [gzip]=gzip
   [jlha]=jlha-utils [lhasa]=lhasa [lintian]=lintian [lzop]=lzop [man]=man-db [node]=nodejs [nomarch]=nomarch
-  [npm]=npm [prlimit]=util-linux [python3]=python3 [script]=bsdutils [strace]=strace [tar]=tar [timeout]=coreutils
-  [unshare]=util-linux [unzip]=unzip [wine]=wine [xz]=xz-utils [zip]=zip [zstd]=zstd)
+  [npm]=npm [prlimit]=util-linux [python3]=python3 [script]=bsdutils [strace]=strace [tar]=tar
+  [taskset]=util-linux [timeout]=coreutils [unshare]=util-linux [unzip]=unzip [wine]=wine [xz]=xz-utils [zip]=zip [zstd]=zstd)
 # missing_packages REASON: the packages of the tools REASON names, one a
 # line: of "no A or B on the PATH", those not on the PATH now; ajv comes
 # from npm, jsonschema is Python's.

@@ -67,6 +67,15 @@ complete_line "qbbsconf export -" $export_options --help
 
 complete_line "qbbsconf find " board doc.json "two words"
 complete_line "qbbsconf find board d" doc.json
+complete_line "qbbsconf find -" -j --jobs --shard --help
+complete_line "qbbsconf find --" --jobs --shard --help
+# -j and --jobs take a number of processes (the processors offered),
+# --shard a K/N: no operand.
+complete_line "qbbsconf find -j " "$(nproc)"
+complete_line "qbbsconf find board --jobs " "$(nproc)"
+complete_line "qbbsconf find --shard "
+complete_line "qbbsconf find -j 2 --shard 1/2 " board doc.json "two words"
+complete_line "qbbsconf find --shard 1/2 b" board
 
 complete_line "qbbsconf import " board doc.json "two words"
 complete_line "qbbsconf import d" doc.json
@@ -84,7 +93,12 @@ import_options=$("$qbbsconf" import --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')
 [ -n "$import_options" ] || { echo "qbbsconf import --help names no option"; exit 1; }
 # shellcheck disable=SC2086
 complete_line "qbbsconf import --" $import_options --help
-complete_line "qbbsconf find --" --help
+# Every option that find's usage lists is offered.
+find_options=$("$qbbsconf" find --help | grep -oE -- '(^  |, )-{1,2}[a-z][a-z-]*' |
+  grep -oE -- '-{1,2}[a-z][a-z-]*' | grep -vx -e -h -e --help | sort -u)
+[ -n "$find_options" ] || { echo "qbbsconf find --help names no option"; exit 1; }
+# shellcheck disable=SC2086
+complete_line "qbbsconf find -" $find_options --help
 
 complete_line "qbbsconf rec" recover
 complete_line "qbbsconf recover " board "two words"

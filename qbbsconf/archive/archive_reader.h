@@ -25,7 +25,8 @@ inline constexpr std::uint64_t MaxInflatedBytes = std::uint64_t{256} << 20;
 // An archive inside an archive is held in memory to be read (its format may
 // need to seek); a larger one is not opened.
 inline constexpr std::size_t MaxNestedArchiveSize = std::size_t{32} << 20;
-// The heap that the program as a whole may hold while it reads an archive;
+// The heap that the program as a whole may hold while it reads an archive
+// (under find -j, the process that reads it, which reads nothing else);
 // a decoder whose tables or dictionary (as the archive declares them) take
 // more is stopped at its first step.
 inline constexpr std::size_t MaxDecoderHeap = std::size_t{512} << 20;
