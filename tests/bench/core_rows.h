@@ -4,6 +4,7 @@
 // it is held to.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ std::vector<int> AllowedProcessors();
 
 // The first `cores` of `allowed`; none when there are fewer.
 std::vector<int> ProcessorsFor(int cores, const std::vector<int>& allowed);
+
+// The `cores` of `allowed` that were the most idle, by `idleShare` (each
+// processor's idle time over a while, as a share of it; one not in it
+// counts as busy), lowest first; ties go to the lower number. None when
+// `allowed` has fewer.
+std::vector<int> IdlestOf(int cores, const std::vector<int>& allowed, const std::map<int, double>& idleShare);
+
+// Each processor's idle share over the next `ms` milliseconds, as /proc/stat
+// counts it; empty where it cannot be read.
+std::map<int, double> IdleShares(int ms);
 
 // The processors as taskset -c takes them: "0-3", "0,2,5-7".
 std::string ProcessorList(const std::vector<int>& processors);

@@ -1,11 +1,13 @@
 // Times `qbbsconf find` over a collection of archives and board folders
 // (core_collection) on 1, 2, 4 and 8 cores: each run under `taskset -c`
-// with the first processors this bench may use, find taking as many workers
+// with those of the processors this bench may use that were the most idle
+// just before (/proc/stat over 100 ms), find taking as many workers
 // as the processors it is given (its default, so the rows check that too).
 // Each row gives the best and the median wall time of RUNS runs, the
 // rows' runs taken in turn (forward, then backward) so that a change in
 // the machine's load falls on every row; the speed-up is one core's best
-// time over the row's best. Beside each: the peak memory of the run, its
+// time over the row's best (and, beside it, the median of one core's time
+// over the row's in each round). Beside each: the peak memory of the run, its
 // workers' included (the most that its processes held at once, sampled),
 // the largest single process's peak and the most processes seen at once.
 // Before the timed runs, each row's output (standard output, standard error
@@ -37,6 +39,9 @@ using qbbs::bench::CoreRow;
 using qbbs::bench::CoreRows;
 using qbbs::bench::Sample;
 
+// How long each processor's idleness is looked at before a run.
+constexpr int IdleSampleMs = 100;
+
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -46,9 +51,9 @@ std::string LoadAverage() {
 
 struct Row {
   CoreRow row;
-  std::vector<int> processors;
-  std::vector<std::string> command;
+  std::vector<std::string> find;  // qbbsconf find ROOT
   std::vector<Sample> samples;
+  std::vector<std::string> processors;  // of each sample, as taskset -c was given them
 };
 
 // The row's output beside one core's: empty when they are the same, else
@@ -60,14 +65,26 @@ std::string OutputDifference(const qbbs::test::ToolRun& run, const qbbs::test::T
   return {};
 }
 
-double BestMs(const Row& row) {
-  double best = row.samples.front().ms;
-  for (const Sample& sample : row.samples) best = std::min(best, sample.ms);
+std::size_t BestRun(const Row& row) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < row.samples.size(); ++i) {
+    if (row.samples[i].ms < row.samples[best].ms) best = i;
+  }
   return best;
 }
 
+double BestMs(const Row& row) { return row.samples[BestRun(row)].ms; }
+
+// The median over the rounds of one core's time over the row's in the same
+// round.
+double PairedSpeedUp(const Row& row, const Row& oneCore) {
+  std::vector<double> ratios;
+  for (std::size_t r = 0; r < row.samples.size(); ++r) ratios.push_back(oneCore.samples[r].ms / row.samples[r].ms);
+  return qbbs::bench::Median(ratios);
+}
+
 // Prints the row; gives the line of its missed hold, or empty.
-std::string PrintRow(const Row& row, double oneCoreBest) {
+std::string PrintRow(const Row& row, const Row& oneCore) {
   std::vector<double> ms;
   long peakKiB = 0, largestKiB = 0;
   int processes = 0;
@@ -77,14 +94,14 @@ std::string PrintRow(const Row& row, double oneCoreBest) {
     largestKiB = std::max(largestKiB, sample.rssKiB);
     processes = std::max(processes, sample.processes);
   }
-  const double best = BestMs(row), speedUp = oneCoreBest / best;
+  const double best = BestMs(row), speedUp = BestMs(oneCore) / best;
   const std::string missed = qbbs::bench::MissedHold(row.row, speedUp);
   char held[32] = "-";
   if (row.row.heldTo > 0)
     std::snprintf(held, sizeof held, "%gx: %s", row.row.heldTo, missed.empty() ? "met" : "missed");
-  std::printf("%-5d %-9s %4zu %9.1f %9.1f %8.2f %9ld %11ld %9d  %s\n", row.row.cores,
-              qbbs::bench::ProcessorList(row.processors).c_str(), row.samples.size(), best, qbbs::bench::Median(ms),
-              speedUp, peakKiB, largestKiB, processes, held);
+  std::printf("%-5d %4zu %9.1f %9.1f %8.2f %6.2f %9ld %11ld %9d  %-10s %s\n", row.row.cores, row.samples.size(), best,
+              qbbs::bench::Median(ms), speedUp, PairedSpeedUp(row, oneCore), peakKiB, largestKiB, processes, held,
+              row.processors[BestRun(row)].c_str());
   return missed;
 }
 
@@ -124,20 +141,26 @@ std::vector<Row> CheckedRows(const fs::path& taskset, const std::string& qbbscon
       failures.push_back("find on " + std::to_string(coreRow.cores) + " cores gives " + difference + " than on one");
       continue;
     }
-    std::vector<std::string> command = {taskset.string()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    rows.push_back({coreRow, processors, command, {}});
+    rows.push_back({coreRow, {qbbsconf, "find", root.string()}, {}, {}});
   }
   fs::remove_all(check);
   return rows;
 }
 
-// `runs` rounds, the rows taken forward, then backward.
-void TimeRows(const qbbs::bench::Runner& runner, std::vector<Row>& rows, int runs) {
+// `runs` rounds, the rows taken forward, then backward; each run on the
+// processors that were the most idle just before it, so that what other
+// work there is on the machine falls on this bench as little as it can.
+void TimeRows(const qbbs::bench::Runner& runner, const fs::path& taskset, std::vector<Row>& rows, int runs) {
+  const std::vector<int> allowed = qbbs::bench::AllowedProcessors();
   for (int round = 0; round < runs; ++round) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       Row& row = rows[round % 2 == 0 ? i : rows.size() - 1 - i];
-      row.samples.push_back(qbbs::bench::RunWatched(runner, row.command));
+      const std::string processors = qbbs::bench::ProcessorList(
+          qbbs::bench::IdlestOf(row.row.cores, allowed, qbbs::bench::IdleShares(IdleSampleMs)));
+      std::vector<std::string> command = {taskset.string(), "-c", processors};
+      command.insert(command.end(), row.find.begin(), row.find.end());
+      row.samples.push_back(qbbs::bench::RunWatched(runner, command));
+      row.processors.push_back(processors);
     }
   }
 }
@@ -153,15 +176,17 @@ int Bench(const std::string& qbbsconf, const fs::path& scratch, int runs, int ar
   std::vector<std::string> failures;
   std::vector<Row> rows = CheckedRows(taskset, qbbsconf, root, scratch / "check", failures);
   if (rows.empty()) throw std::runtime_error("this process may use no processor");
-  TimeRows(runner, rows, runs);
-  std::printf("%-5s %-9s %4s %9s %9s %8s %9s %11s %9s  %s\n", "cores", "cpus", "runs", "best ms", "median ms",
-              "speed-up", "peak KiB", "largest KiB", "processes", "held to");
+  TimeRows(runner, taskset, rows, runs);
+  std::printf("%-5s %4s %9s %9s %8s %6s %9s %11s %9s  %-10s %s\n", "cores", "runs", "best ms", "median ms", "speed-up",
+              "paired", "peak KiB", "largest KiB", "processes", "held to", "cpus of the best");
   for (const Row& row : rows) {
-    if (const std::string missed = PrintRow(row, BestMs(rows.front())); !missed.empty()) failures.push_back(missed);
+    if (const std::string missed = PrintRow(row, rows.front()); !missed.empty()) failures.push_back(missed);
   }
   std::printf(
-      "load average at the end %s; peak KiB: the run's processes together (proportional shares of their\n"
-      "resident pages, sampled every %d ms); largest KiB: the largest peak of any one of them\n",
+      "load average at the end %s; speed-up: one core's best time over the row's (held); paired: the\n"
+      "median over the rounds of one core's time over the row's in the same round; peak KiB: the run's\n"
+      "processes together (proportional shares of their resident pages, sampled every %d ms); largest\n"
+      "KiB: the largest peak of any one of them\n",
       LoadAverage().c_str(), qbbs::bench::WatchIntervalMs);
   fs::remove_all(scratch);
   for (const std::string& failure : failures) std::printf("make bench: %s\n", failure.c_str());

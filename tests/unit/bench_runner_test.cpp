@@ -2,6 +2,7 @@
 // with its worker processes, and the rows of find on several cores.
 #include "tests/bench/bench_runner.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,29 @@ TEST(CoreRows, TakeTheFirstProcessorsAllowedOrNoneWhereTooFew) {
   EXPECT_EQ(ProcessorsFor(5, allowed), allowed);
   EXPECT_TRUE(ProcessorsFor(8, allowed).empty());
   EXPECT_TRUE(ProcessorsFor(2, {0}).empty());
+}
+
+TEST(CoreRows, TakeTheMostIdleProcessorsLowestFirst) {
+  const std::vector<int> allowed = {0, 1, 2, 3};
+  const std::map<int, double> idle = {{0, 0.1}, {1, 0.9}, {2, 0.5}, {3, 0.9}};
+  EXPECT_EQ(IdlestOf(1, allowed, idle), std::vector<int>({1}));  // a tie goes to the lower number
+  EXPECT_EQ(IdlestOf(2, allowed, idle), std::vector<int>({1, 3}));
+  EXPECT_EQ(IdlestOf(3, allowed, idle), std::vector<int>({1, 2, 3}));
+  EXPECT_EQ(IdlestOf(4, allowed, idle), allowed);
+  EXPECT_TRUE(IdlestOf(5, allowed, idle).empty());
+  // Only those allowed; one whose idleness is unknown counts as busy.
+  EXPECT_EQ(IdlestOf(2, {0, 2}, idle), std::vector<int>({0, 2}));
+  EXPECT_EQ(IdlestOf(1, {4, 0}, idle), std::vector<int>({0}));
+  EXPECT_EQ(IdlestOf(2, {5, 6, 7}, {}), std::vector<int>({5, 6}));
+}
+
+TEST(CoreRows, MeasureEveryProcessorAllowedIdleOrNot) {
+  const std::map<int, double> idle = IdleShares(50);
+  for (const int cpu : AllowedProcessors()) {
+    ASSERT_TRUE(idle.contains(cpu)) << cpu;
+    EXPECT_GE(idle.at(cpu), 0.0);
+    EXPECT_LE(idle.at(cpu), 1.0);
+  }
 }
 
 TEST(CoreRows, ListProcessorsAsTasksetTakesThem) {
