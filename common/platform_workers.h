@@ -30,8 +30,8 @@ struct Worker {
 
 // Starts a process that runs `work(input, output)` and then ends with
 // status 0 without running anything the program would run at its end
-// (_exit). Its standard input and output are the null device; its standard
-// error is this process's. `inherited`: descriptors of this process that the worker is to
+// (_exit). `input` and `output` are its standard input and output; its
+// standard error is this process's. `inherited`: descriptors of this process that the worker is to
 // close first (the ends of other workers' pipes), so that each pipe ends
 // when this side closes it. Fails with a C library error number.
 Result<Worker> StartWorker(const std::function<void(int input, int output)>& work, std::span<const int> inherited);

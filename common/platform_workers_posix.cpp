@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -21,15 +20,14 @@ void ClosePipe(const int (&ends)[2]) {
   }
 }
 
-// Standard input and output on the null device: a worker writes only to
-// its pipe, and whoever reads this run's output sees its end once this
-// process ends, whatever a worker still does.
-void KeepOffStandardOutput() {
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null < 0) return;
-  dup2(null, 0);
-  dup2(null, 1);
-  if (null > 2) close(null);
+// The two pipes as the worker's standard input and output, so that it holds
+// nothing of this run's own: whoever reads the run's output sees its end
+// once the run ends, whatever a worker still does.
+void PipesAsStandardStreams(int input, int output) {
+  dup2(input, 0);
+  dup2(output, 1);
+  if (input > 1) close(input);
+  if (output > 1) close(output);
 }
 
 }  // namespace
@@ -62,8 +60,8 @@ Result<Worker> StartWorker(const std::function<void(int input, int output)>& wor
     for (const int fd : inherited) close(fd);
     close(tasks[1]);
     close(results[0]);
-    KeepOffStandardOutput();
-    work(tasks[0], results[1]);
+    PipesAsStandardStreams(tasks[0], results[1]);
+    work(0, 1);
     _exit(0);
   }
   close(tasks[0]);

@@ -101,7 +101,7 @@ TEST_F(QbbsconfMessagesTest, HelpAfterOrBeforeACommandShowsThatCommandsUsageAndD
        {file.string(), target.string()},
        {"--force", "--follow-links", "--dry-run"}},
       {"check", "FILE", {file.string()}, {}},
-      {"find", "PATH...", {Board().string()}, {}},
+      {"find", "[-j N] [--shard K/N] PATH...", {Board().string()}, {"-j", "--jobs", "--shard"}},
       {"schema", "", {}, {}},
   };
   for (const CommandCase& c : commands) {
