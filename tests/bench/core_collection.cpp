@@ -82,7 +82,15 @@ const std::vector<ToolKind>& ToolKinds() {
   return kinds;
 }
 
-// Packs the tops of `staging` (its folders and files, whole) into `archive`;
+const ToolKind& ToolKindNamed(std::string_view name) {
+  for (const ToolKind& kind : ToolKinds()) {
+    if (kind.name == name) return kind;
+  }
+  throw std::logic_error("no packing named " + std::string(name));
+}
+
+// Packs the tops of `staging` (its folders and files, whole, but not the
+// files of the tool's run, whose names start with a dot) into `archive`;
 // empty when it is written, else why not.
 std::string PackFolder(const ToolKind& kind, const fs::path& staging, const fs::path& archive) {
   const fs::path tool = test::FindOnPath(kind.tool);
@@ -130,8 +138,7 @@ class TemplateMaker {
     Take("zip in tar.gz", ".tgz", boards, [&](const fs::path& archive) { return NestedZip(boards, archive); });
     for (const EraKind kind : EraKindsPacked) {
       const EraKindInfo& info = InfoOf(kind);
-      // ARC has no folders: one board in each, as many archives as the
-      // others' first size.
+      // ARC has no folders: one board in each, packed once.
       const bool flat = kind == EraKind::ArcCrunched;
       if (flat && boards != FirstSize) continue;
       const int held = flat ? 1 : boards;
@@ -166,10 +173,10 @@ class TemplateMaker {
     const fs::path staging = archive.string() + ".files";
     fs::remove_all(staging);
     fs::create_directories(staging / "FILES");
-    const std::string why = WithTool(ToolKinds()[3], BoardsFiles(boards, false, Seed()), staging / "BOARDS.ZIP");
+    const std::string why = WithTool(ToolKindNamed("zip"), BoardsFiles(boards, false, Seed()), staging / "BOARDS.ZIP");
     if (!why.empty()) return why;
     build::WriteFile(staging / "FILES" / "FILES.BBS", FileList(Seed(), ArchivedListBytes));
-    const std::string packed = PackFolder(ToolKinds()[0], staging, archive);
+    const std::string packed = PackFolder(ToolKindNamed("tar.gz"), staging, archive);
     fs::remove_all(staging);
     return packed;
   }
