@@ -60,8 +60,8 @@ TEST_F(FindAheadTest, OtherWorkersGoOnPastAnArchiveThatTakesLong) {
   ASSERT_EQ(one.status, 0) << one.errors;
   const RunResult r =
       Qbbsconf({"find", "-j", "2", root.string()},
-               {.wrapper = {strace_, "-f", "-qq", "-o", trace.string(), "-P", held.string(), "-P", last.string(), "-e",
-                            "trace=openat", "-e", "inject=openat:delay_enter=2000000"},
+               {.wrapper = {strace_, "-E", NoLeakCheck(), "-f", "-qq", "-o", trace.string(), "-P", held.string(), "-P",
+                            last.string(), "-e", "trace=openat", "-e", "inject=openat:delay_enter=2000000"},
                 .environment = {NoLeakCheck()}});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(r.output == one.output) << "the lines of one process at a time";
