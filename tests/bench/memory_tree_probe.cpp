@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   }
   HoldMemory(mebibytes, holdMs);
   for (int status = 0; wait(&status) > 0;) {
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(1);
   }
-  return 0;
+  // Ended at once, so that no process of the run's own end (a sanitizer's
+  // leak check) joins the tree.
+  _exit(0);
 }
