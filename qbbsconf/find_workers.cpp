@@ -130,20 +130,20 @@ std::vector<std::pair<std::uint64_t, TaskResult>> FindWorkers::Collect() {
   std::vector<std::pair<std::uint64_t, TaskResult>> done;
   const platform::Result<std::vector<bool>> readable = platform::WaitUntilReadable(fds);
   if (!readable) return done;
-  std::vector<std::size_t> lost;
+  std::vector<std::pair<std::size_t, std::string>> lost;  // each worker's index, and what went wrong
   for (std::size_t i = 0; i < workers_.size(); ++i) {
     if (!(*readable)[i] || !workers_[i].busy) continue;
     Received received = Receive(workers_[i]);
     if (received.result) {
       done.emplace_back(workers_[i].item, std::move(*received.result));
     } else if (received.lost) {
-      lost.push_back(i);
+      lost.emplace_back(i, received.wrong);
     }
   }
   // From the last, so that those before keep their places.
   for (auto i = lost.rbegin(); i != lost.rend(); ++i) {
-    const std::uint64_t item = workers_[*i].item;
-    done.emplace_back(item, Lost(*i, workers_[*i].received.empty() ? "" : "its reader gave back what none writes"));
+    const std::uint64_t item = workers_[i->first].item;
+    done.emplace_back(item, Lost(i->first, i->second));
   }
   return done;
 }
@@ -151,12 +151,10 @@ std::vector<std::pair<std::uint64_t, TaskResult>> FindWorkers::Collect() {
 FindWorkers::Received FindWorkers::Receive(Running& worker) {
   std::array<char, 1 << 16> chunk;
   const platform::Result<std::size_t> got = platform::ReadSome(worker.process.fromWorker, chunk);
-  // Ended, or unreadable, before its result was whole: what came is no
-  // result.
-  if (!got || *got == 0) {
-    worker.received.clear();
-    return {std::nullopt, true};
-  }
+  // Ended before its result was whole: what came is no result.
+  if (got && *got == 0) return {std::nullopt, true, ""};
+  if (!got)
+    return {std::nullopt, true, "its reader's pipe could not be read (" + platform::ErrorText(got.Error()) + ")"};
   worker.received.append(chunk.data(), *got);
   if (worker.received.size() < LengthBytes) return {};
   const std::uint64_t length = FrameLength(worker.received);
@@ -165,23 +163,23 @@ FindWorkers::Received FindWorkers::Receive(Running& worker) {
   if (worker.received.size() - LengthBytes == length) {
     result = DecodeResult(std::string_view(worker.received).substr(LengthBytes));
   }
-  if (!result) return {std::nullopt, true};
+  if (!result) return {std::nullopt, true, "what its reader gave back is no result"};
   worker.received.clear();
   worker.busy = false;
-  return {std::move(result), false};
+  return {std::move(result), false, ""};
 }
 
-TaskResult FindWorkers::Lost(std::size_t index, const std::string& garbled) {
+TaskResult FindWorkers::Lost(std::size_t index, const std::string& wrong) {
   Running& worker = workers_[index];
   const FindTask task = worker.task;
-  // One whose result makes no sense does nothing more.
-  if (!garbled.empty()) (void)platform::KillProcess(worker.process.pid);
+  // One that may still run does nothing more.
+  if (!wrong.empty()) (void)platform::KillProcess(worker.process.pid);
   (void)platform::CloseFile(worker.process.toWorker);
   (void)platform::CloseFile(worker.process.fromWorker);
   const platform::Result<platform::ProcessEnd> end = platform::WaitForProcess(worker.process.pid);
   workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(index));
   Start();
-  return FailedTask(task, garbled.empty() ? EndReason(end) : garbled);
+  return FailedTask(task, wrong.empty() ? EndReason(end) : wrong);
 }
 
 void FindWorkers::Stop() {

@@ -47,18 +47,20 @@ class FindWorkers {
   };
 
   // What a busy worker sent: its result once whole; `lost` when it ended
-  // without one, or sent what is none.
+  // without one, or when what it sent cannot be had or is none (`wrong`
+  // says which).
   struct Received {
     std::optional<TaskResult> result{};
     bool lost = false;
+    std::string wrong{};
   };
 
   bool Start();
   Received Receive(Running& worker);
   // The line of the task of the worker `index`, which gave no result
-  // (`garbled`: why its bytes are none; empty when it gave none at all):
-  // the worker is waited for and replaced.
-  TaskResult Lost(std::size_t index, const std::string& garbled);
+  // (`wrong`: why what it sent is none; empty when it ended): the worker is
+  // ended if it still runs, waited for and replaced.
+  TaskResult Lost(std::size_t index, const std::string& wrong);
   void End(Running& worker, bool kill);
 
   std::vector<Running> workers_;

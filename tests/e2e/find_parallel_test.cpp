@@ -259,8 +259,8 @@ TEST_F(ParallelFindTest, AWorkerThatDiesIsItsArchivesLineAndTheWalkGoesOn) {
     if (line.find(poisoned.string()) == std::string::npos) expected += line + "\n";
   }
   const RunResult r = Find({"-j", "3"}, {(root / "zips").string()},
-                           {.wrapper = {strace, "-f", "-qq", "-o", "/dev/null", "-P", poisoned.string(), "-e",
-                                        "trace=openat", "-e", "inject=openat:signal=KILL"},
+                           {.wrapper = {strace, "-E", NoLeakCheck(), "-f", "-qq", "-o", "/dev/null", "-P",
+                                        poisoned.string(), "-e", "trace=openat", "-e", "inject=openat:signal=KILL"},
                             .environment = {NoLeakCheck()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errors,
@@ -296,10 +296,10 @@ TEST_F(ParallelFindTest, AClosedStandardOutputEndsEveryWorkerAtOnce) {
   const fs::path errors = status.parent_path() / "errors";
   // The run's standard error into a file, so that a run left behind holds
   // nothing of the test's: past 25 seconds the shell is ended.
-  const std::string script = "cp \"$0\" \"" + copy.string() + "\" && { " + strace + " -f -qq -o /dev/null -P \"" +
-                             held.string() + "\" -e trace=openat -e inject=openat:signal=STOP \"" + copy.string() +
-                             "\" \"$@\" 2> \"" + errors.string() + "\"; echo $? > \"" + status.string() +
-                             "\"; } | head -c 1000 > /dev/null";
+  const std::string script =
+      "cp \"$0\" \"" + copy.string() + "\" && { " + strace + " -E " + NoLeakCheck() + " -f -qq -o /dev/null -P \"" +
+      held.string() + "\" -e trace=openat -e inject=openat:signal=STOP \"" + copy.string() + "\" \"$@\" 2> \"" +
+      errors.string() + "\"; echo $? > \"" + status.string() + "\"; } | head -c 1000 > /dev/null";
   const auto start = std::chrono::steady_clock::now();
   const RunResult r =
       Qbbsconf({"find", "-j", "4", root.string()},
@@ -352,10 +352,10 @@ TEST_F(ParallelFindTest, WithoutJItTakesTheProcessorsItMayRunOn) {
   for (const AffinityCase& c : cases) {
     SCOPED_TRACE(c.cpus);
     fs::remove(trace);
-    const RunResult r =
-        Find({}, {(root / "zips").string()},
-             {.wrapper = {taskset, "-c", c.cpus, strace, "-f", "-qq", "-o", trace.string(), "-e", "trace=exit_group"},
-              .environment = {NoLeakCheck()}});
+    const RunResult r = Find({}, {(root / "zips").string()},
+                             {.wrapper = {taskset, "-c", c.cpus, strace, "-E", NoLeakCheck(), "-f", "-qq", "-o",
+                                          trace.string(), "-e", "trace=exit_group"},
+                              .environment = {NoLeakCheck()}});
     EXPECT_EQ(r.status, 0) << r.errors;
     std::size_t exits = 0;
     for (const std::string& line : Lines(ReadBytes(trace))) exits += line.find("exit_group(") != std::string::npos;
