@@ -29,7 +29,8 @@ help:
 	@echo "make package-windows  the zip of the Windows programs, checked under Wine"
 	@echo "make asan             the test suite built with the address and undefined-behaviour sanitizers (clang)"
 	@echo "make fuzz             the fuzz targets, each run for FUZZ_SECONDS (60)"
-	@echo "make bench            time each program beside a floor that only reads and writes the same bytes"
+	@echo "make bench            time each program beside a floor that only reads and writes the same bytes,"
+	@echo "                      and find on 1, 2, 4 and 8 cores (4 held to 3x one core, 8 to 5x)"
 	@echo "make clean            remove BUILD"
 	@echo "Variables: BUILD, CXX (g++), JOBS (all processors), CMAKE_FLAGS (-DQBBS_WERROR=ON: warnings are errors), PREFIX (/usr/local)"
 
@@ -148,6 +149,14 @@ BENCH_FIND_RUNS ?= 5
 # our decoders beside the real tool's extraction of the same archive, and
 # `find` over BENCH_BOARDS boards in such archives, BENCH_ERA_RUNS pairs each.
 BENCH_ERA_RUNS ?= 5
+# Then `find` on 1, 2, 4 and 8 cores (tests/bench/cores_bench.cpp), each
+# under taskset, over BENCH_CORES_ARCHIVES archives packed by the real
+# archivers and half as many board folders, the best of BENCH_CORES_RUNS
+# runs each: 4 cores held to 3 times one core's speed and 8 to 5 times, a
+# row short of it failing make bench (one this machine lacks the cores for
+# is not timed).
+BENCH_CORES_RUNS ?= 5
+BENCH_CORES_ARCHIVES ?= 320
 bench: build
 	$(BUILD)/tests/program_bench $(BUILD)/bin $(CURDIR)/examples/demo-board $(BUILD)/bench $(BENCH_RUNS)
 	if [ -x $(BUILD)/tests/collection_bench ]; then \
@@ -155,3 +164,6 @@ bench: build
 	    $(BENCH_FIND_RUNS) $(BENCH_BOARDS); fi
 	$(BUILD)/tests/era_bench $(BUILD)/tests/era_decode $(BUILD)/bin/qbbsconf $(BUILD)/tests/collection_floor \
 	  $(BUILD)/bench-era $(BENCH_ERA_RUNS) $(BENCH_BOARDS)
+	if [ -x $(BUILD)/tests/cores_bench ]; then \
+	  $(BUILD)/tests/cores_bench $(BUILD)/bin/qbbsconf $(BUILD)/bench-cores $(BENCH_CORES_RUNS) \
+	    $(BENCH_CORES_ARCHIVES); fi

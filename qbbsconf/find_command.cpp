@@ -40,6 +40,24 @@ struct Entry {
   std::string Key() const { return folder ? name + '/' : name; }
 };
 
+#ifndef _WIN32
+// How far the walk runs ahead of what it writes: the items handed on and
+// not yet written, for each worker, and the bytes of the results among them
+// that wait for their turn. A task that takes long holds back the writing
+// of every item after it; the other workers go on with later items until
+// one of the two is reached, so that a few slow archives among many quick
+// ones do not leave them idle.
+constexpr std::size_t ItemsAheadPerWorker = 64;
+constexpr std::size_t MostWaitingResultBytes = std::size_t{16} << 20;
+
+// The bytes that a result holds until it is written.
+std::size_t HeldBytes(const TaskResult& result) {
+  std::size_t bytes = 0;
+  for (const TaskEvent& event : result.events) bytes += event.text.size();
+  return bytes;
+}
+#endif
+
 // "1 file", "0 files", "2 files".
 std::string Counted(std::uint64_t count, std::string_view thing) {
   return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s");
@@ -115,6 +133,7 @@ class BoardFinder {
   std::deque<Waiting> waiting_;
   std::uint64_t firstWaiting_ = 0;  // the number of waiting_.front() in the walk
   std::size_t mostWaiting_ = 0;     // how many may wait
+  std::size_t waitingBytes_ = 0;    // what the results that wait hold (HeldBytes)
 #ifndef _WIN32
   std::unique_ptr<FindWorkers> workers_;  // none: each task done here, at once
 #endif
@@ -127,7 +146,7 @@ BoardFinder::BoardFinder(const StandardOutput& output, const FindOptions& option
   const unsigned jobs = options.jobs == 0 ? platform::UsableProcessors() : options.jobs;
   if (jobs > 1) {
     workers_ = std::make_unique<FindWorkers>(jobs);
-    mostWaiting_ = 4 * workers_->Count();
+    mostWaiting_ = ItemsAheadPerWorker * workers_->Count();
     if (workers_->Count() == 0) workers_.reset();
   }
 #endif
@@ -280,7 +299,7 @@ void BoardFinder::WriteInTurn(std::size_t left) {
   for (;;) {
     HandOut();
     WriteReady();
-    if (writeFailed_ || waiting_.size() <= left) return;
+    if (writeFailed_ || (waiting_.size() <= left && waitingBytes_ < MostWaitingResultBytes)) return;
     AwaitResults();
   }
 #else
@@ -304,6 +323,7 @@ void BoardFinder::WriteReady() {
     const Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     ++firstWaiting_;
+    waitingBytes_ -= HeldBytes(*next.result);
     Write(next.item, *next.result);
   }
 }
@@ -315,11 +335,15 @@ void BoardFinder::AwaitResults() {
     for (Waiting& waiting : waiting_) {
       if (waiting.result) continue;
       waiting.result = RunTask(*waiting.item.task, bytes_);
+      waitingBytes_ += HeldBytes(*waiting.result);
       return;
     }
     return;
   }
-  for (auto& [item, result] : workers_->Collect()) waiting_[item - firstWaiting_].result = std::move(result);
+  for (auto& [item, result] : workers_->Collect()) {
+    waitingBytes_ += HeldBytes(result);
+    waiting_[item - firstWaiting_].result = std::move(result);
+  }
 }
 #endif
 
@@ -327,6 +351,7 @@ void BoardFinder::StopWorkers() {
 #ifndef _WIN32
   if (workers_) workers_->Stop();
   waiting_.clear();
+  waitingBytes_ = 0;
 #endif
 }
 

@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     for (const int count : {boards, 2 * boards}) {
       const fs::path root = scratch / ("collection-" + std::to_string(count));
       Generate(root, count);
-      const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()};
+      // One process, as the floor is: what find does on several is timed
+      // last (cores_bench).
+      const std::vector<std::string> find = {qbbsconf, "find", "-j", "1", root.string()}, read = {floor, root.string()};
       RunOnce(runner, find);
       RunOnce(runner, read);
       std::vector<double> findMs, floorMs, ratios;

@@ -233,7 +233,8 @@ void FindTable(const Runner& runner, const std::string& qbbsconf, const std::str
   for (const int count : {boards, 2 * boards}) {
     const fs::path root = folder / ("collection-" + std::to_string(count));
     Generate(templates, root, count);
-    const std::vector<std::string> find = {qbbsconf, "find", root.string()}, read = {floor, root.string()},
+    // One process, as the floors are.
+    const std::vector<std::string> find = {qbbsconf, "find", "-j", "1", root.string()}, read = {floor, root.string()},
                                    decode = {decoder, root.string()};
     try {
       RunOnce(runner, find);

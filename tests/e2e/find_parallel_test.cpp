@@ -61,6 +61,16 @@ void DeclareDictionary(const fs::path& path, std::uint8_t props) {
   WriteBytes(path, bytes);
 }
 
+// `path` between double quotes, as a JSON line or a shell's command holds
+// it. Built by appending: g++ 12 at -O3 warns of an overlap that is not
+// there in "\"" + path.string().
+std::string InQuotes(const fs::path& path) {
+  std::string quoted = "\"";
+  quoted += path.string();
+  quoted += '"';
+  return quoted;
+}
+
 class ParallelFindTest : public QbbsconfFixture {
  protected:
   void SetUp() override {
@@ -108,7 +118,7 @@ class ParallelFindTest : public QbbsconfFixture {
   fs::path Collection() {
     const fs::path source = Source();
     const fs::path root = NewFolder("collection");
-    const std::string s = "\"" + source.string() + "\"";
+    const std::string s = InQuotes(source);
     Make("cd " + s +
              " && mkdir -p short/BBS && cp BBS/* short/BBS && head -c 19 BBS/QUICKCFG.DAT > short/BBS/QUICKCFG.DAT"
              " && zip -q -r board.zip BBS && zip -q -P secret secret.zip BBS/*"
@@ -427,8 +437,8 @@ TEST_F(ParallelFindTest, AnEntryFallsInThePartItsNamesHashSays) {
     const RunResult r = Find({"--shard", std::to_string(k) + "/7"}, {root.string()});
     EXPECT_EQ(r.status, 0) << r.errors;
     const std::string output = r.output;
-    EXPECT_EQ(output.find("\"" + (root / "a").string() + "\"") != std::string::npos, k == partOfA);
-    EXPECT_EQ(output.find("\"" + (root / "foobar").string() + "\"") != std::string::npos, k == partOfFoobar);
+    EXPECT_EQ(output.find(InQuotes(root / "a")) != std::string::npos, k == partOfA);
+    EXPECT_EQ(output.find(InQuotes(root / "foobar")) != std::string::npos, k == partOfFoobar);
   }
 }
 
