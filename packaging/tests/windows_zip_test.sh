@@ -104,6 +104,9 @@ for text in "${texts[@]}"; do
   if tr -d '\r' <"$text" | grep -nE 'README\.md|bash.completion|/usr/|~/|iconv|^ +\$ '; then
     echo "$shown (the lines above) names what the zip lacks, or shows a POSIX shell's lines"; status=1
   fi
+  if tr -d '\r' <"$text" | grep -n $'\xe2\x80\x90$'; then
+    echo "$shown (the lines above) breaks a word at a line's end, which a name or a line to type cannot be"; status=1
+  fi
 done
 
 # README.txt: CR LF line ends, and the lines it promises for cmd ("> ")

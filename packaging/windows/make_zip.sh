@@ -38,11 +38,13 @@ top=$scratch/$name
 mkdir -p "$top/man" "$top/demo-board"
 
 # The page SOURCE as TEXT: the zip's files named relative to its folder;
-# plain text, without bold or underline by overstriking or escape codes.
+# plain text, without bold or underline by overstriking or escape codes,
+# and no word broken at a line's end (a name or a line to type must be
+# found and copied whole).
 page_text() {
   "$cmake" -DSOURCE="$1" -DOUTPUT="$scratch/page" -DEXAMPLES=demo-board -DSCHEMA="$schema_name" \
     -DPLATFORM=windows -P "$source/cmake/configure-manual-page.cmake"
-  GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou -ww "$scratch/page" 2>"$scratch/groff.log" |
+  GROFF_NO_SGR=1 groff -man -rHY=0 -Tutf8 -P-cbou -ww "$scratch/page" 2>"$scratch/groff.log" |
     sed 's/$/\r/' >"$2"
   [ ! -s "$scratch/groff.log" ] || { cat "$scratch/groff.log" >&2; exit 1; }
 }

@@ -107,9 +107,20 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   std::string environment = EnvironmentBlock(options);
   std::string workDir = options.workDir.string();
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, environment.data(),
-                      workDir.c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
+  // Wine's server, busy with many tests starting programs at once, now and
+  // then refuses a start with ERROR_INTERNAL_ERROR that the same start a
+  // moment later does not meet: such a refusal is tried again, a few times.
+  constexpr int Tries = 5;
+  for (int tried = 1;; ++tried) {
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, environment.data(),
+                       workDir.c_str(), &startup, &process)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || tried == Tries) {
+      throw std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(error) + ")");
+    }
+    Sleep(100 * tried);
   }
   Handle thread(process.hThread);
   Handle child(process.hProcess);
