@@ -4,22 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sched.h>
 #include <sstream>
 #include <thread>
 
 namespace qbbs::bench {
-
-std::vector<int> AllowedProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> allowed;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) allowed.push_back(cpu);
-  }
-  return allowed;
-}
 
 std::vector<int> ProcessorsFor(int cores, const std::vector<int>& allowed) {
   if (cores < 1 || static_cast<std::size_t>(cores) > allowed.size()) return {};

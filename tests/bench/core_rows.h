@@ -17,9 +17,6 @@ struct CoreRow {
 
 inline constexpr CoreRow CoreRows[] = {{1, 0}, {2, 0}, {4, 3}, {8, 5}};
 
-// The processors this process may use, lowest first.
-std::vector<int> AllowedProcessors();
-
 // The first `cores` of `allowed`; none when there are fewer.
 std::vector<int> ProcessorsFor(int cores, const std::vector<int>& allowed);
 

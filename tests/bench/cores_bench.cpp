@@ -31,6 +31,7 @@
 #include "tests/bench/core_collection.h"
 #include "tests/bench/core_rows.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/processors.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void PrintCollection(const qbbs::bench::CoreCollection& collection) {
 // are said, and those whose output differs are failures.
 std::vector<Row> CheckedRows(const fs::path& taskset, const std::string& qbbsconf, const fs::path& root,
                              const fs::path& check, std::vector<std::string>& failures) {
-  const std::vector<int> allowed = qbbs::bench::AllowedProcessors();
+  const std::vector<int> allowed = qbbs::test::AllowedProcessors();
   std::printf("this process may use %zu processors (%s); load average %s\n", allowed.size(),
               qbbs::bench::ProcessorList(allowed).c_str(), LoadAverage().c_str());
   fs::create_directories(check);
@@ -151,7 +152,7 @@ std::vector<Row> CheckedRows(const fs::path& taskset, const std::string& qbbscon
 // processors that were the most idle just before it, so that what other
 // work there is on the machine falls on this bench as little as it can.
 void TimeRows(const qbbs::bench::Runner& runner, const fs::path& taskset, std::vector<Row>& rows, int runs) {
-  const std::vector<int> allowed = qbbs::bench::AllowedProcessors();
+  const std::vector<int> allowed = qbbs::test::AllowedProcessors();
   for (int round = 0; round < runs; ++round) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       Row& row = rows[round % 2 == 0 ? i : rows.size() - 1 - i];

@@ -18,12 +18,12 @@
 #include "tests/e2e/qbbsconf_fixture.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/output_lines.h"
+#include "tests/support/processors.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/shared_qbbsconf.h"
 
 #ifndef _WIN32
 #include <csignal>
-#include <sched.h>
 #endif
 
 namespace qbbs::test {
@@ -328,18 +328,6 @@ TEST_F(ParallelFindTest, AClosedStandardOutputEndsEveryWorkerAtOnce) {
   for (const int pid : left) kill(pid, SIGKILL);
 }
 
-// The processors this process may run on, in order.
-std::vector<int> UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> cpus;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-  }
-  return cpus;
-}
-
 // Without -j, find starts one worker for each processor it may run on, as
 // taskset sets them: none on one (it reads everything itself), two on two.
 // The processes are counted by the exit of each.
@@ -348,7 +336,7 @@ TEST_F(ParallelFindTest, WithoutJItTakesTheProcessorsItMayRunOn) {
   const std::string taskset = FindTool("taskset");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   if (taskset.empty()) GTEST_SKIP() << "taskset is not installed";
-  const std::vector<int> cpus = UsableCpus();
+  const std::vector<int> cpus = AllowedProcessors();
   if (cpus.size() < 2) GTEST_SKIP() << "this process may run on one processor only";
   const fs::path root = Collection();
   const fs::path trace = NewFolder("trace") / "exits";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/bench/core_rows.h"
+#include "tests/support/processors.h"
 
 namespace qbbs::bench {
 namespace {
@@ -59,7 +60,7 @@ TEST(CoreRows, TakeTheMostIdleProcessorsLowestFirst) {
 
 TEST(CoreRows, MeasureEveryProcessorAllowedIdleOrNot) {
   const std::map<int, double> idle = IdleShares(50);
-  for (const int cpu : AllowedProcessors()) {
+  for (const int cpu : test::AllowedProcessors()) {
     ASSERT_TRUE(idle.contains(cpu)) << cpu;
     EXPECT_GE(idle.at(cpu), 0.0);
     EXPECT_LE(idle.at(cpu), 1.0);
