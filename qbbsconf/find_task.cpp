@@ -6,6 +6,7 @@
 #include "common/platform.h"
 #include "common/process_start.h"
 #include "qbbsconf/archive/archive_reader.h"
+#include "qbbsconf/archive/methods/little_endian.h"
 #include "qbbsconf/archive/problem_lines.h"
 #include "qbbsconf/document/document_export.h"
 #include "qbbsconf/document/document_writer.h"
@@ -71,6 +72,7 @@ void TaskWork::Emit(const std::string& path, const std::vector<std::string>* ins
   // Names need not be UTF-8: one that is not is written in the form that
   // export takes back (LocationText). The document, written as export
   // writes it but on one line, is its last member.
+  const std::string location = inside ? path + ':' + InsideText(*inside) : path;
   std::string out;
   DocumentWriter line(
       [&](std::string_view piece) {
@@ -89,7 +91,7 @@ void TaskWork::Emit(const std::string& path, const std::vector<std::string>* ins
   }
   // What `qbbsconf export` takes to give this board's document alone.
   line.Name("location");
-  line.Text(LocationText(inside ? path + ':' + InsideText(*inside) : path));
+  line.Text(LocationText(location));
   line.Name("files");
   line.OpenObject();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -100,7 +102,6 @@ void TaskWork::Emit(const std::string& path, const std::vector<std::string>* ins
   line.Close();
   // Each file that is not its records exactly, with the bytes past them,
   // which the document keeps; each also said on standard error.
-  const std::string location = inside ? path + ':' + InsideText(*inside) : path;
   bool anyPast = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::optional<std::size_t> past = board[i] ? BytesPastRecords(i, board[i]->size()) : std::nullopt;
@@ -136,8 +137,7 @@ void PutText(std::string& out, std::string_view text) {
 // the bytes.
 bool TakeNumber(std::string_view& bytes, std::uint64_t& value) {
   if (bytes.size() < 8) return false;
-  value = 0;
-  for (int i = 0; i < 8; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  value = LittleEndian({reinterpret_cast<const std::uint8_t*>(bytes.data()), 8}, 0, 8);
   bytes.remove_prefix(8);
   return true;
 }

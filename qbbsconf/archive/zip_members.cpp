@@ -158,11 +158,16 @@ class WholeDecoder final : public Decoder {
 };
 
 // A decoder of a library's stream: the library's own state is kept by the
-// class; Step runs it once over `in` into `out`.
+// class; Step runs it once over `in` into `out`. A class whose library
+// could not set its state up clears `ready_`.
 class StreamDecoder : public Decoder {
  public:
   std::ptrdiff_t Decode(Packed& packed, std::span<std::uint8_t> out, std::string& problem) override {
     if (ended_) return 0;
+    if (!ready_) {
+      problem = "out of memory";
+      return Damaged;
+    }
     for (;;) {
       std::span<const std::uint8_t> in;
       if (!packed.AtEnd()) {
@@ -189,6 +194,8 @@ class StreamDecoder : public Decoder {
   virtual Outcome Step(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t& used,
                        std::size_t& made, std::string& problem) = 0;
 
+  bool ready_ = true;
+
  private:
   bool ended_ = false;
 };
@@ -208,10 +215,6 @@ class InflateDecoder final : public StreamDecoder {
  private:
   Outcome Step(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t& used, std::size_t& made,
                std::string& problem) override {
-    if (!ready_) {
-      problem = "out of memory";
-      return Outcome::Failed;
-    }
     z_.next_in = const_cast<Bytef*>(in.data());
     z_.avail_in = Clamped<uInt>(in.size());
     z_.next_out = out.data();
@@ -228,7 +231,6 @@ class InflateDecoder final : public StreamDecoder {
   }
 
   z_stream z_{};
-  bool ready_ = false;
 };
 
 #ifdef QBBS_BZIP2
@@ -242,10 +244,6 @@ class Bzip2Decoder final : public StreamDecoder {
  private:
   Outcome Step(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t& used, std::size_t& made,
                std::string& problem) override {
-    if (!ready_) {
-      problem = "out of memory";
-      return Outcome::Failed;
-    }
     bz_.next_in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(in.data()));
     bz_.avail_in = Clamped<unsigned>(in.size());
     bz_.next_out = reinterpret_cast<char*>(out.data());
@@ -261,7 +259,6 @@ class Bzip2Decoder final : public StreamDecoder {
   }
 
   bz_stream bz_{};
-  bool ready_ = false;
 };
 #endif
 

@@ -16,6 +16,7 @@
 #include "examples/generator/demo_board.h"
 #include "tests/e2e/program_test.h"
 #include "tests/e2e/qbbsconf_fixture.h"
+#include "tests/support/dos_program.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/output_lines.h"
 
@@ -138,19 +139,6 @@ TEST_F(EraArchiveTest, GarbledAndSplitBoardFilesAreNamedAndTheBoardIsNotGiven) {
     for (std::string& line : errors) line = line.substr(line.find(' ') + 1);
     EXPECT_EQ(errors, c.errors);
   }
-}
-
-// A DOS program of one page of 512 bytes, as its header gives it, before
-// `archive`: what the self-extractors of ARC and LHA wrote, which Debian's
-// tools do not.
-Bytes AfterDosProgram(const Bytes& archive) {
-  // Byte by byte: GCC 12 takes the copy after the program for one past it.
-  Bytes bytes(512 + archive.size(), 0);
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  bytes[4] = 1;  // pages, the last of them full
-  for (std::size_t i = 0; i < archive.size(); ++i) bytes[512 + i] = archive[i];
-  return bytes;
 }
 
 // arj's own self-extracting archive (on Unix its program is an ELF one),

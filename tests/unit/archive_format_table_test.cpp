@@ -19,6 +19,7 @@
 #include "qbbsconf/archive/archive_formats.h"
 #include "qbbsconf/archive/libarchive_source.h"
 #include "qbbsconf/archive/zip_source.h"
+#include "tests/support/dos_program.h"
 #include "tests/support/external_tool.h"
 #ifdef QBBS_LHASA
 #include "qbbsconf/archive/lha_source.h"
@@ -28,6 +29,7 @@ namespace qbbs {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::AfterDosProgram;
 using test::FindOnPath;
 using test::RunTool;
 using test::TemporaryFolder;
@@ -153,17 +155,6 @@ TEST_F(FormatTable, ZipAfterAProgramIsZipByItsEnd) {
   stub.resize(512, 0);
   zip.insert(zip.begin(), stub.begin(), stub.end());
   EXPECT_EQ(ReaderOf(EndsOf(zip)), "ZIP by its end");
-}
-
-// A DOS program of one page of 512 bytes, as its header gives it, before
-// `archive`, as the self-extractors of ARC and LHA wrote.
-Bytes AfterDosProgram(const Bytes& archive) {
-  Bytes bytes(512 + archive.size(), 0);
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  bytes[4] = 1;  // pages, the last of them full
-  for (std::size_t i = 0; i < archive.size(); ++i) bytes[512 + i] = archive[i];
-  return bytes;
 }
 
 // arj's own self-extractor, whose program on Unix is an ELF one.

@@ -162,8 +162,11 @@ cmp -s "$scratch/drive.json" "$scratch/linux.json" || fail "export $location: $(
 
 # The damage sweep of ARJ and ARC under Wine.
 samples=$(winepath -w "$src")
-if ! QBBS_ERA_ARCHIVES=$samples wine "$windows/tests/windows_damage_unit_tests.exe" >"$scratch/damage.log" 2>&1 ||
-  ! grep -q '^\[  PASSED  \]' "$scratch/damage.log" || grep -q '^\[  SKIPPED \]' "$scratch/damage.log"; then
+QBBS_ERA_ARCHIVES=$samples wine "$windows/tests/windows_damage_unit_tests.exe" >"$scratch/damage.log" 2>&1
+damage_status=$?
+passed=$(grep -c '^\[  PASSED  \]' "$scratch/damage.log")
+skipped=$(grep -c '^\[  SKIPPED \]' "$scratch/damage.log")
+if [ "$damage_status" -ne 0 ] || [ "$passed" -eq 0 ] || [ "$skipped" -ne 0 ]; then
   fail "the damage sweep under Wine:"
   tail -30 "$scratch/damage.log"
 else
